@@ -1,0 +1,71 @@
+#pragma once
+
+#include "dbengine/FieldDef.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+struct sqlite3;
+
+namespace db {
+
+class Session;
+class DataSet;
+
+// A database is a name bound to a folder and a session. Each table of the folder
+// is one file "<Table>.dat" (an SQLite database holding that table and its
+// indexes), encrypted with the session's password or plain; connecting attaches
+// every table file of the folder to one connection, so SQL sees all tables by
+// name. Record locks live in "<Table>.lck" beside it.
+class Database : public QObject {
+    Q_OBJECT
+public:
+    Database(Session& session, const QString& databaseName, QObject* parent = nullptr);
+    ~Database() override;
+
+    QString databaseName() const { return dbName; }
+    Session& session() const { return sess; }
+
+    void setDirectory(const QString& folder);  // refused while connected
+    QString directory() const { return dir; }
+
+    // A folder that does not exist is an error; a folder without tables is not.
+    void connect();
+    void disconnect();                          // closes every data set first
+    bool isConnected() const;
+    void closeDataSets();                       // stays connected
+
+    // Table file present in the folder ("X" and "X.dat" name the same table).
+    bool tableExists(const QString& tableName) const;
+    QStringList tableNames() const;
+    // Creates a table file with its indexes; refuses an existing table.
+    void createTable(const TableDef& def);
+    void dropTable(const QString& tableName);
+    // Field definitions of an existing table, in order, with their declared types.
+    QList<FieldDef> tableFields(const QString& tableName);
+    QList<IndexDef> tableIndexes(const QString& tableName);
+
+    // Runs one statement of the program's SQL dialect that returns no rows.
+    void execSql(const QString& programSql);
+
+    // For the engine's own classes.
+    sqlite3* handle();                          // connects on first use
+    void registerDataSet(DataSet* ds);
+    void unregisterDataSet(DataSet* ds);
+    QString tablePath(const QString& tableName) const;     // folder + "/" + name + ".dat"
+    void ensureAttached(const QString& tableName);         // after a table file appeared
+
+signals:
+    void connectedChanged(bool connected);
+
+private:
+    struct Impl;
+    Session& sess;
+    QString dbName;
+    QString dir;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace db

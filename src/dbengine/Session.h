@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+// A named, local session: it carries the table passwords and the record-lock
+// retry settings of every database opened in it.
+class Session {
+public:
+    explicit Session(const QString& name);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The engine's default session "Default", which carries no password.
+    static Session& defaultSession();
+
+    QString name() const { return sessionName; }
+
+    int lockRetryCount() const { return retryCount; }
+    void setLockRetryCount(int n) { retryCount = n; }
+    int lockWaitMs() const { return waitMs; }
+    void setLockWaitMs(int ms) { waitMs = ms; }
+
+    void open();
+    void close();
+    bool isOpen() const { return opened; }
+
+    // Encrypted tables of this session open with any password added here.
+    void addPassword(const QString& password);
+    void removeAllPasswords();
+    const QStringList& passwords() const { return pwds; }
+
+    // Identity used by record locks: two sessions never share one, even in one process.
+    quint64 id() const { return sessionId; }
+
+private:
+    QString sessionName;
+    int retryCount = 15;
+    int waitMs = 100;
+    bool opened = false;
+    QStringList pwds;
+    quint64 sessionId;
+};
+
+} // namespace db

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "dbengine/FieldDef.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+// Translates the program's SQL dialect into SQLite's. A real tokenizer: text
+// inside quotes is never rewritten.
+//
+// One program statement becomes a plan: the SQLite statements to run, plus the
+// side actions that are not plain SQL (a new table file to create and attach, an
+// in-memory table, a text index).
+struct SqlPlan {
+    enum class Kind { Select, Other, CreateTable, AlterAddColumn, TextIndex, SelectIntoMemory, DropTable };
+    Kind kind = Kind::Other;
+    QString sqlite;                 // the translated statement (the SELECT for SelectIntoMemory)
+    QString table;                  // CreateTable / AlterAddColumn / TextIndex / DropTable / SelectIntoMemory target
+    TableDef createDef;             // CreateTable: fields, primary key
+    FieldDef column;                // AlterAddColumn: the column, added only if it does not exist
+    QStringList textIndexFields;    // TextIndex
+    bool memoryTable = false;       // DropTable of a "\Memory\" table
+    QStringList parameters;         // ":Name" parameters in order of appearance (names without ':')
+};
+
+SqlPlan translateSql(const QString& programSql);
+
+// A filter condition of a data set, translated to an SQLite boolean expression.
+QString translateCondition(const QString& condition);
+
+} // namespace db

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "dbengine/DataSet.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+// Options of the text import and export.
+struct TextFormat {
+    QChar delimiter = ',';
+    QChar decimalSeparator = '.';
+    QString timeFormat = "hh:mm:ss.zzz ampm";
+    QString dateFormat = "yyyy-mm-dd";
+    bool titleLine = false;     // import: first line holds titles; export: write one
+    QStringList fields;         // export: field list (empty: all fields)
+};
+
+// A table of a database folder, as a data set.
+class Table : public DataSet {
+    Q_OBJECT
+public:
+    explicit Table(QObject* parent = nullptr);
+    ~Table() override;
+
+    void setTableName(const QString& name);       // "X" or "X.dat"; refused while open
+    QString tableName() const { return name; }
+
+    // Row order: a named index, or a field list "A;B" that an index must serve.
+    // Both switch the order of an open table, keeping the current row.
+    void setIndexName(const QString& indexName);
+    QString indexName() const { return index; }
+    void setIndexFieldNames(const QString& fields);
+    QString indexFieldNames() const { return indexFields; }
+
+    bool exists() const;                          // open, or its file present
+    void emptyTable();                            // deletes every row
+    // Copies the table file to `folder` under `newName` ("Y" or "Y.dat"), replacing one of that name.
+    void copyTo(const QString& folder, const QString& newName);
+    // Checks the file and rebuilds its indexes; refused while the table is open.
+    void repair(bool forceIndexRebuild = true);
+
+    // A failed import leaves the table as it was; a bad value raises ConversionError naming the line.
+    void importText(const QString& fileName, const TextFormat& format);
+    void exportText(const QString& fileName, const TextFormat& format);
+
+protected:
+    QString relationName() const override;
+    QStringList orderFields() const override;
+    QString lockTableName() const override;
+    QList<FieldDef> loadFieldDefs() override;
+    bool orderCaseInsensitive() const override;
+
+private:
+    QString name;
+    QString index;
+    QString indexFields;
+};
+
+} // namespace db
