@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The Windows folders the program names ("c:\temp", "C:\WINNT\system32\", the
+// user's documents folder) reach this file system through one mapping: a drive
+// letter becomes a folder under the Windows root, backslashes become slashes,
+// names are kept. The root defaults to ~/.local/share/TamblorFolvane/drives and
+// can be set by the environment variable TAMBLOR_WINDOWS_ROOT or by setWindowsRoot
+// (tests point it at a temporary folder).
+QString windowsRoot();
+void setWindowsRoot(const QString& folder);       // empty: back to the default
+// "c:\temp" -> <root>/c/temp ; "C:\WINNT\system32\" -> <root>/c/WINNT/system32/ ;
+// a path without a drive letter only has its backslashes turned into slashes.
+QString mapWindowsPath(const QString& windowsPath);
+
+// The program file's full path and its folder (ending in a separator).
+QString programFilePath();
+QString programFolder();
+// The current user's documents folder; empty when it cannot be found.
+QString documentsFolder();
+
+// Opens a file or URL with its associated program; false when that failed.
+bool shellOpen(const QString& fileOrUrl);
+
+} // namespace platform
