@@ -19,6 +19,8 @@ QString mapWindowsPath(const QString& windowsPath);
 // The program file's full path and its folder (ending in a separator).
 QString programFilePath();
 QString programFolder();
+// Tests (and the library-setup tool) place the program file elsewhere; empty: the real one.
+void setProgramFilePath(const QString& path);
 // The current user's documents folder; empty when it cannot be found.
 QString documentsFolder();
 
