@@ -14,6 +14,15 @@ namespace db {
 // One program statement becomes a plan: the SQLite statements to run, plus the
 // side actions that are not plain SQL (a new table file to create and attach, an
 // in-memory table, a text index).
+// What the text of a select-list item tells of its column's type where SQLite's
+// declared column types cannot: a Cast('1899-12-30' as Date) placeholder is a
+// Date, a constant of blanks a FixedChar of that width, a string constant a String.
+struct ColumnHint {
+    bool known = false;
+    FieldType type = FieldType::String;
+    int size = 0;
+};
+
 struct SqlPlan {
     enum class Kind { Select, Other, CreateTable, AlterAddColumn, TextIndex, SelectIntoMemory, DropTable };
     Kind kind = Kind::Other;
@@ -24,6 +33,7 @@ struct SqlPlan {
     QStringList textIndexFields;    // TextIndex
     bool memoryTable = false;       // DropTable of a "\Memory\" table
     QStringList parameters;         // ":Name" parameters in order of appearance (names without ':')
+    QList<ColumnHint> columnHints;  // Select / SelectIntoMemory: one per select-list item ("*" expands to none)
 };
 
 SqlPlan translateSql(const QString& programSql);
