@@ -18,6 +18,7 @@ namespace db {
 // declared column types cannot: a Cast('1899-12-30' as Date) placeholder is a
 // Date, a constant of blanks a FixedChar of that width, a string constant a String.
 struct ColumnHint {
+    QString column;                 // the result column's name (its alias), matched without regard to case
     bool known = false;
     FieldType type = FieldType::String;
     int size = 0;
@@ -33,7 +34,7 @@ struct SqlPlan {
     QStringList textIndexFields;    // TextIndex
     bool memoryTable = false;       // DropTable of a "\Memory\" table
     QStringList parameters;         // ":Name" parameters in order of appearance (names without ':')
-    QList<ColumnHint> columnHints;  // Select / SelectIntoMemory: one per select-list item ("*" expands to none)
+    QList<ColumnHint> columnHints;  // Select / SelectIntoMemory: items whose type the text tells
 };
 
 SqlPlan translateSql(const QString& programSql);
