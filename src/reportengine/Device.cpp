@@ -1,0 +1,10 @@
+#include "reportengine/Device.h"
+
+namespace rpt {
+
+bool Device::setup(const PageDocument&)
+{
+    return true;
+}
+
+} // namespace rpt

@@ -1,0 +1,45 @@
+#include "reportengine/PdfDevice.h"
+
+#include "reportengine/PageModel.h"
+#include "reportengine/PagePainter.h"
+#include "reportengine/ReportError.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace rpt {
+
+namespace {
+constexpr int kResolution = 1200;
+}
+
+void PdfDevice::render(const PageDocument& document, const QString& fileName)
+{
+    QPdfWriter writer(fileName);
+    writer.setResolution(kResolution);
+    writer.setCreator(QStringLiteral("Tamblor Folvane"));
+    writer.setTitle(document.reportName);
+    // Width and height are already swapped for landscape, so the page is always
+    // laid out upright and needs no rotation.
+    const QPageSize size(QSizeF(document.setup.paperWidth / 1000.0, document.setup.paperHeight / 1000.0),
+                         QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw ReportError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+    const double scale = deviceScale(kResolution);
+    for (int i = 0; i < document.pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        paintPage(painter, document.pages[i]);
+        painter.restore();
+    }
+    if (!painter.end())
+        throw ReportError(QStringLiteral("Cannot write file \"%1\"").arg(fileName));
+}
+
+} // namespace rpt

@@ -1,0 +1,183 @@
+#include "reportengine/PreviewWindow.h"
+
+#include "platform/Dialogs.h"
+#include "reportengine/PageModel.h"
+#include "reportengine/PagePainter.h"
+#include "reportengine/PrinterDevice.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace rpt {
+
+// Draws one page at the preview's zoom through the shared painting routine.
+class PageView : public QWidget {
+public:
+    PageView(const PageDocument& document, QWidget* parent) : QWidget(parent), doc(document)
+    {
+        setObjectName(QStringLiteral("pageView"));
+    }
+
+    void setPage(int index, double percent)
+    {
+        page = index;
+        zoom = percent;
+        const double s = scale();
+        setFixedSize(qMax(1, qRound(doc.setup.paperWidth * s)), qMax(1, qRound(doc.setup.paperHeight * s)));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        if (page < 0 || page >= doc.pageCount())
+            return;
+        const double s = scale();
+        painter.scale(s, s);
+        paintPage(painter, doc.pages[page]);
+    }
+
+private:
+    double scale() const { return deviceScale(logicalDpiX()) * zoom / 100.0; }
+
+    const PageDocument& doc;
+    int page = 0;
+    double zoom = 100;
+};
+
+namespace {
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    return b;
+}
+
+} // namespace
+
+PreviewWindow::PreviewWindow(const PageDocument& document, QWidget* parent) : QDialog(parent), doc(document)
+{
+    setObjectName(QStringLiteral("PreviewWindow"));
+    setWindowTitle(document.reportName.isEmpty() ? tr("Print Preview") : document.reportName);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+
+    auto* bar = new QHBoxLayout;
+    auto* btnPrint = new QPushButton(tr("Print"), this);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    bar->addWidget(btnPrint);
+    btnFirst = toolButton(this, "btnFirst", QStringLiteral("|<"));
+    btnPrior = toolButton(this, "btnPrior", QStringLiteral("<"));
+    lblPage = new QLabel(this);
+    lblPage->setObjectName(QStringLiteral("lblPage"));
+    btnNext = toolButton(this, "btnNext", QStringLiteral(">"));
+    btnLast = toolButton(this, "btnLast", QStringLiteral(">|"));
+    for (QWidget* w : {static_cast<QWidget*>(btnFirst), static_cast<QWidget*>(btnPrior), static_cast<QWidget*>(lblPage),
+                       static_cast<QWidget*>(btnNext), static_cast<QWidget*>(btnLast)})
+        bar->addWidget(w);
+    cbZoom = new QComboBox(this);
+    cbZoom->setObjectName(QStringLiteral("cbZoom"));
+    cbZoom->addItem(tr("100%"), 100);
+    cbZoom->addItem(tr("Whole Page"), -int(WholePage));
+    cbZoom->addItem(tr("Page Width"), -int(PageWidth));
+    for (int p : {50, 75, 150, 200})
+        cbZoom->addItem(QStringLiteral("%1%").arg(p), p);
+    bar->addWidget(cbZoom);
+    bar->addStretch();
+    auto* btnClose = new QPushButton(tr("Close"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    bar->addWidget(btnClose);
+
+    scroll = new QScrollArea(this);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll->setBackgroundRole(QPalette::Dark);
+    view = new PageView(document, scroll);
+    scroll->setWidget(view);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(scroll, 1);
+
+    connect(btnFirst, &QToolButton::clicked, this, [this] { showPage(0); });
+    connect(btnPrior, &QToolButton::clicked, this, [this] { showPage(page - 1); });
+    connect(btnNext, &QToolButton::clicked, this, [this] { showPage(page + 1); });
+    connect(btnLast, &QToolButton::clicked, this, [this] { showPage(doc.pageCount() - 1); });
+    connect(cbZoom, &QComboBox::activated, this, &PreviewWindow::zoomChosen);
+    connect(btnPrint, &QPushButton::clicked, this, &PreviewWindow::printPages);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    refresh();
+}
+
+void PreviewWindow::showPage(int index)
+{
+    page = qBound(0, index, qMax(0, doc.pageCount() - 1));
+    refresh();
+}
+
+void PreviewWindow::setZoomPercent(int percent)
+{
+    mode = Percent;
+    zoom = qBound(10, percent, 400);
+    refresh();
+}
+
+void PreviewWindow::setZoomMode(ZoomMode m)
+{
+    mode = m;
+    refresh();
+}
+
+void PreviewWindow::zoomChosen(int index)
+{
+    const int data = cbZoom->itemData(index).toInt();
+    if (data > 0)
+        setZoomPercent(data);
+    else
+        setZoomMode(ZoomMode(-data));
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (mode != Percent)
+        refresh();
+}
+
+void PreviewWindow::refresh()
+{
+    if (mode != Percent) {
+        const double s = deviceScale(logicalDpiX());
+        const QSize area = scroll->viewport()->size();
+        const double byWidth = area.width() / (doc.setup.paperWidth * s);
+        const double byHeight = area.height() / (doc.setup.paperHeight * s);
+        const double f = mode == PageWidth ? byWidth : qMin(byWidth, byHeight);
+        zoom = qMax(10, int(f * 100));
+    }
+    view->setPage(page, zoom);
+    const int count = doc.pageCount();
+    lblPage->setText(tr("Page %1 of %2").arg(count ? page + 1 : 0).arg(count));
+    btnFirst->setEnabled(page > 0);
+    btnPrior->setEnabled(page > 0);
+    btnNext->setEnabled(page + 1 < count);
+    btnLast->setEnabled(page + 1 < count);
+}
+
+void PreviewWindow::printPages()
+{
+    platform::guarded([this] {
+        PrinterDevice printer;
+        if (printer.setup(doc))
+            printer.render(doc, QString());
+    });
+}
+
+} // namespace rpt
