@@ -1,0 +1,17 @@
+#include "dbwidgets/MaskValidator.h"
+
+namespace dbw {
+
+QValidator::State MaskValidator::validate(QString& input, int&) const
+{
+    if (input.isEmpty())
+        return Acceptable;
+    switch (m.check(input)) {
+    case InputMask::Result::Complete: return Acceptable;
+    case InputMask::Result::Partial: return Intermediate;
+    case InputMask::Result::Invalid: break;
+    }
+    return Invalid;
+}
+
+} // namespace dbw
