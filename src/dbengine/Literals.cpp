@@ -17,8 +17,7 @@ QString dateLiteral(const QDate& d)
 QString timeLiteral(const QTime& t)
 {
     const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-    QString out = QString::number(hour12) + QLatin1Char(':')
-                  + QStringLiteral("%1").arg(t.minute(), 2, 10, QLatin1Char('0'));
+    QString out = QStringLiteral("%1:%2").arg(hour12, 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
     if (t.second() != 0) {
         out += QStringLiteral(":%1").arg(t.second(), 2, 10, QLatin1Char('0'));
         if (t.msec() != 0)

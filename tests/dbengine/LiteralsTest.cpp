@@ -1,0 +1,41 @@
+#include "dbengine/Literals.h"
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using namespace db;
+
+TEST(LiteralsTest, QuotedStrDoublesEveryQuote)
+{
+    EXPECT_EQ(quotedStr(""), "''");
+    EXPECT_EQ(quotedStr("Catalog of St. Mary's"), "'Catalog of St. Mary''s'");
+    EXPECT_EQ(quotedStr("''"), "''''''");
+}
+
+TEST(LiteralsTest, DateLiteralIsIsoWithZeroFill)
+{
+    EXPECT_EQ(dateLiteral(QDate(2007, 3, 9)), "2007-03-09");
+    EXPECT_EQ(dateLiteral(QDate(1899, 12, 30)), "1899-12-30");
+}
+
+TEST(LiteralsTest, TimeLiteralTable)
+{
+    const struct {
+        QTime time;
+        const char* literal;
+    } cases[] = {
+        {QTime(0, 0), "12:00 AM"},            // hour 0 is 12
+        {QTime(0, 5, 0, 250), "12:05 AM"},    // milliseconds need seconds too
+        {QTime(9, 5), "09:05 AM"},
+        {QTime(11, 59, 59), "11:59:59 AM"},
+        {QTime(12, 0), "12:00 PM"},
+        {QTime(13, 5, 7, 5), "01:05:07.5 PM"}, // milliseconds unpadded
+        {QTime(13, 5, 7, 120), "01:05:07.120 PM"},
+        {QTime(23, 0, 30), "11:00:30 PM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.literal);
+        EXPECT_EQ(timeLiteral(c.time), c.literal);
+    }
+}
