@@ -1,0 +1,143 @@
+#include "reportengine/Wb1Writer.h"
+
+#include "reportengine/BinaryWriter.h"
+#include "reportengine/CellGrid.h"
+
+#include <cmath>
+
+namespace rpt {
+
+namespace {
+
+enum : unsigned {
+    recBof = 0x0000,
+    recEof = 0x0001,
+    recCalcMode = 0x0002,
+    recCalcOrder = 0x0003,
+    recSheetRange = 0x0006,
+    recNumber = 0x000E,
+    recLabel = 0x000F,
+    recProtection = 0x0024,
+    recPageBreaks = 0x0030,
+    recBeginSheet = 0x00CA,
+    recEndSheet = 0x00CB,
+    recSheetName = 0x00CC,
+    recColumnWidth = 0x00D8,
+};
+
+constexpr unsigned versionWb1 = 0x1001;
+// Column widths are stored in twips; a character of the default font is about 7 points.
+constexpr int twipsPerCharacter = 140;
+
+QByteArray oneByte(unsigned v)
+{
+    return QByteArray(1, char(v));
+}
+
+// Windows-1252 with "?" for what it cannot hold; Qt's encoder would drop the character
+// or depend on the platform's codec tables, so the mapping is ours.
+QByteArray toWindows1252(const QString& text)
+{
+    static const char16_t high[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    };
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;  // one character outside the code page, one "?"
+        char b = '?';
+        if (c == 0 || c == '\r' || c == '\n' || c == '\t')
+            b = ' ';  // a label is one line and ends at its first zero byte
+        else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+            b = char(c);
+        else
+            for (int k = 0; k < 32; ++k)
+                if (high[k] == c)
+                    b = char(0x80 + k);
+        out.append(b);
+    }
+    return out;
+}
+
+void cellHeader(BinaryWriter& w, int row, int col)
+{
+    w.u8(unsigned(col));
+    w.u8(0);  // page
+    w.u16(unsigned(row));
+    w.u16(0);  // no style
+}
+
+} // namespace
+
+QByteArray Wb1Writer::toBytes(const CellGrid& grid)
+{
+    grid.checkFits(MaxRows, MaxColumns, QStringLiteral("a Quattro Pro page"));
+
+    QByteArray out;
+    appendRecord(out, recBof, [] { QByteArray b; BinaryWriter(b).u16(versionWb1); return b; }());
+    appendRecord(out, recCalcMode, oneByte(0xFF));   // automatic
+    appendRecord(out, recCalcOrder, oneByte(0));     // natural
+    {
+        // The used range; an empty page is column 0 by row -1.
+        QByteArray body;
+        BinaryWriter w(body);
+        w.u8(0);
+        w.u8(0);
+        w.u16(0);
+        const bool empty = grid.rowCount() == 0;
+        w.u8(empty ? 0 : unsigned(grid.columnCount() - 1));
+        w.u8(0);
+        w.u16(empty ? 0xFFFF : unsigned(grid.rowCount() - 1));
+        appendRecord(out, recSheetRange, body);
+    }
+    appendRecord(out, recProtection, oneByte(0));
+    appendRecord(out, recPageBreaks, oneByte(0));
+
+    appendRecord(out, recBeginSheet, oneByte(0));
+    const QByteArray name = toWindows1252(grid.sheetName().left(63)) + '\0';
+    appendRecord(out, recSheetName, name);
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        if (const int chars = grid.columnWidth(c)) {
+            QByteArray body;
+            BinaryWriter w(body);
+            w.u16(unsigned(c));
+            w.u16(unsigned(std::min(chars + 1, 200) * twipsPerCharacter));
+            appendRecord(out, recColumnWidth, body);
+        }
+    }
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        const auto& cells = grid.row(r);
+        for (int c = 0; c < int(cells.size()); ++c) {
+            const CellValue& v = cells[size_t(c)];
+            if (std::holds_alternative<std::monostate>(v))
+                continue;
+            QByteArray body;
+            BinaryWriter w(body);
+            cellHeader(w, r, c);
+            const double* number = std::get_if<double>(&v);
+            if (number && std::isfinite(*number)) {
+                w.f64(*number);
+                appendRecord(out, recNumber, body);
+            } else {
+                w.u8('\'');  // left-aligned label
+                w.bytes(toWindows1252(grid.displayText(v)).left(MaxTextLength));
+                w.u8(0);
+                appendRecord(out, recLabel, body);
+            }
+        }
+    }
+    appendRecord(out, recEndSheet, oneByte(0));
+    appendRecord(out, recEof, {});
+    return out;
+}
+
+void Wb1Writer::write(const CellGrid& grid, const QString& path)
+{
+    saveWholeFile(path, toBytes(grid));
+}
+
+} // namespace rpt

@@ -1,0 +1,114 @@
+#include "SheetReaders.h"
+#include "common/TempDir.h"
+#include "reportengine/CellGrid.h"
+#include "reportengine/Wb1Writer.h"
+
+#include <QFile>
+
+using namespace rpt;
+using sheettest::readWb1;
+
+namespace {
+
+class Wb1WriterTest : public TempDirTest {};
+
+} // namespace
+
+TEST_F(Wb1WriterTest, CellsReadBackAsWks2csvPrintsThem)
+{
+    const QString quotes = QStringLiteral("He said \"Allegro\", it's 'fast'; a,b");
+    struct Case {
+        const char* name;
+        CellValue value;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"empty", CellValue{}, QString()},
+        {"255 chars", QString(255, u'a'), QString(255, u'a')},
+        {"256 chars", QString(256, u'b'), QString(256, u'b')},
+        {"8300 chars", QString(8300, u'c'), QString(8300, u'c')},
+        {"quotes", quotes, quotes},
+        {"accents and Windows-1252 signs", QStringLiteral("Café crème – “naïve” €5"),
+         QStringLiteral("Café crème – “naïve” €5")},
+        {"beyond Windows-1252", QStringLiteral("Dvořák Ω 𝄞"), QStringLiteral("Dvo?ák ? ?")},
+        {"line breaks", QStringLiteral("two\nlines"), QStringLiteral("two lines")},
+        {"integer", 42.0, QStringLiteral("42")},
+        {"fraction", -3.25, QStringLiteral("-3.25")},
+        {"date as text", QDate(2024, 2, 29), QStringLiteral("2024-02-29")},
+        {"true", true, QStringLiteral("True")},
+        {"false", false, QStringLiteral("False")},
+    };
+    CellGrid grid;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        grid.setCell(i, 0, QString::fromLatin1(cases[i].name));
+        grid.setCell(i, 1, cases[i].value);
+    }
+    Wb1Writer::write(grid, path("cells.wb1"));
+
+    bool ok = false;
+    const auto rows = readWb1(path("cells.wb1"), &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(rows[size_t(i)].value(0), QString::fromLatin1(cases[i].name));
+        EXPECT_TRUE(rows[size_t(i)].value(1) == cases[i].expected) << rows[size_t(i)].value(1).left(80).toStdString();
+    }
+}
+
+TEST_F(Wb1WriterTest, DatesFollowTheGridsFormat)
+{
+    CellGrid grid(QStringLiteral("yyyy-M-d"));
+    grid.setCell(0, 0, QDate(2007, 3, 9));
+    Wb1Writer::write(grid, path("date.wb1"));
+    const auto rows = readWb1(path("date.wb1"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value(0), QStringLiteral("2007-3-9"));
+}
+
+TEST_F(Wb1WriterTest, EmptySheetIsAValidNotebook)
+{
+    Wb1Writer::write(CellGrid(), path("empty.wb1"));
+    bool ok = false;
+    EXPECT_TRUE(readWb1(path("empty.wb1"), &ok).empty());
+    EXPECT_TRUE(ok);
+}
+
+TEST_F(Wb1WriterTest, PageLimitsAreRefusedAndNothingIsWritten)
+{
+    struct Limit {
+        int row, column;
+        const char* message;
+    };
+    const Limit limits[] = {
+        {8192, 0, "The sheet has 8,193 rows; a Quattro Pro page holds at most 8,192."},
+        {0, 256, "The sheet has 257 columns; a Quattro Pro page holds at most 256."},
+    };
+    for (const Limit& l : limits) {
+        SCOPED_TRACE(l.message);
+        CellGrid grid;
+        grid.setCell(l.row, l.column, 1.0);
+        try {
+            Wb1Writer::write(grid, path("big.wb1"));
+            ADD_FAILURE() << "no error";
+        } catch (const SpreadsheetError& e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(l.message));
+        }
+        EXPECT_FALSE(QFile::exists(path("big.wb1")));
+    }
+}
+
+TEST_F(Wb1WriterTest, FullPageReadsBack)
+{
+    CellGrid grid;
+    for (int r = 0; r < Wb1Writer::MaxRows; ++r) {
+        grid.setCell(r, 0, double(r));
+        grid.setCell(r, 255, QStringLiteral("row %1").arg(r));
+    }
+    Wb1Writer::write(grid, path("full.wb1"));
+    const auto rows = readWb1(path("full.wb1"));
+    ASSERT_EQ(rows.size(), size_t(Wb1Writer::MaxRows));
+    EXPECT_EQ(rows.back().size(), 256);
+    EXPECT_EQ(rows.back().value(0), QStringLiteral("8191"));
+    EXPECT_EQ(rows.back().value(255), QStringLiteral("row 8191"));
+}
