@@ -370,30 +370,51 @@ void rewriteTokens(Tokens& toks, const QList<int>& assignments = {})
     }
 }
 
-// TEXTSEARCH ('words' IN Part) -> textsearch('words', Part), a function the engine registers.
-Tokens rewriteTextSearch(const Tokens& in, const QString& sql)
+// Rewrites every call NAME(...) in `in`: `replace` gets the tokens and the
+// indexes of the call's parentheses and gives the call's new tokens.
+template <class Replace>
+Tokens rewriteCalls(const Tokens& in, const char* name, const QString& sql, Replace replace)
 {
     Tokens out;
     for (int i = 0; i < in.size(); ++i) {
-        const int open = isWord(in[i], "TEXTSEARCH") ? nextSolid(in, i + 1) : -1;
+        const int open = isWord(in[i], name) ? nextSolid(in, i + 1) : -1;
         if (open < 0 || !isPunct(in[open], "(")) {
             out.append(in[i]);
             continue;
         }
         const int close = closingParen(in, open);
-        const int in_ = close < 0 ? -1 : findTopWord(in, open + 1, close, {"IN"});
-        if (close < 0 || in_ == close)
-            fail(QStringLiteral("TEXTSEARCH needs the form TEXTSEARCH ('words' IN column)"), sql);
-        out.append({Tok::Word, QStringLiteral("textsearch"), {}});
-        out.append({Tok::Punct, QStringLiteral("("), {}});
-        out += rewriteTextSearch(trimmedRange(in, open + 1, in_), sql);
-        out.append({Tok::Punct, QStringLiteral(","), {}});
-        out.append({Tok::Space, QStringLiteral(" "), {}});
-        out += trimmedRange(in, in_ + 1, close);
-        out.append({Tok::Punct, QStringLiteral(")"), {}});
+        if (close < 0)
+            fail(QStringLiteral("Unbalanced parentheses after %1").arg(in[i].text), sql);
+        out += replace(in, open, close);
         i = close;
     }
     return out;
+}
+
+// The last top-level "AS" in [from, to), or -1.
+int lastTopAs(const Tokens& toks, int from, int to)
+{
+    int as = -1;
+    for (int k : topLevel(toks, from, to))
+        if (isWord(toks[k], "AS"))
+            as = k;
+    return as;
+}
+
+// TEXTSEARCH ('words' IN Part) -> textsearch('words', Part), a function the engine registers.
+Tokens rewriteTextSearch(const Tokens& in, const QString& sql)
+{
+    return rewriteCalls(in, "TEXTSEARCH", sql, [&sql](const Tokens& toks, int open, int close) {
+        const int inAt = findTopWord(toks, open + 1, close, {"IN"});
+        if (inAt == close)
+            fail(QStringLiteral("TEXTSEARCH needs the form TEXTSEARCH ('words' IN column)"), sql);
+        Tokens out{{Tok::Word, QStringLiteral("textsearch"), {}}, {Tok::Punct, QStringLiteral("("), {}}};
+        out += trimmedRange(toks, open + 1, inAt);
+        out += Tokens{{Tok::Punct, QStringLiteral(","), {}}, {Tok::Space, QStringLiteral(" "), {}}};
+        out += trimmedRange(toks, inAt + 1, close);
+        out.append({Tok::Punct, QStringLiteral(")"), {}});
+        return out;
+    });
 }
 
 // CAST(expr AS type). SQLite knows no date or time types (CAST('1899-12-30' AS DATE)
@@ -401,26 +422,14 @@ Tokens rewriteTextSearch(const Tokens& in, const QString& sql)
 // goes to a column hint; the other types become SQLite's own casts.
 Tokens rewriteCasts(const Tokens& in, const QString& sql)
 {
-    Tokens out;
-    for (int i = 0; i < in.size(); ++i) {
-        const int open = isWord(in[i], "CAST") ? nextSolid(in, i + 1) : -1;
-        if (open < 0 || !isPunct(in[open], "(")) {
-            out.append(in[i]);
-            continue;
-        }
-        const int close = closingParen(in, open);
-        if (close < 0)
-            fail(QStringLiteral("Unbalanced parentheses in CAST"), sql);
-        int as = -1;
-        for (int k : topLevel(in, open + 1, close))
-            if (isWord(in[k], "AS"))
-                as = k;
+    return rewriteCalls(in, "CAST", sql, [&sql](const Tokens& toks, int open, int close) {
+        const int as = lastTopAs(toks, open + 1, close);
         FieldType type;
         int size = 0;
-        int typeAt = as < 0 ? -1 : nextSolid(in, as + 1);
-        if (as < 0 || !parseType(in, typeAt, type, size) || nextSolid(in, typeAt) != close)
-            fail(QStringLiteral("Unknown type in CAST: %1").arg(joined(in, open, close + 1)), sql);
-        const Tokens expr = rewriteCasts(trimmedRange(in, open + 1, as), sql);
+        int typeAt = as < 0 ? -1 : nextSolid(toks, as + 1);
+        if (as < 0 || !parseType(toks, typeAt, type, size) || nextSolid(toks, typeAt) != close)
+            fail(QStringLiteral("Unknown type in CAST: %1").arg(joined(toks, open, close + 1)), sql);
+        const Tokens expr = rewriteCasts(trimmedRange(toks, open + 1, as), sql);
         QString sqliteType;
         switch (type) {
         case FieldType::Integer:
@@ -441,6 +450,7 @@ Tokens rewriteCasts(const Tokens& in, const QString& sql)
         case FieldType::Boolean:
             break;
         }
+        Tokens out;
         if (sqliteType.isEmpty()) {
             const bool single = expr.size() == 1;
             if (!single)
@@ -453,9 +463,8 @@ Tokens rewriteCasts(const Tokens& in, const QString& sql)
             out += expr;
             out.append({Tok::Word, QStringLiteral(" AS ") + sqliteType + QLatin1Char(')'), {}});
         }
-        i = close;
-    }
-    return out;
+        return out;
+    });
 }
 
 Tokens rewriteExpressions(Tokens toks, const QString& sql, const QList<int>& assignments = {})
@@ -486,11 +495,7 @@ std::optional<ColumnHint> hintFor(const Tokens& item)
     }
     if (isWord(first, "CAST") && solid.size() > 1 && isPunct(item[solid[1]], "(")
         && closingParen(item, solid[1]) == solid[solid.size() - 3]) {
-        const int close = solid[solid.size() - 3];
-        int as = -1;
-        for (int k : topLevel(item, solid[1] + 1, close))
-            if (isWord(item[k], "AS"))
-                as = k;
+        const int as = lastTopAs(item, solid[1] + 1, solid[solid.size() - 3]);
         int typeAt = as < 0 ? -1 : nextSolid(item, as + 1);
         if (as >= 0 && parseType(item, typeAt, hint.type, hint.size))
             return hint;

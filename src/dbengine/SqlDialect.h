@@ -27,7 +27,8 @@ struct ColumnHint {
 struct SqlPlan {
     enum class Kind { Select, Other, CreateTable, AlterAddColumn, TextIndex, SelectIntoMemory, DropTable };
     Kind kind = Kind::Other;
-    QString sqlite;                 // the translated statement (the SELECT for SelectIntoMemory)
+    QString sqlite;                 // the translated statement (the SELECT for SelectIntoMemory);
+                                    // empty for CreateTable, AlterAddColumn and TextIndex
     QString table;                  // CreateTable / AlterAddColumn / TextIndex / DropTable / SelectIntoMemory target
     TableDef createDef;             // CreateTable: fields, primary key
     FieldDef column;                // AlterAddColumn: the column, added only if it does not exist
