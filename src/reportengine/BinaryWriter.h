@@ -1,11 +1,12 @@
 #pragma once
 
+#include "reportengine/ReportError.h"
+
 #include <QByteArray>
 #include <QSaveFile>
 #include <QString>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 
 namespace rpt {
 
@@ -49,13 +50,12 @@ inline void appendRecord(QByteArray& out, unsigned type, const QByteArray& body)
 }
 
 // Replaces `path` with `data` as a whole: a failed write leaves an earlier file intact
-// instead of a truncated one. Throws std::runtime_error with the system's reason.
+// instead of a truncated one. Throws ReportError with the system's reason.
 inline void saveWholeFile(const QString& path, const QByteArray& data)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Cannot write the file %1: %2").arg(path, file.errorString()).toStdString());
+        throw ReportError(QStringLiteral("Cannot write file \"%1\": %2").arg(path, file.errorString()));
 }
 
 } // namespace rpt

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "reportengine/ReportError.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
-#include <stdexcept>
 #include <variant>
 #include <vector>
 
@@ -12,16 +13,11 @@ namespace rpt {
 // One cell of a worksheet: empty, text, number, date or Boolean.
 using CellValue = std::variant<std::monostate, QString, double, QDate, bool>;
 
-// A worksheet that cannot be written as asked (too many rows or columns) or a file
-// that cannot be written. The message is meant for the user.
-class SpreadsheetError : public std::runtime_error {
+// A worksheet that cannot be written as asked (too many rows or columns). The
+// message is meant for the user.
+class SpreadsheetError : public ReportError {
 public:
-    explicit SpreadsheetError(const QString& message)
-        : std::runtime_error(message.toStdString()), msg(message) {}
-    QString message() const { return msg; }
-
-private:
-    QString msg;
+    using ReportError::ReportError;
 };
 
 // One sheet of typed cells with column widths, independent of any file format; the

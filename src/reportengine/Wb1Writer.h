@@ -18,7 +18,7 @@ public:
     static constexpr int MaxTextLength = 65000;
 
     // Throws SpreadsheetError when the grid exceeds the page's limits (nothing is
-    // written then) and std::runtime_error when the file cannot be written.
+    // written then) and ReportError when the file cannot be written.
     static void write(const CellGrid& grid, const QString& path);
     static QByteArray toBytes(const CellGrid& grid);
 };

@@ -19,7 +19,7 @@ public:
     static constexpr int MaxTextLength = 32767;  // longer text is cut here, as Excel itself would
 
     // Throws SpreadsheetError when the grid exceeds the sheet's limits (nothing is
-    // written then) and std::runtime_error when the file cannot be written.
+    // written then) and ReportError when the file cannot be written.
     static void write(const CellGrid& grid, const QString& path);
     static QByteArray toBytes(const CellGrid& grid);
 };

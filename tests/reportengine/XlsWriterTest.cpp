@@ -206,5 +206,5 @@ TEST_F(XlsWriterTest, TextLongerThanACellHoldsIsCut)
 
 TEST_F(XlsWriterTest, UnwritableFileIsAnError)
 {
-    EXPECT_THROW(XlsWriter::write(CellGrid(), path("missing/folder/x.xls")), std::runtime_error);
+    EXPECT_THROW(XlsWriter::write(CellGrid(), path("missing/folder/x.xls")), ReportError);
 }

@@ -1,0 +1,103 @@
+#include "reportengine/PageToCells.h"
+
+#include "reportengine/PageModel.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace rpt {
+
+namespace {
+
+// About the width of an average character of a 10-point face.
+constexpr int lengthPerCharacter = 2000;
+
+bool leftOut(const Page& page, const TextItem& item)
+{
+    if (item.band < 0 || item.band >= page.bands.size())
+        return false;
+    const BandKind kind = page.bands[item.band].kind;
+    return kind == BandKind::PageHeader || kind == BandKind::PageFooter;
+}
+
+// Sorted, distinct values grouped so that each group starts more than `tolerance`
+// after the previous group's first value; returns the first value of each group.
+std::vector<int> clusterStarts(std::vector<int> values, int tolerance)
+{
+    std::sort(values.begin(), values.end());
+    std::vector<int> starts;
+    for (int v : values)
+        if (starts.empty() || v - starts.back() >= tolerance)
+            starts.push_back(v);
+    return starts;
+}
+
+int clusterOf(const std::vector<int>& starts, int v)
+{
+    auto it = std::upper_bound(starts.begin(), starts.end(), v);
+    return int(it - starts.begin()) - 1;
+}
+
+CellValue cellValue(const TextItem& item)
+{
+    CellValue v = CellGrid::toCellValue(item.value);
+    if (std::holds_alternative<std::monostate>(v) && !item.text.isEmpty())
+        return item.text;
+    return v;
+}
+
+} // namespace
+
+CellGrid PageToCells::convert(const PageDocument& document)
+{
+    CellGrid grid;
+    if (!document.reportName.isEmpty())
+        grid.setSheetName(document.reportName);
+
+    std::vector<int> lefts;
+    for (const Page& page : document.pages)
+        for (const TextItem& item : page.texts)
+            if (!leftOut(page, item))
+                lefts.push_back(item.rect.left());
+    const std::vector<int> columns = clusterStarts(lefts, SameLineTolerance);
+    std::vector<int> widest(columns.size(), 0);
+
+    int row = 0;
+    for (const Page& page : document.pages) {
+        // Items by band instance, in the order the bands were placed; items that
+        // belong to no band come last.
+        std::map<int, std::vector<const TextItem*>> byBand;
+        for (const TextItem& item : page.texts)
+            if (!leftOut(page, item))
+                byBand[item.band >= 0 && item.band < page.bands.size() ? item.band : int(page.bands.size())]
+                    .push_back(&item);
+        for (auto& [band, items] : byBand) {
+            // Items sharing a cell join from left to right.
+            std::stable_sort(items.begin(), items.end(),
+                             [](const TextItem* a, const TextItem* b) { return a->rect.left() < b->rect.left(); });
+            std::vector<int> tops;
+            for (const TextItem* item : items)
+                tops.push_back(item->rect.top());
+            const std::vector<int> lines = clusterStarts(tops, SameLineTolerance);
+            for (const TextItem* item : items) {
+                const int r = row + clusterOf(lines, item->rect.top());
+                const int c = clusterOf(columns, item->rect.left());
+                CellValue v = cellValue(*item);
+                const CellValue& old = grid.cell(r, c);
+                if (!std::holds_alternative<std::monostate>(old) && !std::holds_alternative<std::monostate>(v))
+                    v = grid.displayText(old) + QLatin1Char(' ') + grid.displayText(v);
+                else if (std::holds_alternative<std::monostate>(v))
+                    v = old;
+                grid.setCell(r, c, v);
+                widest[size_t(c)] = std::max(widest[size_t(c)], item->rect.width());
+            }
+            row += int(lines.size());
+        }
+    }
+    for (size_t c = 0; c < widest.size(); ++c)
+        grid.setColumnWidth(int(c), (widest[c] + lengthPerCharacter - 1) / lengthPerCharacter);
+    return grid;
+}
+
+} // namespace rpt

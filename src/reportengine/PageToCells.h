@@ -1,0 +1,30 @@
+#pragma once
+
+#include "reportengine/CellGrid.h"
+
+namespace rpt {
+
+struct PageDocument;
+
+// Lays the text of generated pages out as a worksheet, for the spreadsheet devices.
+//
+// The mapping:
+// - Only text items count; lines, and every item of a page header or page footer
+//   band, are left out, so a page's furniture does not repeat down the sheet.
+// - Columns: the distinct left edges of the items over the whole report, from left
+//   to right; edges less than 1 mm apart share a column.
+// - Rows: each printed band instance, in the order the bands were placed, page after
+//   page, gives one row per distinct item top inside it; tops less than 1 mm apart
+//   share a row. A band instance without text gives no row.
+// - Cells: the item's typed source value (number, date, Boolean, text); a label, or a
+//   data text without a value, gives its printed text. Two items falling into one
+//   cell are joined with a space.
+// - Column widths follow the widest item that starts in the column.
+class PageToCells {
+public:
+    static constexpr int SameLineTolerance = 1000;  // thousandths of a millimetre
+
+    static CellGrid convert(const PageDocument& document);
+};
+
+} // namespace rpt
