@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 // The Windows folders the program names ("c:\temp", "C:\WINNT\system32\", the
@@ -24,7 +26,11 @@ void setProgramFilePath(const QString& path);
 // The current user's documents folder; empty when it cannot be found.
 QString documentsFolder();
 
-// Opens a file or URL with its associated program; false when that failed.
+// Opens a file or URL with its associated program; false when that failed. A
+// Windows path ("c:\temp\x.pdf") goes through mapWindowsPath first.
 bool shellOpen(const QString& fileOrUrl);
+// Replaces what shellOpen does (tests record the request instead of starting a
+// program); an empty function restores the desktop's own opener.
+void setShellOpenHandler(std::function<bool(const QString&)> handler);
 
 } // namespace platform
