@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace rpt {
+
+struct PageDocument;
+
+// Writes generated pages as a rich-text document: one section per page carrying the
+// paper size, orientation and margins, a page break between pages, and each text
+// item as a paragraph in a frame placed absolutely on the page, with its font, size,
+// bold, italic, underline, colour and alignment. Text beyond ASCII is written as
+// \uN? escapes, so the file itself stays 7-bit. Lines are not written.
+class RtfWriter {
+public:
+    static QByteArray toBytes(const PageDocument& document);
+    // Throws ReportError when the file cannot be written.
+    static void write(const PageDocument& document, const QString& path);
+};
+
+} // namespace rpt
