@@ -1,0 +1,88 @@
+#pragma once
+
+#include "reportengine/PageModel.h"
+
+#include <QFontMetricsF>
+#include <vector>
+
+namespace rpt {
+
+class Band;
+class Component;
+class Container;
+class Layout;
+class Report;
+class TextComponent;
+
+// The layout pass: walks a report's pipelines row by row and places its bands
+// on pages. Rows are read where they lie (nothing is copied); page totals are
+// filled once the last page is known.
+class Generator {
+public:
+    Generator(Report& report, PageDocument& document);
+    void run();
+
+private:
+    // Where a layout's bands go across the page: the offset is added to the
+    // current column's left edge when the layout runs in columns, else to the
+    // left margin.
+    struct Span {
+        Length offset = 0;
+        Length width = 0;
+        bool columnar = false;
+    };
+    // A component measured for one print.
+    struct Piece {
+        Component* component = nullptr;
+        bool visible = false;
+        int anchor = -1;     // -1: the container's top; else the sub-report piece it follows
+        QRect rect;          // x from the container's left; y from the anchor
+        bool resolved = false;
+        QString text;
+        QVariant value;
+        std::vector<Piece> children;
+    };
+    struct Snapshot {
+        int pages = 0;
+        int texts = 0;
+        int lines = 0;
+        int bands = 0;
+        Length y = 0;
+        int column = 0;
+        Length columnTop = 0;
+        bool atTop = false;
+    };
+
+    void runLayout(Layout& layout, Span span, int depth);
+    void placeBand(Band& band, Span span, int depth, int groupLevel, bool checkFit = true);
+    void flowAnchored(std::vector<Piece>& pieces, int anchor, Span span, int depth, const Band& band,
+                      int groupLevel);
+
+    std::vector<Piece> measure(const Container& container);
+    Piece measureText(TextComponent& text);
+    void resolve(std::vector<Piece>& pieces, const Container& container, size_t i);
+    static Length extent(const std::vector<Piece>& pieces, Length designHeight, int anchor);
+    void place(const std::vector<Piece>& pieces, int anchor, Length x, Length y, int bandRow);
+
+    void startPage();
+    void finishPage();
+    void advance();
+    Length bodyBottom() const;
+    Length spanLeft(const Span& span) const;
+    bool atColumnTop() const { return y <= columnTop; }
+    int addBandRow(const Band& band, int depth, int groupLevel, QRect rect);
+    Snapshot snapshot() const;
+    void restore(const Snapshot& s);
+    void fillPageTotals();
+    const QFontMetricsF& metrics(const FontSpec& font);
+
+    Report& report;
+    PageDocument& doc;
+    Length y = 0;
+    int column = 0;
+    Length columnTop = 0;
+    bool columns = false;
+    std::vector<std::pair<FontSpec, QFontMetricsF>> fontCache;
+};
+
+} // namespace rpt

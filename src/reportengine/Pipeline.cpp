@@ -1,0 +1,136 @@
+#include "reportengine/Pipeline.h"
+
+#include "reportengine/DataSource.h"
+#include "reportengine/ReportError.h"
+
+namespace rpt {
+
+namespace {
+
+// Link values are matched as text: an integer key and the same key read as a
+// floating-point number must meet, and QVariant has no hash of its own.
+QString linkKey(const QVariant& v)
+{
+    if (v.isNull())
+        return QString();
+    return QStringLiteral("=") + v.toString();
+}
+
+} // namespace
+
+Pipeline::Pipeline(QString name, DataSource* dataSource) : pipelineName(std::move(name)), source(dataSource) {}
+
+void Pipeline::setMaster(Pipeline* master, const QString& masterFieldName, const QString& detailFieldName)
+{
+    masterPipeline = master;
+    masterField = masterFieldName;
+    detailField = detailFieldName;
+    indexed = false;
+}
+
+int Pipeline::fieldIndex(const QString& field) const
+{
+    const auto it = fieldCache.constFind(field);
+    if (it != fieldCache.constEnd())
+        return *it;
+    const int i = source ? source->fieldIndex(field) : -1;
+    if (i < 0)
+        throw ReportError(QStringLiteral("Field \"%1\" not found in pipeline %2").arg(field, pipelineName));
+    fieldCache.insert(field, i);
+    return i;
+}
+
+int Pipeline::rowCount() const
+{
+    return identity ? source->rowCount() : int(rows.size());
+}
+
+QVariant Pipeline::valueAt(int ordinal, int field) const
+{
+    if (ordinal < 0 || ordinal >= rowCount())
+        return {};
+    return source->value(identity ? ordinal : rows[size_t(ordinal)], field);
+}
+
+QVariant Pipeline::value(const QString& field) const
+{
+    const int f = fieldIndex(field);
+    return valueAt(position, f);
+}
+
+bool Pipeline::isNull(const QString& field) const
+{
+    const QVariant v = value(field);
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+void Pipeline::open()
+{
+    if (!source)
+        throw ReportError(QStringLiteral("Pipeline %1 has no data source").arg(pipelineName));
+    if (!source->isOpen())
+        source->open();
+    rows.clear();
+    identity = false;
+    position = 0;
+    indexed = false;
+    linkRuns.clear();
+    fieldCache.clear();
+}
+
+void Pipeline::close()
+{
+    rows.clear();
+    rows.shrink_to_fit();
+    identity = false;
+    linkRuns.clear();
+    indexed = false;
+    position = 0;
+    if (closesSource && source && source->isOpen())
+        source->close();
+}
+
+void Pipeline::buildLinkIndex()
+{
+    linkRuns.clear();
+    const int f = fieldIndex(detailField);
+    const int n = source->rowCount();
+    QString runKey;
+    int runStart = 0;
+    for (int r = 0; r <= n; ++r) {
+        const QString key = r < n ? linkKey(source->value(r, f)) : QString();
+        if (r == n || r == 0 || key != runKey) {
+            if (r > 0)
+                linkRuns[runKey].push_back({runStart, r - runStart});
+            runKey = key;
+            runStart = r;
+        }
+    }
+    indexed = true;
+}
+
+void Pipeline::selectRange()
+{
+    rows.clear();
+    identity = false;
+    position = 0;
+    if (!source->isOpen())
+        source->open();
+    if (!masterPipeline) {
+        identity = true;
+        return;
+    }
+    if (!indexed)
+        buildLinkIndex();
+    const QString key = linkKey(masterPipeline->value(masterField));
+    if (key.isNull())
+        return;  // a null key links to nothing, as in SQL
+    const auto it = linkRuns.constFind(key);
+    if (it == linkRuns.constEnd())
+        return;
+    for (const auto& [first, count] : *it)
+        for (int r = first; r < first + count; ++r)
+            rows.push_back(r);
+}
+
+} // namespace rpt

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace rpt {
+
+class DataSource;
+
+// A report's reader of one data source. A detail pipeline names a master and
+// one link (master field = detail field) and yields only the rows matching the
+// master's current row, in stored order. Each pipeline keeps its own position,
+// so several may read one source.
+class Pipeline {
+public:
+    Pipeline(QString name, DataSource* source);
+
+    const QString& name() const { return pipelineName; }
+    DataSource* dataSource() const { return source; }
+
+    void setMaster(Pipeline* master, const QString& masterField, const QString& detailField);
+    Pipeline* master() const { return masterPipeline; }
+    // Whether closing the pipeline after a run closes its data source (default true).
+    void setCloseDataSource(bool close) { closesSource = close; }
+
+    // Values of the current row; a null QVariant when there is no current row.
+    // An unknown field throws ReportError.
+    QVariant value(const QString& field) const;
+    bool isNull(const QString& field) const;
+    // Rows in the current range (all rows, or those of the master's current row).
+    int rowCount() const;
+    bool eof() const { return position >= rowCount(); }
+
+    // Used by the engine during a run.
+    void open();
+    void close();
+    void selectRange();           // all rows, or the rows linked to the master's current row
+    void setPosition(int ordinal) { position = ordinal; }
+    int currentPosition() const { return position; }
+    int fieldIndex(const QString& field) const;   // throws for an unknown field
+    QVariant valueAt(int ordinal, int field) const;
+
+private:
+    void buildLinkIndex();
+
+    QString pipelineName;
+    DataSource* source;
+    Pipeline* masterPipeline = nullptr;
+    QString masterField;
+    QString detailField;
+    bool closesSource = true;
+
+    bool identity = false;   // the range is every row of the source
+    std::vector<int> rows;   // data-source rows of the current range otherwise
+    int position = 0;
+    bool indexed = false;
+    QHash<QString, std::vector<std::pair<int, int>>> linkRuns;  // key -> (first row, count) runs
+    mutable QHash<QString, int> fieldCache;
+};
+
+} // namespace rpt

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "reportengine/Layout.h"
+
+#include <functional>
+#include <memory>
+
+namespace rpt {
+
+// What a report does when its master pipeline has no row.
+enum NoDataBehaviour : int {
+    ndNone = 0,
+    ndMessage = 1,    // the box "No Data Found" / "No data found for this report."
+    ndBlankPage = 2,  // one empty page
+};
+
+// Passed to the no-data handler, which may change both flags.
+struct NoDataRequest {
+    bool showDialog = false;
+    bool blankPage = false;
+};
+
+// A report template with its run settings. Set the device, the output file and
+// the dialog flag, then print(); reset() discards the generated pages so that
+// the next print reads the data anew.
+class Report : public Layout {
+public:
+    Report(QString name, Pipeline* masterPipeline);
+    ~Report() override;
+
+    QString name;
+    PageSetup page = PageSetup::letter();
+    QString deviceType = QStringLiteral("Screen");
+    QString textFileName;          // output file of a file device
+    bool allowPrintToFile = false;
+    bool showPrintDialog = true;
+    int noDataBehaviours = ndNone;
+    // Fixes the printed date and time (tests); null prints the time of the run.
+    QDateTime printDateTime;
+
+    std::function<void(Report&, NoDataRequest&)> onNoData;
+    // After the print dialog closed, whether by OK or Cancel.
+    std::function<void(Report&)> onPrintDialogClose;
+
+    // Generates the pages if they are not generated yet and returns them.
+    const PageDocument& generate();
+    bool isGenerated() const { return document != nullptr; }
+    void reset();
+    // Generates, then shows the preview ("Screen"), or the print dialog and then
+    // the output. Errors throw ReportError.
+    void print();
+    // The file name the print dialog held when it closed (the name a file
+    // device wrote to); the output file name until a dialog has run.
+    QString printDialogFileName() const { return dialogFileName.isNull() ? textFileName : dialogFileName; }
+
+private:
+    std::unique_ptr<PageDocument> document;
+    QString dialogFileName;
+};
+
+} // namespace rpt

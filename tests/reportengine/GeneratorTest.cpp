@@ -1,0 +1,479 @@
+#include "ReportTestSupport.h"
+#include "platform/ScriptedDialogs.h"
+#include "reportengine/Layout.h"
+#include "reportengine/MemoryDataSource.h"
+#include "reportengine/Pipeline.h"
+#include "reportengine/Report.h"
+
+#include <gtest/gtest.h>
+
+using namespace rpt;
+using rpttest::findText;
+using rpttest::textsOf;
+
+namespace {
+
+constexpr Length kMargin = 12700;
+constexpr Length kPaperHeight = 279401;
+
+QList<QVariantList> numberedRows(int count, const QString& prefix = QStringLiteral("Row "))
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append({i, prefix + QString::number(i)});
+    return rows;
+}
+
+void letterWithMargins(Report& r)
+{
+    r.page = PageSetup::letter();
+    r.page.setMargins(kMargin, kMargin, 6350, 6350);
+    r.printDateTime = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+}
+
+const BandRow& bandOf(const PageDocument& doc, const rpttest::Placed& p)
+{
+    return doc.pages[p.page - 1].bands[p.item->band];
+}
+
+} // namespace
+
+TEST(GeneratorTest, BandThatDoesNotFitMovesToNextPageBelowPageHeader)
+{
+    MemoryDataSource source({"Id", "Name"}, numberedRows(5));
+    Pipeline pl("plRows", &source);
+    Report report("rptRows", &pl);
+    letterWithMargins(report);
+    report.pageHeader.height = 10000;
+    report.pageHeader.addLabel("lblHeader", "Header", {0, 0, 50000, 5000});
+    report.detail.height = 50000;
+    report.detail.addDataText("txtName", &pl, "Name", {0, 0, 50000, 5000});
+
+    const PageDocument& doc = report.generate();
+    ASSERT_EQ(doc.pageCount(), 2);  // 4 x 50000 fit below the header, the fifth does not
+    const auto names = textsOf(doc, "txtName");
+    ASSERT_EQ(names.size(), 5u);
+    EXPECT_EQ(names[3].page, 1);
+    EXPECT_EQ(names[3].item->rect.top(), kMargin + 10000 + 3 * 50000);
+    EXPECT_EQ(names[4].page, 2);
+    EXPECT_EQ(names[4].item->text, "Row 5");
+    EXPECT_EQ(names[4].item->rect.top(), kMargin + 10000);
+    EXPECT_EQ(names[4].item->value, QVariant("Row 5"));
+    EXPECT_EQ(bandOf(doc, names[4]).kind, BandKind::Detail);
+    EXPECT_EQ(textsOf(doc, "lblHeader").size(), 2u);
+    EXPECT_EQ(doc.pages[1].bands.first().kind, BandKind::PageHeader);
+}
+
+TEST(GeneratorTest, PageFooterAnchoredAtBottomWithPageOfCount)
+{
+    MemoryDataSource source({"Id", "Name"}, numberedRows(6));
+    Pipeline pl("plRows", &source);
+    Report report("rptRows", &pl);
+    letterWithMargins(report);
+    report.detail.height = 120000;  // two rows a page
+    report.detail.addDataText("txtName", &pl, "Name", {0, 0, 50000, 5000});
+    report.pageFooter.height = 7100;
+    auto& when = report.pageFooter.addSystemVariable("sysDate", SystemValue::PrintDateTime, {0, 0, 60000, 4000});
+    when.setFont("Times New Roman", 9).setColor(QColor("navy"));
+    auto& pages = report.pageFooter.addSystemVariable("sysPage", SystemValue::PageNofM, {140000, 0, 63200, 4000});
+    pages.setFont("Times New Roman", 9).setAlign(Align::Right).setColor(QColor("navy"));
+    report.pageFooter.addLine("linFooter", {0, 5000, 203200, 2100}, 1.5, Qt::gray).edge = Line::Edge::Bottom;
+
+    const PageDocument& doc = report.generate();
+    ASSERT_EQ(doc.pageCount(), 3);
+    const auto footers = textsOf(doc, "sysPage");
+    ASSERT_EQ(footers.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(footers[size_t(i)].item->text, QStringLiteral("Page %1 of 3").arg(i + 1));
+        EXPECT_EQ(footers[size_t(i)].item->rect.top(), kPaperHeight - kMargin - 7100);
+        EXPECT_EQ(footers[size_t(i)].item->align, Align::Right);
+    }
+    EXPECT_EQ(textsOf(doc, "sysDate")[0].item->text, "3/5/2024 2:07:09 PM");
+    const LineItem& rule = doc.pages[0].lines.first();
+    EXPECT_EQ(rule.color, QColor(Qt::gray));
+    EXPECT_EQ(rule.thickness, fromPoints(1.5));
+    EXPECT_EQ(rule.from.y(), kPaperHeight - kMargin - 7100 + 5000 + 2100 - fromPoints(1.5) / 2);
+}
+
+TEST(GeneratorTest, GrowingMemoPushesSubReportDown)
+{
+    MemoryDataSource titles({"ReferenceNum", "Notes"},
+                            {{1, "short"}, {2, QString("many words that wrap ").repeated(12)}});
+    MemoryDataSource parts({"ReferenceNum", "Part"}, {{1, "Flute"}, {2, "Oboe"}});
+    Pipeline plTitles("plTitles", &titles);
+    Pipeline plParts("plParts", &parts);
+    plParts.setMaster(&plTitles, "ReferenceNum", "ReferenceNum");
+    Report report("rptListing", &plTitles);
+    letterWithMargins(report);
+    report.detail.growing = true;
+    report.detail.height = 20000;
+    auto& memo = report.detail.addMemo("memNotes", &plTitles, "Notes", {10000, 2000, 40000, 4000});
+    memo.setFont("Arial", 9);
+    auto& sub = report.detail.addSubReport("subParts", &plParts, {0, 8000, 203200, 5000});
+    sub.shiftBelow = &memo;
+    sub.report.detail.height = 5000;
+    sub.report.detail.addDataText("txtPart", &plParts, "Part", {15000, 500, 50000, 4000});
+
+    const PageDocument& doc = report.generate();
+    const auto notes = textsOf(doc, "memNotes");
+    const auto partTexts = textsOf(doc, "txtPart");
+    ASSERT_EQ(notes.size(), 2u);
+    ASSERT_EQ(partTexts.size(), 2u);
+    // Short notes keep the design height and the design gap of 2000.
+    EXPECT_EQ(notes[0].item->rect.height(), 4000);
+    EXPECT_EQ(partTexts[0].item->rect.top(), notes[0].item->rect.bottom() + 1 + 2000 + 500);
+    // Long notes wrap onto several lines and push the parts down by as much.
+    EXPECT_GT(notes[1].item->rect.height(), 4 * 4000);
+    EXPECT_TRUE(notes[1].item->wordWrap);
+    EXPECT_EQ(partTexts[1].item->rect.top(), notes[1].item->rect.bottom() + 1 + 2000 + 500);
+    EXPECT_EQ(partTexts[1].item->rect.left(), 6350 + 15000);
+    EXPECT_EQ(bandOf(doc, partTexts[1]).depth, 1);
+}
+
+TEST(GeneratorTest, HiddenRegionTakesNoSpace)
+{
+    MemoryDataSource titles({"Title", "ArrangedBy"}, {{"A", "Smith"}, {"B", QVariant()}, {"C", "Jones"}});
+    Pipeline pl("plTitles", &titles);
+    Report report("rptListing", &pl);
+    letterWithMargins(report);
+    report.detail.growing = true;
+    report.detail.height = 15000;
+    auto& main = report.detail.addRegion("regMain", {0, 0, 200000, 5000});
+    main.addDataText("txtTitle", &pl, "Title", {1000, 500, 50000, 4000});
+    auto& arranged = report.detail.addRegion("regArrangedBy", {0, 5000, 200000, 5000});
+    arranged.addLabel("lblArranged", "Arranged by:", {1000, 500, 30000, 4000});
+    arranged.addDataText("txtArrangedBy", &pl, "ArrangedBy", {36000, 500, 50000, 4000});
+    arranged.onPrint = [&pl](Component& c) { c.visible = !pl.isNull("ArrangedBy"); };
+    arranged.shiftBelow = &main;
+    auto& style = report.detail.addRegion("regStyle", {0, 10000, 200000, 5000});
+    style.addLabel("lblStyle", "Style:", {1000, 500, 30000, 4000});
+    style.shiftBelow = &arranged;
+
+    const PageDocument& doc = report.generate();
+    const auto styles = textsOf(doc, "lblStyle");
+    ASSERT_EQ(styles.size(), 3u);
+    const QList<BandRow>& bands = doc.pages[0].bands;
+    const int top0 = bands[0].rect.top();
+    EXPECT_EQ(styles[0].item->rect.top(), top0 + 10500);
+    EXPECT_EQ(bands[0].rect.height(), 15000);
+    // Row B: no arranged line; the style line takes its place and the band shrinks.
+    EXPECT_EQ(textsOf(doc, "lblArranged").size(), 2u);
+    EXPECT_EQ(bands[1].rect.top(), top0 + 15000);
+    EXPECT_EQ(styles[1].item->rect.top(), bands[1].rect.top() + 5500);
+    EXPECT_EQ(bands[1].rect.height(), 10000);
+    EXPECT_EQ(bands[2].rect.top(), top0 + 25000);
+    EXPECT_EQ(styles[2].item->rect.top(), bands[2].rect.top() + 10500);
+}
+
+TEST(GeneratorTest, GroupKeptTogetherMovesWholeToNextPage)
+{
+    // Group A fills most of page 1; group B (three rows) would split.
+    QList<QVariantList> rows;
+    for (int i = 0; i < 8; ++i)
+        rows.append({"A", i});
+    for (int i = 0; i < 3; ++i)
+        rows.append({"B", i});
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        MemoryDataSource source({"Publisher", "Part"}, rows);
+        Pipeline pl("plParts", &source);
+        Report report("rptParts", &pl);
+        letterWithMargins(report);
+        Group& g = report.addGroup("Publisher");
+        g.keepTogether = keep;
+        g.header.height = 10000;
+        g.header.addDataText("txtPublisher", &pl, "Publisher", {0, 0, 50000, 5000});
+        g.footer.height = 5000;
+        g.footer.addLabel("lblEnd", "end", {0, 0, 10000, 4000});
+        report.detail.height = 25000;
+        report.detail.addDataText("txtPart", &pl, "Part", {0, 0, 10000, 4000});
+
+        // Page 1 body: 254001. Group A: 10000 + 8 x 25000 + 5000 = 215000; B needs 90000.
+        const PageDocument& doc = report.generate();
+        const auto headers = textsOf(doc, "txtPublisher");
+        ASSERT_EQ(headers.size(), 2u);
+        const auto parts = textsOf(doc, "txtPart");
+        ASSERT_EQ(parts.size(), 11u);
+        if (keep) {
+            EXPECT_EQ(headers[1].page, 2);
+            EXPECT_EQ(headers[1].item->rect.top(), kMargin);
+            for (size_t i = 8; i < 11; ++i)
+                EXPECT_EQ(parts[i].page, 2);
+            EXPECT_EQ(textsOf(doc, "lblEnd").size(), 2u);
+            EXPECT_EQ(doc.pages[0].bands.last().kind, BandKind::GroupFooter);
+        } else {
+            EXPECT_EQ(headers[1].page, 1);
+            EXPECT_EQ(parts[8].page, 1);
+            EXPECT_EQ(parts[9].page, 2);
+        }
+    }
+}
+
+TEST(GeneratorTest, NestedGroupsBreakOnAnyOuterChangeAndFootersShowLastRow)
+{
+    MemoryDataSource source({"LastName", "FirstName", "Part"},
+                            {{"Adams", "Ann", "p1"}, {"Adams", "Ann", "p2"}, {"Adams", "Bob", "p3"},
+                             {"Baker", "Bob", "p4"}});
+    Pipeline pl("plBorrowers", &source);
+    Report report("rptBorrowers", &pl);
+    letterWithMargins(report);
+    Group& last = report.addGroup("LastName");
+    last.header.height = 5000;
+    last.header.addDataText("txtLast", &pl, "LastName", {0, 0, 40000, 4000});
+    Group& first = report.addGroup("FirstName");
+    first.header.height = 5000;
+    first.header.addDataText("txtFirst", &pl, "FirstName", {0, 0, 40000, 4000});
+    first.footer.height = 5000;
+    first.footer.addDataText("txtFirstEnd", &pl, "Part", {0, 0, 40000, 4000});
+    report.detail.height = 5000;
+    report.detail.addDataText("txtPart", &pl, "Part", {0, 0, 40000, 4000});
+
+    const PageDocument& doc = report.generate();
+    auto texts = [&](const char* c) {
+        QStringList out;
+        for (const auto& p : textsOf(doc, c))
+            out << p.item->text;
+        return out;
+    };
+    EXPECT_EQ(texts("txtLast"), QStringList({"Adams", "Baker"}));
+    EXPECT_EQ(texts("txtFirst"), QStringList({"Ann", "Bob", "Bob"}));  // Bob again under Baker
+    EXPECT_EQ(texts("txtFirstEnd"), QStringList({"p2", "p3", "p4"}));
+    const QList<BandRow>& bands = doc.pages[0].bands;
+    ASSERT_GE(bands.size(), 2);
+    EXPECT_EQ(bands[0].groupLevel, 0);
+    EXPECT_EQ(bands[1].groupLevel, 1);
+}
+
+TEST(GeneratorTest, SubReportRowsContinueOnNextPageUnderPageHeader)
+{
+    MemoryDataSource titles({"ReferenceNum", "Title"}, {{7, "Symphony"}});
+    QList<QVariantList> loanRows;
+    for (int i = 1; i <= 30; ++i)
+        loanRows.append({7, QStringLiteral("Part %1").arg(i)});
+    MemoryDataSource loans({"ReferenceNum", "Part"}, loanRows);
+    Pipeline plTitles("plTitles", &titles);
+    Pipeline plLoans("plLoans", &loans);
+    plLoans.setMaster(&plTitles, "ReferenceNum", "ReferenceNum");
+    Report report("rptLoans", &plTitles);
+    letterWithMargins(report);
+    report.pageHeader.height = 8000;
+    report.pageHeader.addLabel("lblHeader", "Loans", {0, 0, 50000, 5000});
+    report.detail.growing = true;
+    report.detail.height = 15000;
+    report.detail.addDataText("txtTitle", &plTitles, "Title", {0, 0, 50000, 5000});
+    auto& sub = report.detail.addSubReport("subLoans", &plLoans, {0, 10000, 203200, 5000});
+    sub.report.detail.height = 10000;
+    sub.report.detail.addDataText("txtPart", &plLoans, "Part", {5000, 1000, 50000, 4000});
+
+    const PageDocument& doc = report.generate();
+    ASSERT_EQ(doc.pageCount(), 2);
+    const auto parts = textsOf(doc, "txtPart");
+    ASSERT_EQ(parts.size(), 30u);
+    // Body from 20700 to 266701: title head 10000, then 23 rows of 10000 fit on page 1.
+    EXPECT_EQ(parts[22].page, 1);
+    EXPECT_EQ(parts[23].page, 2);
+    EXPECT_EQ(parts[23].item->text, "Part 24");
+    EXPECT_EQ(parts[23].item->rect.top(), kMargin + 8000 + 1000);
+    EXPECT_EQ(doc.pages[1].bands[0].kind, BandKind::PageHeader);
+    EXPECT_EQ(textsOf(doc, "txtTitle").size(), 1u);
+}
+
+TEST(GeneratorTest, ColumnsFillTopToBottomThenNextSheet)
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 31; ++i)
+        rows.append({QStringLiteral("Composer %1").arg(i)});
+    MemoryDataSource source({"Composer"}, rows);
+    Pipeline pl("plSheetMusicMainResult", &source);
+    Report report("rptLabelsFolders", &pl);
+    report.page = PageSetup::letter();
+    report.page.setMargins(12700, 6350, 4826, 0);
+    report.page.paperSource = PaperSource::ManualFeed;
+    report.setColumns({4826, 74676, 144526}, 66802);
+    report.detail.height = 25400;
+    report.detail.addDataText("txtComposer", &pl, "Composer", {1588, 8467, 62000, 3500}).font.bold = true;
+
+    const PageDocument& doc = report.generate();
+    ASSERT_EQ(doc.pageCount(), 2);
+    EXPECT_EQ(doc.setup.paperSource, PaperSource::ManualFeed);
+    const auto labels = textsOf(doc, "txtComposer");
+    ASSERT_EQ(labels.size(), 31u);
+    const Length lefts[] = {4826, 74676, 144526};
+    for (int n : {1, 10, 11, 30, 31}) {
+        SCOPED_TRACE(n);
+        const int slot = (n - 1) % 30;
+        const rpttest::Placed& p = labels[size_t(n - 1)];
+        EXPECT_EQ(p.item->text, QStringLiteral("Composer %1").arg(n));
+        EXPECT_EQ(p.page, (n - 1) / 30 + 1);
+        EXPECT_EQ(p.item->rect.left(), lefts[slot / 10] + 1588);
+        EXPECT_EQ(p.item->rect.top(), 12700 + (slot % 10) * 25400 + 8467);
+        EXPECT_EQ(bandOf(doc, p).column, slot / 10);
+    }
+}
+
+TEST(GeneratorTest, NoDataShowsBoxWhenAskedAndBlankPage)
+{
+    struct Case {
+        const char* name;
+        int behaviours;
+        bool handlerAsks;
+        int expectedBoxes;
+        int expectedPages;
+    };
+    const Case cases[] = {
+        {"handler asks, blank page", ndBlankPage, true, 1, 1},
+        {"template message and blank page, no handler", ndMessage | ndBlankPage, false, 1, 1},
+        {"blank page only", ndBlankPage, false, 0, 1},
+        {"nothing", ndNone, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ScriptedDialogs dialogs;
+        MemoryDataSource empty({"Title"});
+        Pipeline pl("plTitles", &empty);
+        Report report("rptListing", &pl);
+        report.noDataBehaviours = c.behaviours;
+        report.detail.height = 5000;
+        report.detail.addDataText("txtTitle", &pl, "Title", {0, 0, 5000, 4000});
+        if (c.handlerAsks)
+            report.onNoData = [](Report&, NoDataRequest& r) { r.showDialog = true; };
+        const PageDocument& doc = report.generate();
+        ASSERT_EQ(dialogs.shown().size(), c.expectedBoxes);
+        if (c.expectedBoxes) {
+            EXPECT_EQ(dialogs.shown()[0].text, "No data found for this report.");
+            EXPECT_EQ(dialogs.shown()[0].caption, "No Data Found");
+        }
+        ASSERT_EQ(doc.pageCount(), c.expectedPages);
+        if (c.expectedPages)
+            EXPECT_TRUE(doc.pages[0].texts.isEmpty());
+    }
+}
+
+TEST(GeneratorTest, GetTextAndPrintEventsChangeTextColourAndStyleOnEveryRow)
+{
+    const QDate today = QDate::currentDate();
+    MemoryDataSource loans({"Rental", "DueDate"}, {{true, today.addDays(-1)},
+                                                   {false, today},
+                                                   {QVariant(), QVariant(QMetaType(QMetaType::QDate))},
+                                                   {true, today.addDays(3)}});
+    Pipeline pl("plSMCheckedOutResult", &loans);
+    Report report("rptCheckedOutByTitle", &pl);
+    report.detail.height = 5000;
+    auto& rental = report.detail.addDataText("dbtxtRental", &pl, "Rental", {0, 0, 20000, 4000});
+    rental.onGetText = [](TextComponent&, QString& text) { text = text == "True" ? "Yes" : "No"; };
+    auto& due = report.detail.addDataText("dbtxtDueDate", &pl, "DueDate", {30000, 0, 20000, 4000});
+    due.setFont("Arial", 8);
+    int calls = 0;
+    due.onPrint = [&](Component& c) {
+        ++calls;
+        auto& t = static_cast<TextComponent&>(c);
+        const QDate d = static_cast<DataText&>(c).value().toDate();
+        const bool overdue = !d.isValid() || d < QDate::currentDate();
+        t.color = overdue ? QColor(Qt::red) : QColor(Qt::black);
+        t.font.bold = overdue;
+    };
+
+    const PageDocument& doc = report.generate();
+    EXPECT_EQ(calls, 4);
+    const auto rentals = textsOf(doc, "dbtxtRental");
+    const auto dues = textsOf(doc, "dbtxtDueDate");
+    ASSERT_EQ(rentals.size(), 4u);
+    ASSERT_EQ(dues.size(), 4u);
+    const QStringList expectedRental{"Yes", "No", "No", "Yes"};
+    const bool expectedRed[] = {true, false, true, false};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rentals[size_t(i)].item->text, expectedRental[i]);
+        EXPECT_EQ(dues[size_t(i)].item->color, expectedRed[i] ? QColor(Qt::red) : QColor(Qt::black));
+        EXPECT_EQ(dues[size_t(i)].item->font.bold, expectedRed[i]);
+    }
+    EXPECT_EQ(dues[0].item->text, today.addDays(-1).toString("M/d/yyyy"));
+    EXPECT_EQ(dues[0].item->value, QVariant(today.addDays(-1)));
+}
+
+TEST(GeneratorTest, AutoSizedTextsKeepTheirAlignedEdge)
+{
+    MemoryDataSource source({"Composer"}, {{"Bach"}, {"Rimsky-Korsakov"}});
+    Pipeline pl("plTitles", &source);
+    Report report("rptListing", &pl);
+    letterWithMargins(report);
+    report.detail.height = 5000;
+    auto& caption = report.detail.addLabel("lblComposer", "Composer:", {10300, 0, 20000, 4000});
+    caption.setFont("Arial", 10, true).setAlign(Align::Right);
+    caption.autoSize = true;
+    auto& value = report.detail.addDataText("txtComposer", &pl, "Composer", {30700, 0, 1000, 4000});
+    value.setFont("Arial", 10, true);
+    value.autoSize = true;
+
+    const PageDocument& doc = report.generate();
+    const auto captions = textsOf(doc, "lblComposer");
+    EXPECT_EQ(captions[0].item->rect.right(), 6350 + 10300 + 20000 - 1);
+    EXPECT_LT(captions[0].item->rect.width(), 20000);
+    const auto values = textsOf(doc, "txtComposer");
+    EXPECT_EQ(values[0].item->rect.left(), 6350 + 30700);
+    EXPECT_GT(values[1].item->rect.width(), values[0].item->rect.width());
+    EXPECT_GT(values[0].item->rect.width(), 1000);
+}
+
+TEST(GeneratorTest, SubReportsNestTwoDeepWithCardAfterEachBorrowerRun)
+{
+    // Titles -> loans (grouped by borrower, kept together) -> the borrower's card
+    // in the group footer: a three-pipeline chain, two sub-reports deep.
+    MemoryDataSource titles({"ReferenceNum", "Title"}, {{1, "Overture"}, {2, "Suite"}});
+    MemoryDataSource loans({"ReferenceNum", "BorrowerNum", "Part"},
+                           {{1, 5, "Flute"}, {1, 7, "Oboe"}, {1, 5, "Horn"}, {2, 9, "Harp"}});
+    MemoryDataSource borrowers({"BorrowerNum", "LastName"}, {{5, "Adams"}, {7, "Baker"}});
+    Pipeline plTitles("plSheetMusicMainResult", &titles);
+    Pipeline plLoans("plSMCheckedOutResult", &loans);
+    Pipeline plBorrowers("plBorrowersResult2", &borrowers);
+    plLoans.setMaster(&plTitles, "ReferenceNum", "ReferenceNum");
+    plBorrowers.setMaster(&plLoans, "BorrowerNum", "BorrowerNum");
+    Report report("rptCheckedOutByTitle", &plTitles);
+    letterWithMargins(report);
+    report.detail.growing = true;
+    report.detail.height = 12000;
+    report.detail.addDataText("txtTitle", &plTitles, "Title", {0, 0, 50000, 5000});
+    auto& loanSub = report.detail.addSubReport("subLoans", &plLoans, {0, 6000, 203200, 6000});
+    Layout& loanLayout = loanSub.report;
+    loanLayout.detail.height = 5000;
+    loanLayout.detail.addDataText("txtPart", &plLoans, "Part", {0, 0, 50000, 4000});
+    Group& byBorrower = loanLayout.addGroup("BorrowerNum");
+    byBorrower.keepTogether = true;
+    byBorrower.footer.growing = true;
+    byBorrower.footer.height = 5000;
+    auto& card = byBorrower.footer.addSubReport("subBorrower", &plBorrowers, {0, 0, 203200, 5000});
+    card.report.detail.height = 5000;
+    card.report.detail.addDataText("txtLastName", &plBorrowers, "LastName", {20000, 0, 50000, 4000});
+
+    const PageDocument& doc = report.generate();
+    QStringList order;
+    for (const TextItem& t : doc.pages[0].texts)
+        order << t.text;
+    EXPECT_EQ(order, QStringList({"Overture", "Flute", "Adams", "Oboe", "Baker", "Horn", "Adams", "Suite", "Harp"}));
+    const auto names = textsOf(doc, "txtLastName");
+    ASSERT_EQ(names.size(), 3u);  // borrower 9 is not in the borrower result: no card
+    EXPECT_EQ(bandOf(doc, names[0]).depth, 2);
+    EXPECT_EQ(names[0].item->rect.left(), 6350 + 20000);
+    // Each card follows its run's last loan line.
+    const auto parts = textsOf(doc, "txtPart");
+    EXPECT_EQ(names[0].item->rect.top(), parts[0].item->rect.top() + 5000);
+    EXPECT_EQ(textsOf(doc, "txtTitle")[1].item->rect.top(), names[2].item->rect.top() + 5000);
+}
+
+TEST(GeneratorTest, GeneratedPagesStayUntilReset)
+{
+    MemoryDataSource source({"Id", "Name"}, numberedRows(2));
+    Pipeline pl("plRows", &source);
+    Report report("rptRows", &pl);
+    report.detail.height = 5000;
+    report.detail.addDataText("txtName", &pl, "Name", {0, 0, 50000, 4000});
+
+    EXPECT_EQ(textsOf(report.generate(), "txtName").size(), 2u);
+    EXPECT_FALSE(source.isOpen());  // closed after the run
+    source.append({3, "Row 3"});
+    EXPECT_EQ(textsOf(report.generate(), "txtName").size(), 2u);
+    report.reset();
+    EXPECT_FALSE(report.isGenerated());
+    EXPECT_EQ(textsOf(report.generate(), "txtName").size(), 3u);
+}

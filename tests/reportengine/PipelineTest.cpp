@@ -1,0 +1,87 @@
+#include "reportengine/MemoryDataSource.h"
+#include "reportengine/Pipeline.h"
+#include "reportengine/ReportError.h"
+
+#include <QDate>
+#include <gtest/gtest.h>
+
+using namespace rpt;
+
+namespace {
+
+QStringList walk(Pipeline& p, const QString& field)
+{
+    QStringList out;
+    p.selectRange();
+    for (p.setPosition(0); !p.eof(); p.setPosition(p.currentPosition() + 1))
+        out << p.value(field).toString();
+    return out;
+}
+
+} // namespace
+
+TEST(PipelineTest, DetailYieldsMasterRowsInStoredOrderDownAChainOfThree)
+{
+    MemoryDataSource titles({"ReferenceNum"}, {{1}, {2}, {3}});
+    // Runs of a key need not be contiguous; the stored order holds within a key.
+    MemoryDataSource loans({"ReferenceNum", "BorrowerNum", "Part"},
+                           {{1, 5, "Flute"}, {2, 7, "Oboe"}, {1, 7, "Horn"}, {3, QVariant(), "Harp"}});
+    MemoryDataSource borrowers({"BorrowerNum", "Name"}, {{5, "Adams"}, {7, "Baker"}, {7, "Baker again"}});
+    Pipeline plTitles("plTitles", &titles);
+    Pipeline plLoans("plLoans", &loans);
+    Pipeline plBorrowers("plBorrowers", &borrowers);
+    plLoans.setMaster(&plTitles, "ReferenceNum", "ReferenceNum");
+    plBorrowers.setMaster(&plLoans, "BorrowerNum", "BorrowerNum");
+    for (Pipeline* p : {&plTitles, &plLoans, &plBorrowers})
+        p->open();
+
+    plTitles.selectRange();
+    EXPECT_EQ(plTitles.rowCount(), 3);
+    EXPECT_EQ(walk(plLoans, "Part"), QStringList({"Flute", "Horn"}));
+    plLoans.setPosition(1);
+    EXPECT_EQ(walk(plBorrowers, "Name"), QStringList({"Baker", "Baker again"}));
+    plTitles.setPosition(2);
+    plLoans.selectRange();
+    EXPECT_TRUE(plLoans.isNull("BorrowerNum"));
+    EXPECT_EQ(walk(plBorrowers, "Name"), QStringList());  // a null key links to nothing
+    plTitles.setPosition(3);  // past the end: no current row
+    EXPECT_EQ(walk(plLoans, "Part"), QStringList());
+}
+
+TEST(PipelineTest, PipelinesOnOneSourceKeepTheirOwnPositions)
+{
+    MemoryDataSource loans({"BorrowerNum", "DueDate"},
+                           {{5, QDate(2024, 1, 1)}, {7, QVariant(QMetaType(QMetaType::QDate))}});
+    Pipeline a("plSMCheckedOutResult", &loans);
+    Pipeline b("plSMCheckedOutResult2", &loans);
+    a.open();
+    b.open();
+    a.selectRange();
+    b.selectRange();
+    b.setPosition(1);
+    EXPECT_EQ(a.value("BorrowerNum"), QVariant(5));
+    EXPECT_EQ(a.value("DueDate").typeId(), QMetaType::QDate);
+    EXPECT_EQ(b.value("borrowernum"), QVariant(7));  // names are case-insensitive
+    EXPECT_TRUE(b.isNull("DueDate"));
+    EXPECT_FALSE(a.isNull("DueDate"));
+
+    b.setCloseDataSource(false);
+    b.close();
+    EXPECT_TRUE(loans.isOpen());
+    a.close();
+    EXPECT_FALSE(loans.isOpen());
+}
+
+TEST(PipelineTest, UnknownFieldThrowsWithItsName)
+{
+    MemoryDataSource source({"Title"}, {{"A"}});
+    Pipeline p("plTitles", &source);
+    p.open();
+    p.selectRange();
+    try {
+        p.value("Composer");
+        FAIL() << "no exception";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.message(), "Field \"Composer\" not found in pipeline plTitles");
+    }
+}
