@@ -1,9 +1,12 @@
 #include "reportengine/DeviceRegistry.h"
 
 #include "reportengine/Device.h"
+#include "reportengine/ExcelFileDevice.h"
 #include "reportengine/PdfDevice.h"
 #include "reportengine/PrinterDevice.h"
+#include "reportengine/QuattroFileDevice.h"
 #include "reportengine/ReportError.h"
+#include "reportengine/RtfFileDevice.h"
 #include "reportengine/ScreenDevice.h"
 
 #include <QMap>
@@ -30,7 +33,9 @@ void registerStandardDevices()
     DeviceRegistry::add(QStringLiteral("Screen"), false, [] { return std::make_unique<ScreenDevice>(); });
     DeviceRegistry::add(QStringLiteral("Printer"), false, [] { return std::make_unique<PrinterDevice>(); });
     DeviceRegistry::add(QStringLiteral("PDFFile"), true, [] { return std::make_unique<PdfDevice>(); });
-    // Spreadsheet and rich-text devices register here.
+    DeviceRegistry::add(QStringLiteral("QuattroFile"), true, [] { return std::make_unique<QuattroFileDevice>(); });
+    DeviceRegistry::add(QStringLiteral("ExcelFile"), true, [] { return std::make_unique<ExcelFileDevice>(); });
+    DeviceRegistry::add(QStringLiteral("RTFFile"), true, [] { return std::make_unique<RtfFileDevice>(); });
 }
 
 QMap<QString, Entry>& registry()
