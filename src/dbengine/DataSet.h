@@ -2,6 +2,7 @@
 
 #include "dbengine/Field.h"
 #include "dbengine/FieldDef.h"
+#include "dbengine/TextFormat.h"
 
 #include <QList>
 #include <QObject>
@@ -143,6 +144,10 @@ public:
     void setDetailFields(const QString& fields);
     QString detailFields() const { return detailFieldList; }
 
+    // --- text export of the rows in the current order (the fields of
+    // format.fields, else all); dates, times and decimals as the format says.
+    void exportText(const QString& fileName, const TextFormat& format);
+
     // --- events (single receiver each; an exception thrown from a before-event vetoes)
     Event beforeOpen, afterOpen, beforeClose, afterClose;
     Event beforeInsert, afterInsert, beforeEdit, afterEdit;
@@ -170,7 +175,12 @@ protected:
     virtual QString lockTableName() const = 0;         // table named in lock errors; empty: no record locks
     virtual QList<FieldDef> loadFieldDefs() = 0;
     virtual bool orderCaseInsensitive() const { return false; }
+    virtual bool orderDescending() const { return false; }
     void reopenKeepingPosition();                      // after order/filter/master changes
+    // Posts or drops a pending edit (dropped when unchanged), as a move does.
+    void checkBrowseMode();
+    // Re-reads rows after the relation's rows changed outside the data set.
+    void rowsChangedOutside();
 
     struct Impl;
     std::unique_ptr<Impl> d;

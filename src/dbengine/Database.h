@@ -2,6 +2,7 @@
 
 #include "dbengine/FieldDef.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -55,7 +56,22 @@ public:
     void registerDataSet(DataSet* ds);
     void unregisterDataSet(DataSet* ds);
     QString tablePath(const QString& tableName) const;     // folder + "/" + name + ".dat"
-    void ensureAttached(const QString& tableName);         // after a table file appeared
+    // Attaches the table's file (after it appeared) and returns its schema name;
+    // Error when the file is missing or opens with none of the session's passwords.
+    QString ensureAttached(const QString& tableName);
+    void detachTable(const QString& tableName);            // before the file is replaced or removed
+    bool tableInUse(const QString& tableName) const;       // open in a table of this database
+
+    // Every database of this process whose directory is `folder`.
+    static QList<Database*> databasesOn(const QString& folder);
+    // "X" and "X.dat" -> "X".
+    static QString baseTableName(const QString& name);
+    // The file of a table in a folder, matched without regard to case.
+    static QString findTableFile(const QString& folder, const QString& tableName);
+    // Attaches a table file under `schema`, trying no key and then each key; with
+    // `create`, a new file keyed with the first key (none: plain). Returns the key used.
+    static QString attachFile(sqlite3* conn, const QString& path, const QString& schema, const QStringList& keys,
+                              bool create);
 
 signals:
     void connectedChanged(bool connected);

@@ -1,22 +1,12 @@
 #pragma once
 
 #include "dbengine/DataSet.h"
+#include "dbengine/TextFormat.h"
 
-#include <QChar>
 #include <QString>
 #include <QStringList>
 
 namespace db {
-
-// Options of the text import and export.
-struct TextFormat {
-    QChar delimiter = ',';
-    QChar decimalSeparator = '.';
-    QString timeFormat = "hh:mm:ss.zzz ampm";
-    QString dateFormat = "yyyy-mm-dd";
-    bool titleLine = false;     // import: first line holds titles; export: write one
-    QStringList fields;         // export: field list (empty: all fields)
-};
 
 // A table of a database folder, as a data set.
 class Table : public DataSet {
@@ -43,8 +33,8 @@ public:
     void repair(bool forceIndexRebuild = true);
 
     // A failed import leaves the table as it was; a bad value raises ConversionError naming the line.
+    // Rows are appended in one transaction. Export: DataSet::exportText.
     void importText(const QString& fileName, const TextFormat& format);
-    void exportText(const QString& fileName, const TextFormat& format);
 
 protected:
     QString relationName() const override;
@@ -52,6 +42,7 @@ protected:
     QString lockTableName() const override;
     QList<FieldDef> loadFieldDefs() override;
     bool orderCaseInsensitive() const override;
+    bool orderDescending() const override;
 
 private:
     QString name;

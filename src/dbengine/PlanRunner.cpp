@@ -1,0 +1,210 @@
+#include "dbengine/PlanRunner.h"
+
+#include "dbengine/Database.h"
+#include "dbengine/Error.h"
+#include "dbengine/Sqlite.h"
+
+#include <QSet>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+void bindParams(sqlite3_stmt* st, sq::Stmt* owner, const PlanRunner::ParamLookup& param)
+{
+    const int n = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= n; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(st, i);
+        QString name = raw ? QString::fromUtf8(raw + 1) : QString();
+        owner->bind(i, param ? param(name) : QVariant());
+    }
+}
+
+// A value column whose type the statement does not declare: told by the values.
+FieldDef typeFromValues(sqlite3* conn, const QString& table, const QString& column)
+{
+    const QString c = sq::ident(column);
+    sq::Stmt st(conn, QString("SELECT sum(typeof(%1)='integer'), sum(typeof(%1)='real'), sum(typeof(%1)='text'), "
+                              "max(length(%1)), sum(typeof(%1)='text' AND %1 GLOB "
+                              "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'), min(%1), max(%1) FROM %2")
+                          .arg(c, table));
+    st.step();
+    FieldDef f;
+    f.name = column;
+    const qint64 ints = st.int64(0), reals = st.int64(1), texts = st.int64(2), dates = st.int64(4);
+    const int maxLen = int(st.int64(3));
+    if (texts > 0) {
+        if (dates == texts && ints == 0 && reals == 0) {
+            f.type = FieldType::Date;
+        } else if (maxLen > 255) {
+            f.type = FieldType::Memo;
+        } else {
+            f.type = FieldType::String;
+            f.size = std::max(1, maxLen);
+        }
+    } else if (reals > 0) {
+        f.type = FieldType::Float;
+    } else if (ints > 0) {
+        const qint64 lo = st.int64(5), hi = st.int64(6);
+        f.type = (lo >= INT32_MIN && hi <= INT32_MAX) ? FieldType::Integer : FieldType::Float;
+    } else {
+        f.type = FieldType::String;
+        f.size = 1;
+    }
+    return f;
+}
+
+} // namespace
+
+int PlanRunner::runStatements(const QString& sql, const ParamLookup& param)
+{
+    sqlite3* conn = db.handle();
+    const QByteArray utf = sql.toUtf8();
+    const char* tail = utf.constData();
+    const char* end = tail + utf.size();
+    int changes = 0;
+    while (tail < end) {
+        const char* next = nullptr;
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v3(conn, tail, int(end - tail), 0, &raw, &next);
+        if (rc != SQLITE_OK)
+            sq::fail(conn, rc, sql);
+        const QString one = QString::fromUtf8(tail, int(next - tail)).trimmed();
+        sqlite3_finalize(raw);
+        tail = next;
+        if (one.isEmpty() || !raw)
+            continue;
+        sq::Stmt st(conn, one);
+        bindParams(st.get(), &st, param);
+        while (st.step()) {
+        }
+        changes += sqlite3_changes(conn);
+    }
+    return changes;
+}
+
+int PlanRunner::run(const SqlPlan& plan, const ParamLookup& param)
+{
+    sqlite3* conn = db.handle();
+    switch (plan.kind) {
+    case SqlPlan::Kind::Select:
+    case SqlPlan::Kind::Other:
+        return runStatements(plan.sqlite, param);
+    case SqlPlan::Kind::CreateTable: {
+        TableDef def = plan.createDef;
+        // Tables made by SQL statements are plain; only the program's own
+        // definitions carry the session's password.
+        def.encrypted = false;
+        if (def.name.isEmpty())
+            def.name = plan.table;
+        db.createTable(def);
+        return 0;
+    }
+    case SqlPlan::Kind::AlterAddColumn: {
+        const QString schema = db.ensureAttached(plan.table);
+        for (const FieldDef& f : db.tableFields(schema))
+            if (f.name.compare(plan.column.name, Qt::CaseInsensitive) == 0)
+                return 0;
+        for (Database* other : Database::databasesOn(db.directory()))
+            if (other->tableInUse(schema))
+                throw Error(QString("Table %1 is in use and cannot be altered").arg(schema));
+        QString sql = "ALTER TABLE " + sq::qualified(schema, schema) + " ADD COLUMN " + sq::ident(plan.column.name) +
+                      ' ' + sq::declaredType(plan.column);
+        if (!plan.column.defaultExpr.isEmpty())
+            sql += " DEFAULT " + sq::defaultSql(plan.column.defaultExpr);
+        sq::exec(conn, sql);
+        return 0;
+    }
+    case SqlPlan::Kind::TextIndex: {
+        const QString schema = db.ensureAttached(plan.table);
+        QStringList cols;
+        for (const QString& f : plan.textIndexFields)
+            cols << sq::ident(f) + " COLLATE NOCASE";
+        sq::Transaction tx(conn);
+        sq::exec(conn, "DROP INDEX IF EXISTS " + sq::qualified(schema, "TextIndex"));
+        sq::exec(conn, "CREATE INDEX " + sq::qualified(schema, "TextIndex") + " ON " + sq::ident(schema) + " (" +
+                           cols.join(", ") + ")");
+        tx.commit();
+        return 0;
+    }
+    case SqlPlan::Kind::SelectIntoMemory: {
+        materialize(plan, param, plan.table);
+        return int(sq::scalar(conn, "SELECT count(*) FROM temp." + sq::ident(plan.table)).toLongLong());
+    }
+    case SqlPlan::Kind::DropTable:
+        if (plan.memoryTable) {
+            sq::exec(conn, "DROP TABLE temp." + sq::ident(plan.table));
+        } else {
+            db.dropTable(plan.table);
+        }
+        return 0;
+    }
+    return 0;
+}
+
+QList<FieldDef> PlanRunner::materialize(const SqlPlan& plan, const ParamLookup& param, const QString& tempName)
+{
+    sqlite3* conn = db.handle();
+    QList<FieldDef> fields;
+    QList<bool> known;
+    {
+        sq::Stmt probe(conn, plan.sqlite);
+        if (probe.columnCount() == 0)
+            throw Error("The statement returns no rows", 0, plan.sqlite);
+        QSet<QString> used;
+        for (int i = 0; i < probe.columnCount(); ++i) {
+            const QString original = probe.columnName(i);
+            QString name = original;
+            // Columns of the same name (a join's two key columns) get a suffix.
+            for (int k = 1; used.contains(name.toLower()); ++k)
+                name = QString("%1_%2").arg(original).arg(k);
+            used.insert(name.toLower());
+            FieldDef f;
+            bool isKnown = false;
+            for (const ColumnHint& h : plan.columnHints) {
+                if (h.known && h.column.compare(original, Qt::CaseInsensitive) == 0) {
+                    f.type = h.type;
+                    f.size = h.size;
+                    isKnown = true;
+                    break;
+                }
+            }
+            if (!isKnown) {
+                const char* decl = sqlite3_column_decltype(probe.get(), i);
+                if (decl && *decl) {
+                    f = sq::fieldFromDeclared(name, QString::fromUtf8(decl));
+                    isKnown = true;
+                }
+            }
+            f.name = name;
+            if (f.type == FieldType::AutoInc)
+                f.type = FieldType::Integer;
+            fields << f;
+            known << isKnown;
+        }
+    }
+    const QString target = "temp." + sq::ident(tempName);
+    QStringList cols;
+    for (int i = 0; i < fields.size(); ++i)
+        cols << sq::ident(fields[i].name) + (known[i] ? ' ' + sq::declaredType(fields[i]) : QString());
+    sq::exec(conn, "DROP TABLE IF EXISTS " + target);
+    sq::exec(conn, "CREATE TEMP TABLE " + sq::ident(tempName) + " (" + cols.join(", ") + ")");
+    try {
+        // INSERT ... SELECT hands out row ids in the statement's order, which the
+        // result set and its saved table keep.
+        sq::Stmt fill(conn, "INSERT INTO " + target + ' ' + plan.sqlite);
+        bindParams(fill.get(), &fill, param);
+        while (fill.step()) {
+        }
+        for (int i = 0; i < fields.size(); ++i)
+            if (!known[i])
+                fields[i] = typeFromValues(conn, target, fields[i].name);
+    } catch (...) {
+        sqlite3_exec(conn, ("DROP TABLE IF EXISTS " + target).toUtf8().constData(), nullptr, nullptr, nullptr);
+        throw;
+    }
+    return fields;
+}
+
+} // namespace db

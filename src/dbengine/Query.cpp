@@ -1,0 +1,231 @@
+#include "dbengine/Query.h"
+
+#include "dbengine/DataSource.h"
+#include "dbengine/Database.h"
+#include "dbengine/Error.h"
+#include "dbengine/PlanRunner.h"
+#include "dbengine/SqlDialect.h"
+#include "dbengine/Sqlite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <atomic>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+std::atomic<int> nextResultId{1};
+}
+
+struct Query::QImpl {
+    SqlPlan plan;
+    QMap<QString, QVariant> params;   // lower-case name -> value
+    QString tempName = QString("engine_result_%1").arg(nextResultId++);
+    QList<FieldDef> fields;
+};
+
+Query::Query(QObject* parent) : DataSet(parent), q(std::make_unique<QImpl>())
+{
+}
+
+Query::~Query()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void Query::clearSql()
+{
+    close();
+    unprepare();
+    lines.clear();
+}
+
+void Query::addSql(const QString& line)
+{
+    unprepare();
+    lines << line;
+}
+
+void Query::setSql(const QStringList& sqlLines)
+{
+    close();
+    unprepare();
+    lines = sqlLines;
+}
+
+QString Query::sqlText() const
+{
+    return lines.join("\n");
+}
+
+void Query::setParam(const QString& name, const QVariant& value)
+{
+    QString n = name.startsWith(':') ? name.mid(1) : name;
+    q->params.insert(n.toLower(), value);
+}
+
+void Query::prepare()
+{
+    if (!database())
+        throw Error("The query has no database");
+    SqlPlan plan = translateSql(sqlText());
+    if (plan.kind == SqlPlan::Kind::Select)
+        sq::Stmt check(database()->handle(), plan.sqlite);   // reports a bad statement now
+    q->plan = plan;
+    prepared = true;
+}
+
+void Query::unprepare()
+{
+    prepared = false;
+    q->plan = SqlPlan();
+}
+
+static PlanRunner::ParamLookup paramLookup(Query& query, const QMap<QString, QVariant>& params)
+{
+    return [&query, &params](const QString& name) -> QVariant {
+        auto it = params.find(name.toLower());
+        if (it != params.end())
+            return it.value();
+        // Unset parameters take the value of the master's field of that name.
+        if (DataSource* src = query.masterSource()) {
+            if (DataSet* m = src->dataSet(); m && m->isActive()) {
+                if (Field* f = m->findField(name))
+                    return sq::toStored(f->value(), f->type());
+            }
+        }
+        return {};
+    };
+}
+
+void Query::execute()
+{
+    close();
+    if (!prepared)
+        prepare();
+    if (q->plan.kind == SqlPlan::Kind::Select) {
+        open();
+        return;
+    }
+    PlanRunner runner(*database());
+    affected = runner.run(q->plan, paramLookup(*this, q->params));
+}
+
+void Query::open()
+{
+    if (isActive())
+        return;
+    if (!prepared)
+        prepare();
+    if (q->plan.kind != SqlPlan::Kind::Select)
+        throw Error("The statement returns no rows", 0, sqlText());
+    DataSet::open();
+}
+
+void Query::close()
+{
+    const bool wasActive = isActive();
+    DataSet::close();
+    if (wasActive && database() && database()->isConnected())
+        sqlite3_exec(database()->handle(), ("DROP TABLE IF EXISTS temp." + sq::ident(q->tempName)).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+}
+
+QString Query::relationName() const
+{
+    return "temp." + sq::ident(q->tempName);
+}
+
+QStringList Query::orderFields() const
+{
+    return {};
+}
+
+QString Query::lockTableName() const
+{
+    return {};
+}
+
+QList<FieldDef> Query::loadFieldDefs()
+{
+    PlanRunner runner(*database());
+    q->fields = runner.materialize(q->plan, paramLookup(*this, q->params), q->tempName);
+    affected = int(sq::scalar(database()->handle(), "SELECT count(*) FROM " + relationName()).toLongLong());
+    return q->fields;
+}
+
+void Query::saveAsTable(const QString& folder, const QString& tableName)
+{
+    if (!isActive())
+        throw Error("The query has no open result set");
+    checkBrowseMode();
+    const QString base = Database::baseTableName(tableName);
+    if (base.isEmpty())
+        throw Error("No table name");
+    if (!QFileInfo(folder).isDir())
+        throw Error(QString("Directory %1 does not exist").arg(folder));
+    const QList<Database*> others = Database::databasesOn(folder);
+    for (Database* other : others)
+        if (other->tableInUse(base))
+            throw Error(QString("Table %1 is in use").arg(base));
+
+    // Written beside the old table first, so a failure leaves the old one in place.
+    const QString temp = folder + '/' + base + ".dat.new";
+    QFile::remove(temp);
+    sqlite3* conn = database()->handle();
+    Database::attachFile(conn, temp, "engine_save", {}, true);
+    try {
+        QStringList defs, cols;
+        for (const FieldDef& f : q->fields) {
+            defs << sq::ident(f.name) + ' ' + sq::declaredType(f);
+            cols << sq::ident(f.name);
+        }
+        sq::Transaction tx(conn);
+        sq::exec(conn, "CREATE TABLE " + sq::qualified("engine_save", base) + " (" + defs.join(", ") + ")");
+        sq::exec(conn, "INSERT INTO " + sq::qualified("engine_save", base) + " (" + cols.join(", ") + ") SELECT " +
+                           cols.join(", ") + " FROM " + relationName() + " ORDER BY rowid");
+        tx.commit();
+        sq::exec(conn, "DETACH DATABASE engine_save");
+    } catch (...) {
+        sqlite3_exec(conn, "DETACH DATABASE engine_save", nullptr, nullptr, nullptr);
+        QFile::remove(temp);
+        throw;
+    }
+    for (Database* other : others)
+        other->detachTable(base);
+    const QString old = Database::findTableFile(folder, base);
+    QFile::remove(old);
+    const QString target = folder + '/' + base + ".dat";
+    if (!QFile::rename(temp, target)) {
+        QFile::remove(temp);
+        throw Error(QString("Cannot write table %1 in %2").arg(base, folder));
+    }
+    for (Database* other : others) {
+        if (other->isConnected()) {
+            try {
+                other->ensureAttached(base);
+            } catch (const Error&) {
+            }
+        }
+    }
+}
+
+void Query::saveSqlText(const QString& fileName) const
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        throw Error(QString("Cannot write file %1: %2").arg(fileName, f.errorString()));
+    QByteArray out;
+    for (const QString& line : lines)
+        out += line.toUtf8() + '\n';
+    if (f.write(out) != out.size())
+        throw Error(QString("Cannot write file %1").arg(fileName));
+}
+
+} // namespace db

@@ -1,0 +1,101 @@
+#include "dbengine/RecordLocks.h"
+
+#include "dbengine/Error.h"
+#include "dbengine/Session.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <chrono>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace db {
+
+namespace {
+
+struct LockFile {
+    int fd = -1;
+    std::map<qint64, int> held;   // row id -> times locked by this session
+};
+
+std::mutex registryMutex;
+std::map<std::pair<quint64, QString>, LockFile> registry;
+
+QString keyPath(const QString& file)
+{
+    QFileInfo fi(file);
+    QString canon = fi.absoluteDir().canonicalPath();
+    return (canon.isEmpty() ? fi.absolutePath() : canon) + '/' + fi.fileName().toLower();
+}
+
+bool tryLock(int fd, qint64 rowId, short type)
+{
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(rowId);
+    fl.l_len = 1;
+    fl.l_pid = 0;
+    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+} // namespace
+
+void RecordLocks::acquire(const Session& session, const QString& lockFile, const QString& tableName, qint64 rowId)
+{
+    std::unique_lock guard(registryMutex);
+    auto key = std::make_pair(session.id(), keyPath(lockFile));
+    LockFile& lf = registry[key];
+    if (lf.fd < 0) {
+        lf.fd = ::open(lockFile.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lf.fd < 0) {
+            registry.erase(key);
+            throw Error(QString("Cannot open the lock file of table %1").arg(tableName));
+        }
+    }
+    if (auto it = lf.held.find(rowId); it != lf.held.end()) {
+        ++it->second;
+        return;
+    }
+    for (int attempt = 0;; ++attempt) {
+        if (tryLock(lf.fd, rowId, F_WRLCK)) {
+            lf.held[rowId] = 1;
+            return;
+        }
+        if (attempt >= session.lockRetryCount())
+            break;
+        guard.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(session.lockWaitMs()));
+        guard.lock();
+    }
+    if (lf.held.empty()) {
+        ::close(lf.fd);
+        registry.erase(key);
+    }
+    throw LockError(QString("Record locked by another user. Table: %1").arg(tableName), tableName);
+}
+
+void RecordLocks::release(const Session& session, const QString& lockFile, qint64 rowId)
+{
+    std::lock_guard guard(registryMutex);
+    auto it = registry.find(std::make_pair(session.id(), keyPath(lockFile)));
+    if (it == registry.end())
+        return;
+    LockFile& lf = it->second;
+    auto h = lf.held.find(rowId);
+    if (h == lf.held.end())
+        return;
+    if (--h->second > 0)
+        return;
+    lf.held.erase(h);
+    tryLock(lf.fd, rowId, F_UNLCK);
+    if (lf.held.empty()) {
+        ::close(lf.fd);
+        registry.erase(it);
+    }
+}
+
+} // namespace db

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+
+class Session;
+
+// Pessimistic record locks shared by every process that uses a database folder:
+// one byte-range lock at the row's id in "<Table>.lck". Open-file-description
+// locks conflict between two sessions even inside one process, and the kernel
+// drops them when the process holding them dies, so no stale lock survives a
+// crash. Within one session a row may be locked more than once (counted).
+class RecordLocks {
+public:
+    // Retries session.lockRetryCount() times, lockWaitMs() apart, then throws
+    // LockError naming the table.
+    static void acquire(const Session& session, const QString& lockFile, const QString& tableName, qint64 rowId);
+    static void release(const Session& session, const QString& lockFile, qint64 rowId);
+};
+
+} // namespace db

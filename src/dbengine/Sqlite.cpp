@@ -1,0 +1,472 @@
+#include "dbengine/Sqlite.h"
+
+#include "dbengine/Error.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTime>
+#include <sqlite3.h>
+
+namespace db::sq {
+
+namespace {
+
+const char* const DateFmt = "yyyy-MM-dd";
+const char* const TimeFmt = "HH:mm:ss.zzz";
+const char* const DateTimeFmt = "yyyy-MM-dd HH:mm:ss.zzz";
+
+QTime parseTime(const QString& s)
+{
+    for (const char* f : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
+        QTime t = QTime::fromString(s, f);
+        if (t.isValid())
+            return t;
+    }
+    return {};
+}
+
+QDateTime parseDateTime(const QString& s)
+{
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-ddTHH:mm:ss"}) {
+        QDateTime t = QDateTime::fromString(s, f);
+        if (t.isValid())
+            return t;
+    }
+    QDate d = QDate::fromString(s.left(10), DateFmt);
+    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+}
+
+QString trimRight(QString s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == ' ')
+        --n;
+    s.truncate(n);
+    return s;
+}
+
+} // namespace
+
+void fail(sqlite3* conn, int rc, const QString& sql)
+{
+    QString msg = conn ? QString::fromUtf8(sqlite3_errmsg(conn)) : QString::fromUtf8(sqlite3_errstr(rc));
+    int code = conn ? sqlite3_extended_errcode(conn) : rc;
+    throw Error(msg, code, sql);
+}
+
+Stmt::Stmt(sqlite3* conn, const QString& sql) : db(conn), text(sql)
+{
+    QByteArray utf = sql.toUtf8();
+    int rc = sqlite3_prepare_v3(db, utf.constData(), int(utf.size()), 0, &st, nullptr);
+    if (rc != SQLITE_OK)
+        fail(db, rc, sql);
+}
+
+Stmt::~Stmt()
+{
+    sqlite3_finalize(st);
+}
+
+void Stmt::bind(int index, const QVariant& v)
+{
+    int rc = SQLITE_OK;
+    if (!v.isValid() || v.isNull()) {
+        rc = sqlite3_bind_null(st, index);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int(st, index, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+            rc = sqlite3_bind_int64(st, index, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(st, index, v.toDouble());
+            break;
+        case QMetaType::QDate:
+            rc = sqlite3_bind_text(st, index, v.toDate().toString(DateFmt).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            break;
+        case QMetaType::QTime:
+            rc = sqlite3_bind_text(st, index, v.toTime().toString(TimeFmt).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            break;
+        case QMetaType::QDateTime:
+            rc = sqlite3_bind_text(st, index, v.toDateTime().toString(DateTimeFmt).toUtf8().constData(), -1,
+                                   SQLITE_TRANSIENT);
+            break;
+        case QMetaType::QByteArray: {
+            QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            QByteArray b = v.toString().toUtf8();
+            rc = sqlite3_bind_text(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        fail(db, rc, text);
+}
+
+void Stmt::bindAll(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values[i]);
+}
+
+void Stmt::bindNamed(const QString& name, const QVariant& v)
+{
+    int i = sqlite3_bind_parameter_index(st, (":" + name).toUtf8().constData());
+    if (i > 0)
+        bind(i, v);
+}
+
+bool Stmt::step()
+{
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    int code = sqlite3_extended_errcode(db);
+    sqlite3_reset(st);
+    throw Error(msg, code, text);
+}
+
+void Stmt::reset()
+{
+    sqlite3_reset(st);
+}
+
+int Stmt::columnCount() const
+{
+    return sqlite3_column_count(st);
+}
+
+QString Stmt::columnName(int i) const
+{
+    return QString::fromUtf8(sqlite3_column_name(st, i));
+}
+
+bool Stmt::isNull(int i) const
+{
+    return sqlite3_column_type(st, i) == SQLITE_NULL;
+}
+
+qint64 Stmt::int64(int i) const
+{
+    return sqlite3_column_int64(st, i);
+}
+
+QVariant Stmt::raw(int i) const
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                          sqlite3_column_bytes(st, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+    default:
+        return {};
+    }
+}
+
+QVariant Stmt::value(int i, FieldType t) const
+{
+    return fromStored(raw(i), t);
+}
+
+void exec(sqlite3* conn, const QString& sql, const QVariantList& params)
+{
+    if (params.isEmpty()) {
+        char* err = nullptr;
+        int rc = sqlite3_exec(conn, sql.toUtf8().constData(), nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_free(err);
+            throw Error(msg, sqlite3_extended_errcode(conn), sql);
+        }
+        return;
+    }
+    Stmt s(conn, sql);
+    s.bindAll(params);
+    while (s.step()) {
+    }
+}
+
+QVariant scalar(sqlite3* conn, const QString& sql, const QVariantList& params)
+{
+    Stmt s(conn, sql);
+    s.bindAll(params);
+    return s.step() ? s.raw(0) : QVariant();
+}
+
+QString ident(const QString& name)
+{
+    QString n = name;
+    return '"' + n.replace('"', "\"\"") + '"';
+}
+
+QString qualified(const QString& schema, const QString& table)
+{
+    return ident(schema) + '.' + ident(table);
+}
+
+QString declaredType(const FieldDef& f)
+{
+    switch (f.type) {
+    case FieldType::Integer: return "INTEGER";
+    case FieldType::String: return QString("VARCHAR(%1)").arg(f.size > 0 ? f.size : 255);
+    case FieldType::FixedChar: return QString("CHAR(%1)").arg(f.size > 0 ? f.size : 1);
+    case FieldType::Date: return "DATE";
+    case FieldType::Time: return "TIME";
+    case FieldType::DateTime: return "TIMESTAMP";
+    case FieldType::Boolean: return "BOOLEAN";
+    case FieldType::Memo: return "MEMO";
+    case FieldType::AutoInc: return "AUTOINC";
+    case FieldType::Float: return "FLOAT";
+    }
+    return "MEMO";
+}
+
+FieldDef fieldFromDeclared(const QString& name, const QString& declType)
+{
+    static const QRegularExpression sized(R"(^\s*(\w+)\s*\(\s*(\d+)\s*\)\s*$)");
+    FieldDef f;
+    f.name = name;
+    QString t = declType.trimmed().toUpper();
+    int size = 0;
+    if (auto m = sized.match(t); m.hasMatch()) {
+        t = m.captured(1);
+        size = m.captured(2).toInt();
+    }
+    if (t == "VARCHAR" || t == "STRING" || t == "NVARCHAR") {
+        f.type = FieldType::String;
+        f.size = size > 0 ? size : 255;
+    } else if (t == "CHAR" || t == "NCHAR" || t == "CHARACTER") {
+        f.type = FieldType::FixedChar;
+        f.size = size > 0 ? size : 1;
+    } else if (t == "AUTOINC")
+        f.type = FieldType::AutoInc;
+    else if (t.contains("INT") || t == "SMALLINT" || t == "WORD")
+        f.type = FieldType::Integer;
+    else if (t == "DATE")
+        f.type = FieldType::Date;
+    else if (t == "TIME")
+        f.type = FieldType::Time;
+    else if (t == "TIMESTAMP" || t == "DATETIME")
+        f.type = FieldType::DateTime;
+    else if (t == "BOOLEAN" || t == "BOOL" || t == "LOGICAL")
+        f.type = FieldType::Boolean;
+    else if (t == "FLOAT" || t == "REAL" || t == "DOUBLE" || t == "NUMERIC" || t == "DECIMAL" || t == "MONEY")
+        f.type = FieldType::Float;
+    else
+        f.type = FieldType::Memo;
+    return f;
+}
+
+QVariant toStored(const QVariant& v, FieldType t)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return QVariant(v.toLongLong());
+    case FieldType::Boolean:
+        return QVariant(qint64(v.toBool() ? 1 : 0));
+    case FieldType::Float:
+        return QVariant(v.toDouble());
+    case FieldType::Date:
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().date().toString(DateFmt);
+        if (v.typeId() == QMetaType::QDate)
+            return v.toDate().toString(DateFmt);
+        return v.toString();
+    case FieldType::Time:
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().time().toString(TimeFmt);
+        if (v.typeId() == QMetaType::QTime)
+            return v.toTime().toString(TimeFmt);
+        return v.toString();
+    case FieldType::DateTime:
+        if (v.typeId() == QMetaType::QDate)
+            return QDateTime(v.toDate(), QTime(0, 0)).toString(DateTimeFmt);
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().toString(DateTimeFmt);
+        return v.toString();
+    case FieldType::FixedChar: {
+        const QString s = trimRight(v.toString());
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
+    case FieldType::String:
+    case FieldType::Memo:
+        return QVariant(v.toString());
+    }
+    return v;
+}
+
+QVariant fromStored(const QVariant& v, FieldType t)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return QVariant(int(v.toLongLong()));
+    case FieldType::Boolean:
+        if (v.typeId() == QMetaType::QString) {
+            QString s = v.toString().trimmed().toUpper();
+            return QVariant(s == "TRUE" || s == "T" || s == "1" || s == "YES");
+        }
+        return QVariant(v.toLongLong() != 0);
+    case FieldType::Float:
+        return QVariant(v.toDouble());
+    case FieldType::Date: {
+        QDate d = QDate::fromString(v.toString().left(10), DateFmt);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldType::Time: {
+        QTime tm = parseTime(v.toString());
+        return tm.isValid() ? QVariant(tm) : QVariant();
+    }
+    case FieldType::DateTime: {
+        QDateTime dt = parseDateTime(v.toString());
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    case FieldType::FixedChar:
+        return trimRight(v.toString());
+    case FieldType::String:
+    case FieldType::Memo:
+        return QVariant(v.toString());
+    }
+    return v;
+}
+
+QVariant parseText(const QString& text, FieldType t)
+{
+    const QString s = text.trimmed();
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+        bool ok = false;
+        int v = s.toInt(&ok);
+        return ok ? QVariant(v) : QVariant();
+    }
+    case FieldType::Float: {
+        bool ok = false;
+        double v = s.toDouble(&ok);
+        return ok ? QVariant(v) : QVariant();
+    }
+    case FieldType::Boolean: {
+        const QString u = s.toUpper();
+        if (u == "TRUE" || u == "T" || u == "YES" || u == "Y" || u == "1")
+            return true;
+        if (u == "FALSE" || u == "F" || u == "NO" || u == "N" || u == "0")
+            return false;
+        return {};
+    }
+    case FieldType::Date: {
+        for (const char* f : {"yyyy-MM-dd", "yyyy/MM/dd", "M/d/yyyy", "d.M.yyyy"}) {
+            QDate d = QDate::fromString(s, f);
+            if (d.isValid())
+                return d;
+        }
+        return {};
+    }
+    case FieldType::Time: {
+        QTime tm = parseTime(s);
+        if (!tm.isValid())
+            for (const char* f : {"h:mm:ss.zzz AP", "h:mm:ss AP", "h:mm AP", "h:mm:ss.z AP"})
+                if (tm = QTime::fromString(s.toUpper(), f); tm.isValid())
+                    break;
+        return tm.isValid() ? QVariant(tm) : QVariant();
+    }
+    case FieldType::DateTime: {
+        QDateTime dt = parseDateTime(s);
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    default:
+        return text;
+    }
+}
+
+QVariant coerce(const QVariant& v, const FieldDef& f)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    const bool text = f.type == FieldType::String || f.type == FieldType::FixedChar || f.type == FieldType::Memo;
+    if (text) {
+        QString s = v.typeId() == QMetaType::QDate ? v.toDate().toString(DateFmt) : v.toString();
+        if (f.type == FieldType::FixedChar)
+            s = trimRight(s);
+        if (f.type != FieldType::Memo && f.size > 0 && s.size() > f.size)
+            s.truncate(f.size);
+        if (s.isEmpty() && f.type == FieldType::FixedChar)
+            return {};
+        return s;
+    }
+    if (v.typeId() == QMetaType::QString) {
+        if (v.toString().trimmed().isEmpty())
+            return {};
+        QVariant parsed = parseText(v.toString(), f.type);
+        if (!parsed.isValid())
+            throw Error(QString("'%1' is not a valid value for field '%2'").arg(v.toString(), f.name));
+        return parsed;
+    }
+    return fromStored(toStored(v, f.type), f.type);
+}
+
+QString defaultSql(const QString& expr)
+{
+    QString e = expr.trimmed();
+    QString u = e.toUpper();
+    // The program means the local calendar; SQLite's own keywords give UTC.
+    if (u == "CURRENT_DATE")
+        return "(date('now','localtime'))";
+    if (u == "CURRENT_TIME")
+        return "(strftime('%H:%M:%f','now','localtime'))";
+    if (u == "CURRENT_TIMESTAMP")
+        return "(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))";
+    if (u == "TRUE")
+        return "1";
+    if (u == "FALSE")
+        return "0";
+    return '(' + e + ')';
+}
+
+Transaction::Transaction(sqlite3* conn) : db(conn), nested(!sqlite3_get_autocommit(conn))
+{
+    exec(db, nested ? "SAVEPOINT engine_tx" : "BEGIN");
+}
+
+Transaction::~Transaction()
+{
+    if (done)
+        return;
+    if (nested) {
+        sqlite3_exec(db, "ROLLBACK TO engine_tx; RELEASE engine_tx", nullptr, nullptr, nullptr);
+    } else if (!sqlite3_get_autocommit(db)) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+void Transaction::commit()
+{
+    exec(db, nested ? "RELEASE engine_tx" : "COMMIT");
+    done = true;
+}
+
+} // namespace db::sq

@@ -1,0 +1,88 @@
+#pragma once
+
+// Engine-internal helpers over the SQLite C API: RAII owners, statements with
+// typed binding, identifier quoting and the mapping between field types and the
+// column types declared in table files. Not for use outside the engine.
+
+#include "dbengine/FieldDef.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db::sq {
+
+// A prepared statement that is finalized with its owner. A statement never stays
+// open between calls of the engine: callers step it within one function.
+class Stmt {
+public:
+    Stmt(sqlite3* conn, const QString& sql);
+    ~Stmt();
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    sqlite3_stmt* get() const { return st; }
+    void bind(int index, const QVariant& v);                  // 1-based
+    void bindAll(const QVariantList& values);                 // positional
+    void bindNamed(const QString& name, const QVariant& v);  // ":Name"
+    bool step();                                              // true: a row; throws on error
+    void reset();
+    int columnCount() const;
+    QString columnName(int i) const;
+    QVariant raw(int i) const;                                // the stored value, untyped
+    QVariant value(int i, FieldType t) const;                 // typed by the field's type
+    qint64 int64(int i) const;
+    bool isNull(int i) const;
+    QString sql() const { return text; }
+
+private:
+    sqlite3* db;
+    sqlite3_stmt* st = nullptr;
+    QString text;
+};
+
+// Runs one or more statements that return no rows.
+void exec(sqlite3* conn, const QString& sql, const QVariantList& params = {});
+// The first column of the first row (null QVariant when no row).
+QVariant scalar(sqlite3* conn, const QString& sql, const QVariantList& params = {});
+// Throws db::Error carrying SQLite's message and extended code.
+[[noreturn]] void fail(sqlite3* conn, int rc, const QString& sql);
+
+QString ident(const QString& name);                           // "Name" with quotes doubled
+QString qualified(const QString& schema, const QString& table);
+
+// Column types in table files, mapped both ways.
+QString declaredType(const FieldDef& f);
+FieldDef fieldFromDeclared(const QString& name, const QString& declType);
+// The value as stored for a field of that type (dates as text, Booleans as 0/1).
+QVariant toStored(const QVariant& v, FieldType t);
+QVariant fromStored(const QVariant& v, FieldType t);
+// A value set by the program, converted to the field's type (text is parsed;
+// text longer than the field is cut). Error when it cannot be converted.
+QVariant coerce(const QVariant& v, const FieldDef& f);
+// Text as the program writes values: dates yyyy-mm-dd, times in 24 or 12 hours,
+// Booleans True/False. Null QVariant when the text is not a value of the type.
+QVariant parseText(const QString& text, FieldType t);
+
+// An SQL default expression of the program's dialect as SQLite text.
+QString defaultSql(const QString& expr);
+
+// One scoped transaction: rolled back on scope exit unless committed; a
+// savepoint when already inside a transaction.
+class Transaction {
+public:
+    explicit Transaction(sqlite3* conn);
+    ~Transaction();
+    void commit();
+
+private:
+    sqlite3* db;
+    bool nested;
+    bool done = false;
+};
+
+} // namespace db::sq

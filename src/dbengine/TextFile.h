@@ -1,0 +1,54 @@
+#pragma once
+
+#include "dbengine/FieldDef.h"
+#include "dbengine/TextFormat.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <QVariant>
+
+namespace db {
+
+// Delimited text files of the engine's import and export: one record per line,
+// values separated by the delimiter, a value holding the delimiter, a quote or a
+// line break enclosed in double quotes (quotes inside doubled).
+class TextWriter {
+public:
+    TextWriter(const QString& fileName, const TextFormat& format);
+    void writeTitles(const QStringList& titles);
+    void writeRow(const QList<FieldDef>& defs, const QVariantList& values);
+    void finish();
+
+    static QString formatValue(const QVariant& v, FieldType t, const TextFormat& format);
+
+private:
+    void writeRecord(const QStringList& values);
+    QFile file;
+    QTextStream out;
+    TextFormat fmt;
+};
+
+class TextReader {
+public:
+    TextReader(const QString& fileName, QChar delimiter);
+    // The next record and the line it starts on; false at the end of the file.
+    bool next(QStringList& values, int& line);
+
+    // Parses one value of a field; false when the text is no value of its type.
+    static bool parseValue(const QString& text, FieldType t, const TextFormat& format, QVariant& out);
+
+private:
+    QString text;
+    qsizetype pos = 0;
+    int lineNo = 1;
+    QChar delim;
+};
+
+// The format notation of the import and export options ("yyyy-mm-dd",
+// "hh:mm:ss.zzz ampm") in Qt's notation.
+QString qtDateFormat(const QString& format);
+QString qtTimeFormat(const QString& format);
+
+} // namespace db

@@ -1,0 +1,153 @@
+#include "EngineFixture.h"
+
+#include <QFile>
+
+using namespace db;
+
+using DatabaseTest = EngineTest;
+
+TEST_F(DatabaseTest, ConnectNeedsAnExistingFolder)
+{
+    Database missing(session, "dbnMissing");
+    missing.setDirectory(path("nowhere"));
+    try {
+        missing.connect();
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("does not exist")) << e.message().toStdString();
+    }
+    EXPECT_FALSE(missing.isConnected());
+    EXPECT_THROW(database->setDirectory(path()), Error);   // refused while connected
+}
+
+TEST_F(DatabaseTest, TableDefinitionsRoundTrip)
+{
+    TableDef def;
+    def.name = "AllTypes.dat";
+    def.fields = {{"Id", FieldType::AutoInc},
+                  {"Num", FieldType::Integer, 0, true},
+                  {"Name", FieldType::String, 35},
+                  {"Code", FieldType::FixedChar, 25},
+                  {"Day", FieldType::Date, 0, false, "CURRENT_DATE"},
+                  {"At", FieldType::Time},
+                  {"Stamp", FieldType::DateTime},
+                  {"Flag", FieldType::Boolean},
+                  {"Notes", FieldType::Memo},
+                  {"Ratio", FieldType::Float}};
+    def.indexes = {{{}, {"Num"}, true}, {"ByName", {"Name", "Code"}, false, false, true}};
+    database->createTable(def);
+    EXPECT_TRUE(database->tableExists("AllTypes"));
+    EXPECT_TRUE(database->tableExists("alltypes.dat"));
+    EXPECT_EQ(database->tableNames(), QStringList({"AllTypes"}));
+    EXPECT_THROW(database->createTable(def), Error);
+
+    const QList<FieldDef> got = database->tableFields("AllTypes");
+    ASSERT_EQ(got.size(), def.fields.size());
+    for (int i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(def.fields[i].name.toStdString());
+        EXPECT_EQ(got[i].name, def.fields[i].name);
+        EXPECT_EQ(got[i].type, def.fields[i].type);
+        if (def.fields[i].size)
+            EXPECT_EQ(got[i].size, def.fields[i].size);
+    }
+    EXPECT_TRUE(got[1].required);
+    const QList<IndexDef> ix = database->tableIndexes("AllTypes");
+    ASSERT_EQ(ix.size(), 2);
+    EXPECT_EQ(ix[0].name, "ByName");
+    EXPECT_EQ(ix[0].fields, QStringList({"Name", "Code"}));
+    EXPECT_TRUE(ix[0].caseInsensitive);
+    EXPECT_TRUE(ix[1].primary);
+
+    auto t = openTable("AllTypes");
+    t->append();
+    t->fieldByName("Num").setValue(1);
+    t->fieldByName("Code").setValue("AB   ");
+    t->fieldByName("At").setValue(QTime(13, 5, 7, 250));
+    t->fieldByName("Stamp").setValue(QDateTime(QDate(2023, 5, 6), QTime(7, 8, 9)));
+    t->fieldByName("Ratio").setValue(0.25);
+    t->post();
+    t->append();
+    t->fieldByName("Num").setValue(2);
+    t->post();
+    EXPECT_EQ(t->fieldByName("Id").asInteger(), 2);        // assigned on insert
+    t->first();
+    EXPECT_EQ(t->fieldByName("Id").asInteger(), 1);
+    EXPECT_EQ(t->fieldByName("Code").value(), QVariant("AB"));   // fixed text read without its padding
+    EXPECT_EQ(t->fieldByName("Day").asDate(), QDate::currentDate());
+    EXPECT_EQ(t->fieldByName("At").asTime(), QTime(13, 5, 7, 250));
+    EXPECT_EQ(t->fieldByName("Stamp").asDateTime(), QDateTime(QDate(2023, 5, 6), QTime(7, 8, 9)));
+    EXPECT_DOUBLE_EQ(t->fieldByName("Ratio").asFloat(), 0.25);
+    t->append();
+    EXPECT_THROW(t->post(), Error);   // Num is required
+    t->cancel();
+}
+
+TEST_F(DatabaseTest, EncryptedTablesNeedTheSessionsPassword)
+{
+    createTitles({{1, "Bach", "Mass"}});
+    TableDef plain;
+    plain.name = "Plain";
+    plain.fields = {{"A", FieldType::Integer}};
+    plain.encrypted = false;
+    database->createTable(plain);
+    database->disconnect();
+
+    auto header = [&](const QString& file) {
+        QFile f(path(file));
+        f.open(QIODevice::ReadOnly);
+        return f.read(15);
+    };
+    EXPECT_NE(header("Titles.dat"), QByteArray("SQLite format 3"));
+    EXPECT_EQ(header("Plain.dat"), QByteArray("SQLite format 3"));
+
+    const QList<std::pair<QString, QStringList>> cases = {{"no password", {}}, {"wrong password", {"ghijkl"}}};
+    for (const auto& [what, passwords] : cases) {
+        SCOPED_TRACE(what.toStdString());
+        Session other("Other");
+        for (const QString& p : passwords)
+            other.addPassword(p);
+        Database d(other, "dbnOther");
+        d.setDirectory(path());
+        d.connect();
+        Table t;
+        t.setDatabase(&d);
+        t.setTableName("Titles");
+        try {
+            t.open();
+            FAIL();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), "Table Titles: wrong password or not a table file");
+        }
+        Table p;
+        p.setDatabase(&d);
+        p.setTableName("Plain");
+        EXPECT_NO_THROW(p.open());
+    }
+    auto t = openTable("Titles");   // the fixture's session reconnects on open
+    EXPECT_EQ(t->fieldByName("Composer").asString(), "Bach");
+}
+
+TEST_F(DatabaseTest, DisconnectAndCloseDataSetsCloseTables)
+{
+    createTitles({{1, "Bach", "Mass"}});
+    auto a = openTable("Titles");
+    database->closeDataSets();
+    EXPECT_FALSE(a->isActive());
+    EXPECT_TRUE(database->isConnected());
+    a->open();
+    database->disconnect();
+    EXPECT_FALSE(a->isActive());
+    a->open();   // opening a data set connects its database
+    EXPECT_TRUE(database->isConnected());
+}
+
+TEST_F(DatabaseTest, DroppingATableRemovesItsFileUnlessOpen)
+{
+    createTitles();
+    auto t = openTable("Titles");
+    EXPECT_THROW(database->dropTable("Titles"), Error);
+    t->close();
+    database->dropTable("Titles.dat");
+    EXPECT_FALSE(database->tableExists("Titles"));
+    EXPECT_FALSE(t->exists());
+}
