@@ -1,118 +1,136 @@
 #include "RtfReader.h"
 #include "SheetReaders.h"
 #include "common/TempDir.h"
+#include "platform/ScriptedDialogs.h"
 #include "reportengine/Device.h"
 #include "reportengine/DeviceRegistry.h"
+#include "reportengine/MemoryDataSource.h"
 #include "reportengine/PageModel.h"
+#include "reportengine/Pipeline.h"
+#include "reportengine/Report.h"
 #include "reportengine/ReportError.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 
 using namespace rpt;
 
 namespace {
 
-// A two-page listing as the engine lays it out: a page header and footer on both
-// pages, column captions, two-line detail bands and a summary on page 2.
-PageDocument twoPageListing()
-{
-    PageDocument doc;
-    doc.reportName = QStringLiteral("rptListing");
-    doc.setup = PageSetup::letter();
-    auto band = [](Page& page, BandKind kind, int top) {
-        BandRow b;
-        b.kind = kind;
-        b.rect = QRect(6350, top, 203200, 10000);
-        page.bands << b;
-    };
-    auto text = [](Page& page, int left, int top, const QString& shown, const QVariant& value = {}) {
-        TextItem t;
-        t.rect = QRect(left, top, 40000, 4500);
-        t.text = shown;
-        t.value = value;
-        t.band = int(page.bands.size()) - 1;
-        page.texts << t;
-    };
-    struct Title {
-        const char* title;
-        const char* composer;
-        int copies;
-        QDate performed;
-    };
-    const Title titles[] = {
-        {"Boléro", "Ravel", 12, QDate(2019, 11, 2)},
-        {"Symphony No. 9 “From the New World”", "Dvořák", 30, QDate(2021, 5, 14)},
-        {"Carmen Suite", "Bizet", 8, QDate()},
-    };
-    for (int p = 0; p < 2; ++p) {
-        Page page;
-        page.number = p + 1;
-        band(page, BandKind::PageHeader, 6350);
-        text(page, 6350, 6350, QStringLiteral("Complete Listing"));
-        band(page, BandKind::ColumnHeader, 20000);
-        text(page, 6350, 20000, QStringLiteral("Title"));
-        text(page, 100000, 20000, QStringLiteral("Copies"));
-        text(page, 150000, 20000, QStringLiteral("Last performed"));
-        const int first = p == 0 ? 0 : 2, last = p == 0 ? 2 : 3;
-        int top = 30000;
-        for (int i = first; i < last; ++i, top += 12000) {
-            const Title& t = titles[i];
-            band(page, BandKind::Detail, top);
-            text(page, 6350, top, QString::fromUtf8(t.title), QString::fromUtf8(t.title));
-            text(page, 100000, top, QString::number(t.copies), t.copies);
-            text(page, 150000, top, t.performed.toString(QStringLiteral("M/d/yyyy")),
-                 t.performed.isValid() ? QVariant(t.performed) : QVariant());
-            text(page, 6350, top + 5000, QString::fromUtf8(t.composer), QString::fromUtf8(t.composer));
-        }
-        if (p == 1) {
-            band(page, BandKind::Summary, top);
-            text(page, 6350, top, QStringLiteral("3 titles"));
-        }
-        band(page, BandKind::PageFooter, 260000);
-        text(page, 150000, 260000, QStringLiteral("Page %1 of 2").arg(p + 1));
-        doc.pages << page;
-    }
-    return doc;
-}
-
-// The rows every spreadsheet device yields from the listing.
-const QStringList expectedRows[] = {
-    {"Title", "Copies", "Last performed"},
-    {"Boléro", "12", "2019-11-02"},
-    {"Ravel", "", ""},
-    {"Symphony No. 9 “From the New World”", "30", "2021-05-14"},
-    {"Dvořák", "", ""},
-    {"Title", "Copies", "Last performed"},
-    {"Carmen Suite", "8", ""},
-    {"Bizet", "", ""},
-    {"3 titles", "", ""},
+struct Title {
+    QString title, composer;
+    int copies;
+    QDate performed;
 };
+
+QList<Title> fixtureTitles()
+{
+    QList<Title> titles;
+    for (int i = 1; i <= 30; ++i)
+        titles.append({QStringLiteral("Title %1").arg(i), QStringLiteral("Composer %1").arg(i), i,
+                       i % 3 ? QDate(2020, 1, i) : QDate()});
+    titles[0].title = QStringLiteral("Boléro");
+    titles[0].composer = QStringLiteral("Ravel");
+    titles[1].title = QStringLiteral("Symphony No. 9 “From the New World”");
+    titles[1].composer = QStringLiteral("Dvořák");
+    return titles;
+}
 
 class FileDevicesTest : public TempDirTest {
 protected:
-    QString render(const QString& device, const QString& file)
+    // A listing of 30 titles that fills two pages: a page header and a page
+    // footer on each, column captions in the title band, two lines a title, a
+    // summary at the end.
+    // Printed to `device` with the print dialog answered by typing another name;
+    // returns that name.
+    QString printListing(const QString& device, const QString& ext)
     {
-        const QString out = path(file);
-        EXPECT_TRUE(DeviceRegistry::writesFile(device));
-        DeviceRegistry::create(device)->render(twoPageListing(), out);
-        return out;
+        QList<QVariantList> rows;
+        for (const Title& t : fixtureTitles())
+            rows.append({t.title, t.composer, t.copies, t.performed.isValid() ? QVariant(t.performed) : QVariant()});
+        MemoryDataSource source({"Title", "Composer", "Copies", "LastPerformed"}, rows);
+        Pipeline pl("plTitles", &source);
+        Report report("rptListing", &pl);
+        report.page.setMargins(12700, 12700, 6350, 6350);
+        report.pageHeader.height = 10000;
+        report.pageHeader.addLabel("lblTitle", "Complete Listing", {0, 0, 100000, 6000});
+        report.title.height = 8000;
+        report.title.addLabel("lblTitleCaption", "Title", {0, 0, 60000, 5000});
+        report.title.addLabel("lblCopiesCaption", "Copies", {100000, 0, 30000, 5000});
+        report.title.addLabel("lblPerformedCaption", "Last performed", {150000, 0, 40000, 5000});
+        report.detail.height = 12000;
+        report.detail.addDataText("txtTitle", &pl, "Title", {0, 0, 90000, 5000});
+        report.detail.addDataText("txtCopies", &pl, "Copies", {100000, 0, 30000, 5000});
+        report.detail.addDataText("txtPerformed", &pl, "LastPerformed", {150000, 0, 40000, 5000});
+        report.detail.addDataText("txtComposer", &pl, "Composer", {0, 5500, 90000, 5000});
+        report.summary.height = 8000;
+        report.summary.addLabel("lblEnd", "End of listing", {0, 0, 60000, 5000});
+        report.pageFooter.height = 7000;
+        report.pageFooter.addSystemVariable("sysPage", SystemValue::PageNofM, {140000, 0, 60000, 5000});
+        report.deviceType = device;
+        report.textFileName = path("rptListing" + ext);
+
+        const QString typed = path("typed" + ext);
+        platform::ScriptedDialogs dialogs;
+        dialogs.answerDialog([&](QDialog& d) {
+            d.findChild<QLineEdit*>("edtFileName")->setText(typed);
+            return int(QDialog::Accepted);
+        });
+        report.print();
+        pageCount = report.generate().pageCount();
+        texts.clear();
+        for (const Page& page : report.generate().pages)
+            for (const TextItem& t : page.texts)
+                texts.append({page.number, t.text});
+        EXPECT_FALSE(QFile::exists(report.textFileName));
+        return typed;
     }
+
+    // What every spreadsheet device must hold, row by row, as text: the captions,
+    // two rows a title (date cells as "yyyy-mm-dd"), the summary; never the page
+    // header or footer.
+    void expectListingRows(const std::vector<QStringList>& rows)
+    {
+        ASSERT_EQ(pageCount, 2);
+        const QStringList captions = {"Title", "Copies", "Last performed"};
+        std::vector<QStringList> want{captions};
+        int titleIndex = 0;
+        const auto titles = fixtureTitles();
+        for (const auto& [page, text] : texts)
+            if (titleIndex < titles.size() && text == titles[titleIndex].title) {
+                const Title& t = titles[titleIndex++];
+                want.push_back({t.title, QString::number(t.copies), t.performed.toString(Qt::ISODate)});
+                want.push_back({t.composer, "", ""});
+            }
+        want.push_back({"End of listing", "", ""});
+        ASSERT_EQ(titleIndex, 30);
+        ASSERT_EQ(rows.size(), want.size());
+        for (size_t r = 0; r < rows.size(); ++r)
+            EXPECT_EQ(rows[r], want[r]) << "row " << r;
+    }
+
+    int pageCount = 0;
+    QList<std::pair<int, QString>> texts;  // page, text
 };
 
 } // namespace
 
 TEST_F(FileDevicesTest, ExcelFileHoldsTheListingWithTypedCells)
 {
-    const auto sheet = sheettest::readXls(render(QStringLiteral("ExcelFile"), QStringLiteral("rptListing.xls")));
+    const auto sheet = sheettest::readXls(printListing("ExcelFile", ".xls"));
     ASSERT_TRUE(sheet.opened);
-    ASSERT_EQ(sheet.rows, std::size(expectedRows));
     ASSERT_EQ(sheet.columns, 3);
-    for (unsigned r = 0; r < sheet.rows; ++r)
+    std::vector<QStringList> rows;
+    for (unsigned r = 0; r < sheet.rows; ++r) {
+        QStringList row;
         for (unsigned c = 0; c < 3; ++c) {
             const auto cell = sheet.at(r, c);
-            const QString got = cell.type == FREEXL_CELL_DOUBLE ? QString::number(cell.number) : cell.text;
-            EXPECT_EQ(got, expectedRows[r][int(c)]) << r << "," << c;
+            row << (cell.type == FREEXL_CELL_DOUBLE ? QString::number(cell.number) : cell.text);
         }
+        rows.push_back(row);
+    }
+    expectListingRows(rows);
     EXPECT_EQ(sheet.at(1, 1).type, FREEXL_CELL_DOUBLE);
     EXPECT_EQ(sheet.at(1, 2).type, FREEXL_CELL_DATE);
 }
@@ -120,32 +138,28 @@ TEST_F(FileDevicesTest, ExcelFileHoldsTheListingWithTypedCells)
 TEST_F(FileDevicesTest, QuattroFileHoldsTheListingInWindows1252)
 {
     bool ok = false;
-    const auto rows = sheettest::readWb1(render(QStringLiteral("QuattroFile"), QStringLiteral("rptListing.wb1")), &ok);
+    auto rows = sheettest::readWb1(printListing("QuattroFile", ".wb1"), &ok);
     ASSERT_TRUE(ok);
-    ASSERT_EQ(rows.size(), std::size(expectedRows));
-    for (size_t r = 0; r < rows.size(); ++r) {
-        QStringList want = expectedRows[r];
-        want.replaceInStrings(QStringLiteral("ř"), QStringLiteral("?"));  // outside Windows-1252
-        EXPECT_EQ(rows[r], want) << r;
+    for (auto& row : rows) {
+        while (row.size() < 3)
+            row << QString();
+        row.replaceInStrings(QStringLiteral("?"), QStringLiteral("ř"));  // outside Windows-1252
     }
+    expectListingRows(rows);
 }
 
 TEST_F(FileDevicesTest, RtfFileHoldsEveryTextOfBothPages)
 {
-    QFile f(render(QStringLiteral("RTFFile"), QStringLiteral("rptListing.rtf")));
+    QFile f(printListing("RTFFile", ".rtf"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const auto rtf = rtftest::readRtf(f.readAll());
     EXPECT_TRUE(rtf.valid);
     EXPECT_EQ(rtf.sections.size(), 2u);
-    const PageDocument doc = twoPageListing();
-    ASSERT_EQ(rtf.frames.size(), size_t(doc.pages[0].texts.size() + doc.pages[1].texts.size()));
-    size_t i = 0;
-    for (int p = 0; p < 2; ++p)
-        for (const TextItem& t : doc.pages[p].texts) {
-            const auto& frame = rtf.frames[i++];
-            EXPECT_EQ(frame.section, p);
-            EXPECT_EQ(frame.text, t.text);
-        }
+    ASSERT_EQ(rtf.frames.size(), size_t(texts.size()));
+    for (size_t i = 0; i < rtf.frames.size(); ++i) {
+        EXPECT_EQ(rtf.frames[i].section + 1, texts[qsizetype(i)].first);
+        EXPECT_EQ(rtf.frames[i].text, texts[qsizetype(i)].second);
+    }
     EXPECT_EQ(rtf.frames.back().text, QStringLiteral("Page 2 of 2"));
 }
 
