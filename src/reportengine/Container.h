@@ -35,11 +35,11 @@ private:
     std::vector<std::unique_ptr<Component>> items;
 };
 
-// Groups components: they move, hide and keep together as one.
+// Groups components: they move and hide as one, and a region is never split
+// across pages.
 class Region : public Component, public Container {
 public:
     Region(QString name, QRect geometry) : Component(Kind::Region, std::move(name), geometry) {}
-    bool keepTogether = true;
     bool stretch = false;   // grows (and shrinks) with its contents
 };
 

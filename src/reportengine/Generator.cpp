@@ -87,7 +87,7 @@ void Generator::run()
         return;
     }
 
-    startPage();
+    startPage(false);
     runLayout(report, Span{0, doc.setup.printableArea().width(), false}, 0);
     finishPage();
     fillPageTotals();
@@ -107,8 +107,11 @@ void Generator::runLayout(Layout& layout, Span span, int depth)
         detailSpan = Span{0, layout.columnWidth(), true};
 
     placeBand(layout.title, span, depth, -1);
-    if (depth == 0 && doc.pages.size() == 1)
+    if (depth == 0) {
+        // Columns begin below the title on the first page.
         columnTop = y;
+        placeBand(report.columnHeader, columnSpan(), 0, -1, false);
+    }
 
     const auto& groups = layout.groups();
     const int levels = int(groups.size());
@@ -414,7 +417,7 @@ Length Generator::bodyBottom() const
     return doc.setup.paperHeight - doc.setup.marginBottom - (report.pageFooter.visible ? report.pageFooter.height : 0);
 }
 
-void Generator::startPage()
+void Generator::startPage(bool withColumnHeader)
 {
     Page page;
     page.number = int(doc.pages.size()) + 1;
@@ -424,14 +427,21 @@ void Generator::startPage()
     const Span full{0, doc.setup.printableArea().width(), false};
     placeBand(report.pageHeader, full, 0, -1, false);
     columnTop = y;
+    if (withColumnHeader)
+        placeBand(report.columnHeader, columnSpan(), 0, -1, false);
+}
+
+Generator::Span Generator::columnSpan() const
+{
+    // A report without columns is one column across the printable width.
     if (columns)
-        placeBand(report.columnHeader, Span{0, report.columnWidth(), true}, 0, -1, false);
+        return Span{0, report.columnWidth(), true};
+    return Span{0, doc.setup.printableArea().width(), false};
 }
 
 void Generator::finishPage()
 {
-    if (columns)
-        placeBand(report.columnFooter, Span{0, report.columnWidth(), true}, 0, -1, false);
+    placeBand(report.columnFooter, columnSpan(), 0, -1, false);
     y = bodyBottom();
     placeBand(report.pageFooter, Span{0, doc.setup.printableArea().width(), false}, 0, -1, false);
 }
@@ -439,10 +449,10 @@ void Generator::finishPage()
 void Generator::advance()
 {
     if (columns && column + 1 < report.columnLefts().size()) {
-        placeBand(report.columnFooter, Span{0, report.columnWidth(), true}, 0, -1, false);
+        placeBand(report.columnFooter, columnSpan(), 0, -1, false);
         ++column;
         y = columnTop;
-        placeBand(report.columnHeader, Span{0, report.columnWidth(), true}, 0, -1, false);
+        placeBand(report.columnHeader, columnSpan(), 0, -1, false);
         return;
     }
     finishPage();

@@ -64,7 +64,8 @@ private:
     static Length extent(const std::vector<Piece>& pieces, Length designHeight, int anchor);
     void place(const std::vector<Piece>& pieces, int anchor, Length x, Length y, int bandRow);
 
-    void startPage();
+    void startPage(bool withColumnHeader = true);
+    Span columnSpan() const;
     void finishPage();
     void advance();
     Length bodyBottom() const;

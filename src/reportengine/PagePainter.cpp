@@ -1,5 +1,6 @@
 #include "reportengine/PagePainter.h"
 
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
 
@@ -48,6 +49,20 @@ void paintPage(QPainter& painter, const Page& page)
         painter.drawText(QRectF(text.rect), textFlags(text.align, text.wordWrap), text.text);
     }
     painter.restore();
+}
+
+void paintPages(QPainter& painter, QPagedPaintDevice& device, const PageDocument& document, double dotsPerInch,
+                int first, int last)
+{
+    const double scale = deviceScale(dotsPerInch);
+    for (int n = first; n <= last; ++n) {
+        if (n > first)
+            device.newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        paintPage(painter, document.pages[n - 1]);
+        painter.restore();
+    }
 }
 
 } // namespace rpt

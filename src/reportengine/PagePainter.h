@@ -4,6 +4,7 @@
 
 #include <QFont>
 
+class QPagedPaintDevice;
 class QPainter;
 
 namespace rpt {
@@ -12,6 +13,11 @@ namespace rpt {
 // caller puts the device's scale into the painter's transform so that one unit
 // is a thousandth of a millimetre.
 void paintPage(QPainter& painter, const Page& page);
+
+// Paints pages `first` to `last` (1-based) of `document` on an active painter
+// of a paged device (printer, PDF writer), one device page each.
+void paintPages(QPainter& painter, QPagedPaintDevice& device, const PageDocument& document, double dotsPerInch,
+                int first, int last);
 
 // Fonts are sized in pixels of a thousandth of a millimetre, so measuring during
 // layout and painting on any device agree whatever the device's resolution.

@@ -29,15 +29,7 @@ void PdfDevice::render(const PageDocument& document, const QString& fileName)
     QPainter painter;
     if (!painter.begin(&writer))
         throw ReportError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
-    const double scale = deviceScale(kResolution);
-    for (int i = 0; i < document.pages.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        painter.save();
-        painter.scale(scale, scale);
-        paintPage(painter, document.pages[i]);
-        painter.restore();
-    }
+    paintPages(painter, writer, document, kResolution, 1, document.pageCount());
     if (!painter.end())
         throw ReportError(QStringLiteral("Cannot write file \"%1\"").arg(fileName));
 }

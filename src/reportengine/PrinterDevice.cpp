@@ -56,15 +56,7 @@ void PrinterDevice::render(const PageDocument& document, const QString&)
     QPainter painter;
     if (!painter.begin(printer.get()))
         throw ReportError(QStringLiteral("Cannot start printing on \"%1\"").arg(printer->printerName()));
-    const double scale = deviceScale(printer->resolution());
-    for (int n = first; n <= last; ++n) {
-        if (n > first)
-            printer->newPage();
-        painter.save();
-        painter.scale(scale, scale);
-        paintPage(painter, document.pages[n - 1]);
-        painter.restore();
-    }
+    paintPages(painter, *printer, document, printer->resolution(), first, last);
     painter.end();
 }
 

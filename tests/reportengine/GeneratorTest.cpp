@@ -46,15 +46,26 @@ TEST(GeneratorTest, BandThatDoesNotFitMovesToNextPageBelowPageHeader)
     letterWithMargins(report);
     report.pageHeader.height = 10000;
     report.pageHeader.addLabel("lblHeader", "Header", {0, 0, 50000, 5000});
+    report.title.height = 4000;
+    report.title.addLabel("lblTitle", "Listing", {0, 0, 50000, 4000});
     report.detail.height = 50000;
     report.detail.addDataText("txtName", &pl, "Name", {0, 0, 50000, 5000});
+    report.summary.height = 4000;
+    report.summary.addLabel("lblSummary", "The end", {0, 0, 50000, 4000});
 
     const PageDocument& doc = report.generate();
-    ASSERT_EQ(doc.pageCount(), 2);  // 4 x 50000 fit below the header, the fifth does not
+    ASSERT_EQ(doc.pageCount(), 2);  // 4 x 50000 fit below the header and title, the fifth does not
+    const auto titles = textsOf(doc, "lblTitle");
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0].item->rect.top(), kMargin + 10000);
+    const auto summaries = textsOf(doc, "lblSummary");
+    ASSERT_EQ(summaries.size(), 1u);
+    EXPECT_EQ(summaries[0].page, 2);
+    EXPECT_EQ(summaries[0].item->rect.top(), kMargin + 10000 + 50000);
     const auto names = textsOf(doc, "txtName");
     ASSERT_EQ(names.size(), 5u);
     EXPECT_EQ(names[3].page, 1);
-    EXPECT_EQ(names[3].item->rect.top(), kMargin + 10000 + 3 * 50000);
+    EXPECT_EQ(names[3].item->rect.top(), kMargin + 10000 + 4000 + 3 * 50000);
     EXPECT_EQ(names[4].page, 2);
     EXPECT_EQ(names[4].item->text, "Row 5");
     EXPECT_EQ(names[4].item->rect.top(), kMargin + 10000);
@@ -364,6 +375,10 @@ TEST(GeneratorTest, GetTextAndPrintEventsChangeTextColourAndStyleOnEveryRow)
     rental.onGetText = [](TextComponent&, QString& text) { text = text == "True" ? "Yes" : "No"; };
     auto& due = report.detail.addDataText("dbtxtDueDate", &pl, "DueDate", {30000, 0, 20000, 4000});
     due.setFont("Arial", 8);
+    // A data text without a field and a label, both taking their text from the handler.
+    auto libraryTitle = [](TextComponent&, QString& text) { text = "City Wind Band"; };
+    report.detail.addDataText("ppdbtxtGrouName", &pl, QString(), {60000, 0, 40000, 4000}).onGetText = libraryTitle;
+    report.detail.addLabel("lblGroupName", "lblGroupName", {100000, 0, 40000, 4000}).onGetText = libraryTitle;
     int calls = 0;
     due.onPrint = [&](Component& c) {
         ++calls;
@@ -389,6 +404,8 @@ TEST(GeneratorTest, GetTextAndPrintEventsChangeTextColourAndStyleOnEveryRow)
         EXPECT_EQ(dues[size_t(i)].item->font.bold, expectedRed[i]);
     }
     EXPECT_EQ(dues[0].item->text, today.addDays(-1).toString("M/d/yyyy"));
+    for (const char* name : {"ppdbtxtGrouName", "lblGroupName"})
+        EXPECT_EQ(textsOf(doc, name)[3].item->text, "City Wind Band") << name;
     EXPECT_EQ(dues[0].item->value, QVariant(today.addDays(-1)));
 }
 

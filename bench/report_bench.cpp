@@ -1,0 +1,128 @@
+// links: reportengine Qt6::Widgets
+// Generation and PDF rendering of a full catalogue listing: 10,000 titles with
+// 100,000 parts. Reports pages per second and page-model memory per page.
+#include "reportengine/MemoryDataSource.h"
+#include "reportengine/PdfDevice.h"
+#include "reportengine/Pipeline.h"
+#include "reportengine/Report.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+using namespace rpt;
+
+namespace {
+
+constexpr int kTitles = 10000;
+constexpr int kPartsPerTitle = 10;
+
+struct Catalogue {
+    Catalogue()
+    {
+        const QStringList publishers{"Boosey", "Schott", "Peters"};
+        for (int t = 1; t <= kTitles; ++t) {
+            titles.append({t, QStringLiteral("Composer %1").arg(t % 700), QStringLiteral("Title number %1").arg(t),
+                           QStringLiteral("C-%1").arg(t),
+                           t % 5 ? QVariant(QMetaType(QMetaType::QString)) : QVariant(QString("Some notes ").repeated(t % 17 + 1))});
+            for (int p = 0; p < kPartsPerTitle; ++p)
+                parts.append({t, publishers[p % 3], QStringLiteral("Part %1").arg(p + 1), p % 4 + 1, p % 7 == 0 ? 1 : 0});
+        }
+    }
+    MemoryDataSource titles{{"ReferenceNum", "Composer", "Title", "CatalogNum", "Notes"}};
+    MemoryDataSource parts{{"ReferenceNum", "Publisher", "Part", "NumOfCopies", "NumOfCopiesMissing"}};
+};
+
+Catalogue& catalogue()
+{
+    static Catalogue c;
+    return c;
+}
+
+// The shape of the full listing: a heading block, a notes memo, then the parts
+// grouped by publisher in a sub-report.
+struct Listing {
+    Listing()
+    {
+        plParts.setMaster(&plTitles, "ReferenceNum", "ReferenceNum");
+        report.page.setMargins(12700, 12700, 6350, 6350);
+        report.detail.growing = true;
+        report.detail.height = 20000;
+        auto& main = report.detail.addRegion("regMain", {0, 1000, 200000, 11000});
+        main.addLabel("lblComposer", "Composer:", {0, 500, 35000, 4500}).setFont("Arial", 11, true).setAlign(Align::Right);
+        main.addDataText("txtComposer", &plTitles, "Composer", {37000, 500, 100000, 4500}).setFont("Arial", 11, true, true);
+        main.addLabel("lblTitle", "Title:", {0, 5500, 35000, 4500}).setFont("Arial", 11, true).setAlign(Align::Right);
+        main.addDataText("txtTitle", &plTitles, "Title", {37000, 5500, 152929, 4500}).setFont("Arial", 11, true, true);
+        auto& notes = report.detail.addRegion("regNotes", {0, 12000, 200000, 4000});
+        notes.stretch = true;
+        notes.addMemo("memNotes", &plTitles, "Notes", {37000, 0, 162772, 4000}).setFont("Arial", 9);
+        notes.onPrint = [this](Component& c) { c.visible = !plTitles.isNull("Notes"); };
+        notes.shiftBelow = &main;
+        auto& sub = report.detail.addSubReport("subParts", &plParts, {0, 16000, 203200, 4000});
+        sub.shiftBelow = &notes;
+        Group& g = sub.report.addGroup("Publisher");
+        g.header.height = 9000;
+        g.header.addDataText("txtPublisher", &plParts, "Publisher", {2000, 1000, 80000, 4000}).setFont("Times New Roman", 9, true);
+        g.header.addLabel("lblPart", "Part", {15346, 5000, 93663, 4000}).setFont("Times New Roman", 9, true, true);
+        sub.report.detail.height = 4657;
+        sub.report.detail.addDataText("txtPart", &plParts, "Part", {15346, 0, 93663, 4000}).setFont("Arial", 9);
+        sub.report.detail.addDataText("txtCopies", &plParts, "NumOfCopies", {111919, 0, 24606, 4000}).setFont("Arial", 9).setAlign(Align::Right);
+        report.pageFooter.height = 6350;
+        report.pageFooter.addSystemVariable("sysDate", SystemValue::PrintDateTime, {0, 0, 60000, 4000}).setFont("Times New Roman", 9);
+        report.pageFooter.addSystemVariable("sysPage", SystemValue::PageNofM, {140000, 0, 63200, 4000}).setFont("Times New Roman", 9).setAlign(Align::Right);
+    }
+    Pipeline plTitles{"plSheetMusicMainResult", &catalogue().titles};
+    Pipeline plParts{"plSheetMusicDetailResult", &catalogue().parts};
+    Report report{"rptListing", &plTitles};
+};
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+void BM_GenerateListing(benchmark::State& state)
+{
+    catalogue();
+    int pages = 0;
+    double bytesPerPage = 0;
+    for (auto _ : state) {
+        Listing l;
+        const size_t before = heapInUse();
+        pages = l.report.generate().pageCount();
+        bytesPerPage = double(heapInUse() - before) / pages;
+    }
+    state.counters["pages"] = pages;
+    state.counters["pages_per_s"] = benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["bytes_per_page"] = bytesPerPage;
+}
+BENCHMARK(BM_GenerateListing)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RenderListingToPdf(benchmark::State& state)
+{
+    Listing l;
+    const PageDocument& doc = l.report.generate();
+    QTemporaryDir dir;
+    const QString file = dir.filePath("rptListing.pdf");
+    for (auto _ : state)
+        PdfDevice().render(doc, file);
+    state.counters["pages"] = doc.pageCount();
+    state.counters["pages_per_s"] = benchmark::Counter(double(doc.pageCount()) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["pdf_bytes_per_page"] = double(QFile(file).size()) / doc.pageCount();
+}
+BENCHMARK(BM_RenderListingToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
