@@ -354,7 +354,7 @@ QByteArray sheet(const CellGrid& grid, SharedStrings& sst)
     {
         QByteArray body;
         BinaryWriter w(body);
-        w.u16(0x06B6);  // grid lines, headings, zeros, default header colour, outline, selected, page view off
+        w.u16(0x06B6);  // grid lines, headings, zeros, default header colour, outline symbols; selected, shown
         w.u16(0);
         w.u16(0);
         w.u16(0x40);
