@@ -110,7 +110,7 @@ TEST(GeneratorTest, PageFooterAnchoredAtBottomWithPageOfCount)
 TEST(GeneratorTest, GrowingMemoPushesSubReportDown)
 {
     MemoryDataSource titles({"ReferenceNum", "Notes"},
-                            {{1, "short"}, {2, QString("many words that wrap ").repeated(12)}});
+                            {{1, "short"}, {2, QString("many words that wrap ").repeated(12)}, {3, "no parts"}});
     MemoryDataSource parts({"ReferenceNum", "Part"}, {{1, "Flute"}, {2, "Oboe"}});
     Pipeline plTitles("plTitles", &titles);
     Pipeline plParts("plParts", &parts);
@@ -129,7 +129,7 @@ TEST(GeneratorTest, GrowingMemoPushesSubReportDown)
     const PageDocument& doc = report.generate();
     const auto notes = textsOf(doc, "memNotes");
     const auto partTexts = textsOf(doc, "txtPart");
-    ASSERT_EQ(notes.size(), 2u);
+    ASSERT_EQ(notes.size(), 3u);  // a title without parts still prints
     ASSERT_EQ(partTexts.size(), 2u);
     // Short notes keep the design height and the design gap of 2000.
     EXPECT_EQ(notes[0].item->rect.height(), 4000);
