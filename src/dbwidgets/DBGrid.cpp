@@ -1,0 +1,612 @@
+#include "dbwidgets/DBGrid.h"
+
+#include "dbengine/DataSet.h"
+#include "dbengine/Field.h"
+#include "dbwidgets/DBGridModel.h"
+#include "dbwidgets/DBLookupComboBox.h"
+#include "dbwidgets/DataLink.h"
+#include "dbwidgets/DateEdit.h"
+#include "dbwidgets/EditGate.h"
+#include "dbwidgets/FieldText.h"
+#include "dbwidgets/MaskValidator.h"
+#include "platform/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace dbw {
+
+namespace {
+
+GridColumn::Editor effectiveEditor(const GridColumn& c, db::FieldType type)
+{
+    if (c.editor != GridColumn::Editor::Auto)
+        return c.editor;
+    switch (type) {
+    case db::FieldType::Boolean: return GridColumn::Editor::CheckBox;
+    case db::FieldType::Date: return GridColumn::Editor::Date;
+    case db::FieldType::Memo: return GridColumn::Editor::Memo;
+    default: return GridColumn::Editor::Text;
+    }
+}
+
+const char* const EnteredProperty = "dbwEntered";
+
+QString editorText(QWidget* editor)
+{
+    if (auto* le = qobject_cast<QLineEdit*>(editor))
+        return le->text();
+    if (auto* cb = qobject_cast<QComboBox*>(editor))
+        return cb->currentText();
+    if (auto* de = qobject_cast<DateEdit*>(editor))
+        return de->isEmpty() ? QString() : de->text();
+    return {};
+}
+
+} // namespace
+
+// Creates the in-cell controls of a DBGrid and carries their events.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(DBGrid* g) : QStyledItemDelegate(g), grid(g) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        DBGridModel* m = grid->model;
+        const GridColumn& c = m->column(index.column());
+        const db::FieldType type = m->fieldType(index.column());
+        QWidget* editor = nullptr;
+        auto commit = [this](QWidget* w) { emit const_cast<GridDelegate*>(this)->commitData(w); };
+        switch (effectiveEditor(c, type)) {
+        case GridColumn::Editor::CheckBox:
+            return nullptr;
+        case GridColumn::Editor::LookupList: {
+            auto* cb = new DBLookupComboBox(parent);
+            cb->setLookupSource(c.lookupSource, c.lookupField);
+            cb->editGate = [this] { return grid->link->requestEdit(); };
+            cb->onDoubleClick = c.onDoubleClick ? c.onDoubleClick : grid->onDoubleClick;
+            connect(cb, &DBLookupComboBox::valueChosen, cb, [cb, commit] { commit(cb); });
+            editor = cb;
+            break;
+        }
+        case GridColumn::Editor::ComboBox: {
+            auto* cb = new QComboBox(parent);
+            cb->setEditable(true);
+            QStringList items = c.items;
+            items.sort(Qt::CaseInsensitive);
+            cb->addItems(items);
+            cb->installEventFilter(new EditGate([this] { return grid->link->requestEdit(); }, cb));
+            connect(cb, &QComboBox::currentTextChanged, cb, [this, cb, commit] {
+                if (!filling)
+                    commit(cb);
+            });
+            editor = cb;
+            break;
+        }
+        case GridColumn::Editor::Date: {
+            auto* de = new DateEdit(parent);
+            de->installEventFilter(new EditGate([this] { return grid->link->requestEdit(); }, de));
+            connect(de, &DateEdit::nullableDateChanged, de, [this, de, commit] {
+                if (!filling)
+                    commit(de);
+            });
+            editor = de;
+            break;
+        }
+        default: {
+            auto* le = new QLineEdit(parent);
+            db::DataSet* ds = grid->link->dataSet();
+            const int fi = m->fieldIndex(index.column());
+            if (!c.mask.isEmpty())
+                le->setValidator(new MaskValidator(InputMask(c.mask), le));
+            else if (type == db::FieldType::Integer)
+                le->setValidator(new MaskValidator(InputMask("{-#*#,#*#}"), le));
+            if (ds && fi >= 0 && (type == db::FieldType::String || type == db::FieldType::FixedChar)
+                && ds->field(fi).size() > 0)
+                le->setMaxLength(ds->field(fi).size());
+            connect(le, &QLineEdit::textEdited, le, [le, commit] {
+                if (le->hasAcceptableInput())
+                    commit(le);
+            });
+            editor = le;
+            break;
+        }
+        }
+        editor->setObjectName(c.editorName.isEmpty() ? QStringLiteral("cellEditor") : c.editorName);
+        editor->setProperty(EnteredProperty, false);
+        grid->openEditor = editor;
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        const QVariant v = index.data(DBGridModel::ValueRole);
+        const QString text = fieldText(grid->model->fieldType(index.column()), v);
+        filling = true;
+        if (auto* lk = qobject_cast<DBLookupComboBox*>(editor)) {
+            if (lk->value() != text)
+                lk->setValue(text);
+        } else if (auto* cb = qobject_cast<QComboBox*>(editor)) {
+            if (cb->currentText() != text)
+                cb->setEditText(text);
+        } else if (auto* de = qobject_cast<DateEdit*>(editor)) {
+            de->setNullableDate(v.toDate());
+        } else if (auto* le = qobject_cast<QLineEdit*>(editor)) {
+            // Writes arrive after every key: leave the text (and the caret) alone when it already agrees.
+            if (le->text() != text)
+                le->setText(text);
+        }
+        filling = false;
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* m, const QModelIndex& index) const override
+    {
+        if (filling)
+            return;
+        QVariant v;
+        if (auto* lk = qobject_cast<DBLookupComboBox*>(editor))
+            v = lk->value();
+        else if (auto* cb = qobject_cast<QComboBox*>(editor))
+            v = cb->currentText();
+        else if (auto* de = qobject_cast<DateEdit*>(editor))
+            v = de->isEmpty() ? QVariant() : QVariant(de->nullableDate());
+        else if (auto* le = qobject_cast<QLineEdit*>(editor)) {
+            if (!le->hasAcceptableInput())
+                return;
+            v = le->text();
+        }
+        const QString before = fieldText(grid->model->fieldType(index.column()), index.data(DBGridModel::ValueRole));
+        const bool same = v.typeId() == QMetaType::QString ? v.toString() == before
+                                                           : fieldText(grid->model->fieldType(index.column()), v) == before;
+        if (same)
+            return;
+        if (!m->setData(index, v))
+            setEditorData(editor, index);   // refused (browsing without automatic edit): show the stored value again
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        if (index.data(DBGridModel::GroupEndRole).toBool()) {
+            p->save();
+            p->setPen(QPen(Qt::black, 1));
+            p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+            p->restore();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* editor = qobject_cast<QWidget*>(o);
+        if (!editor)
+            return QStyledItemDelegate::eventFilter(o, e);
+        const int col = grid->currentIndex().column();
+        const GridColumn* c = col >= 0 && col < grid->model->columns().size() ? &grid->model->column(col) : nullptr;
+        switch (e->type()) {
+        case QEvent::KeyPress: {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            if (grid->handleGridKey(ke))
+                return true;
+            if (EditGate::changesText(ke) && !grid->link->requestEdit())
+                return true;
+            break;
+        }
+        case QEvent::FocusIn:
+            if (!editor->property(EnteredProperty).toBool()) {
+                editor->setProperty(EnteredProperty, true);
+                if (c && c->onEnter) {
+                    const QString text = editorText(editor);
+                    platform::guarded([&] { c->onEnter(text); });
+                }
+            }
+            break;
+        case QEvent::FocusOut: {
+            const auto reason = static_cast<QFocusEvent*>(e)->reason();
+            if (reason != Qt::PopupFocusReason && editor->property(EnteredProperty).toBool()) {
+                editor->setProperty(EnteredProperty, false);
+                if (c && c->onExit) {
+                    const QString text = editorText(editor);
+                    // The exit handler may change the row; write the cell first.
+                    setModelData(editor, grid->model, grid->currentIndex());
+                    platform::guarded([&] { c->onExit(text); });
+                }
+            }
+            break;
+        }
+        case QEvent::MouseButtonDblClick: {
+            auto handler = c && c->onDoubleClick ? c->onDoubleClick : grid->onDoubleClick;
+            if (handler) {
+                platform::guarded(handler);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return QStyledItemDelegate::eventFilter(o, e);
+    }
+
+private:
+    DBGrid* grid;
+    mutable bool filling = false;
+};
+
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent), link(new DataLink(this)), model(new DBGridModel(link, this))
+{
+    setItemDelegate(new GridDelegate(this));
+    setModel(model);
+    model->styleData = [this](const QModelIndex& i, int role) { return styleData(i, role); };
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setTabKeyNavigation(true);
+    setWordWrap(true);
+    setShowGrid(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    verticalHeader()->setFixedWidth(16);
+    verticalHeader()->setHighlightSections(false);
+
+    // The corner button opens the record view of the list, not "select all".
+    corner = findChild<QAbstractButton*>();
+    if (corner) {
+        disconnect(corner, nullptr, this, nullptr);
+        corner->setObjectName(QStringLiteral("cornerButton"));
+        connect(corner, &QAbstractButton::clicked, this, [this] {
+            if (onCornerClick)
+                platform::guarded(onCornerClick);
+        });
+    }
+
+    connect(model, &DBGridModel::cursorRowChanged, this, &DBGrid::syncCurrent);
+    connect(model, &QAbstractItemModel::modelReset, this, &DBGrid::afterReset);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int w) {
+        if (!syncing && i >= 0 && i < widths.size())
+            widths[i] = w;
+    });
+    connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
+}
+
+DBGrid::~DBGrid()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+void DBGrid::setDataSource(db::DataSource* source)
+{
+    link->setDataSource(source);
+}
+
+db::DataSource* DBGrid::dataSource() const
+{
+    return link->dataSource();
+}
+
+void DBGrid::setColumns(const QList<GridColumn>& columns)
+{
+    widthFields.clear();   // new columns take their widths from their characters
+    model->setColumns(columns);
+}
+
+const QList<GridColumn>& DBGrid::columns() const
+{
+    return model->columns();
+}
+
+int DBGrid::columnOf(const QString& field) const
+{
+    const auto& cols = model->columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols.at(i).field.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int DBGrid::charsToPixels(int chars) const
+{
+    return chars * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 4;
+}
+
+void DBGrid::afterReset()
+{
+    // A model reset forgets the header's section sizes: put them back, or
+    // derive them from the characters when the columns are new.
+    QStringList fields;
+    for (const GridColumn& c : model->columns())
+        fields << c.field;
+    syncing = true;
+    if (fields != widthFields) {
+        widthFields = fields;
+        widths.clear();
+        for (const GridColumn& c : model->columns())
+            widths << charsToPixels(c.width > 0 ? c.width : 10);
+    }
+    for (int i = 0; i < widths.size(); ++i)
+        setColumnWidth(i, widths.at(i));
+    syncing = false;
+    syncCurrent();
+}
+
+QFont DBGrid::titleFont() const
+{
+    return horizontalHeader()->font();
+}
+
+void DBGrid::setTitleFont(const QFont& f)
+{
+    horizontalHeader()->setFont(f);
+}
+
+void DBGrid::setTitleBold(bool on)
+{
+    QFont f = titleFont();
+    f.setBold(on);
+    setTitleFont(f);
+}
+
+void DBGrid::setReadOnly(bool on)
+{
+    model->setReadOnly(on);
+}
+
+bool DBGrid::isReadOnly() const
+{
+    return model->isReadOnly();
+}
+
+void DBGrid::setRecordIndicator(bool on)
+{
+    verticalHeader()->setVisible(on);
+}
+
+void DBGrid::setGroupField(const QString& field)
+{
+    model->setGroupField(field);
+    viewport()->update();
+}
+
+QList<int> DBGrid::columnWidths() const
+{
+    QList<int> r;
+    for (int i = 0; i < model->columnCount(); ++i)
+        r << columnWidth(i);
+    return r;
+}
+
+void DBGrid::setColumnWidths(const QList<int>& w)
+{
+    for (int i = 0; i < w.size() && i < model->columnCount(); ++i)
+        setColumnWidth(i, w.at(i));
+}
+
+int DBGrid::defaultRowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+void DBGrid::setDefaultRowHeight(int h)
+{
+    verticalHeader()->setMinimumSectionSize(qMin(h, verticalHeader()->minimumSectionSize()));
+    verticalHeader()->setDefaultSectionSize(h);
+}
+
+int DBGrid::titleRowHeight() const
+{
+    return horizontalHeader()->height();
+}
+
+void DBGrid::setTitleRowHeight(int h)
+{
+    horizontalHeader()->setFixedHeight(h);
+}
+
+QVariant DBGrid::value(int row, const QString& field) const
+{
+    return model->value(row, field);
+}
+
+bool DBGrid::isGroupEnd(int row) const
+{
+    return model->isGroupEnd(row);
+}
+
+QString DBGrid::indicator(int row) const
+{
+    return model->indicator(row);
+}
+
+int DBGrid::currentRow() const
+{
+    return model->currentRow();
+}
+
+QWidget* DBGrid::cellEditor() const
+{
+    return state() == QAbstractItemView::EditingState ? openEditor.data() : nullptr;
+}
+
+CellStyle DBGrid::cellStyle(int row, int column) const
+{
+    const bool highlighted = row == model->currentRow();
+    CellStyle s;
+    s.font = font();
+    s.foreground = palette().color(highlighted ? QPalette::HighlightedText : QPalette::Text);
+    s.background = palette().color(highlighted ? QPalette::Highlight
+                                               : (alternatingRowColors() && row % 2 ? QPalette::AlternateBase : QPalette::Base));
+    if (onCellStyle && column >= 0 && column < model->columnCount())
+        onCellStyle(model->fieldName(column), row, highlighted, model->value(row, column), s);
+    return s;
+}
+
+QVariant DBGrid::styleData(const QModelIndex& index, int role) const
+{
+    if (!onCellStyle)
+        return {};
+    const CellStyle s = cellStyle(index.row(), index.column());
+    const bool highlighted = index.row() == model->currentRow();
+    switch (role) {
+    case Qt::FontRole:
+        return s.font == font() ? QVariant() : QVariant(s.font);
+    case Qt::ForegroundRole:
+        return s.foreground == palette().color(highlighted ? QPalette::HighlightedText : QPalette::Text) ? QVariant()
+                                                                                                      : QVariant(s.foreground);
+    case Qt::BackgroundRole: {
+        const QColor plain = palette().color(highlighted ? QPalette::Highlight
+                                                         : (alternatingRowColors() && index.row() % 2 ? QPalette::AlternateBase
+                                                                                                      : QPalette::Base));
+        return s.background == plain ? QVariant() : QVariant(s.background);
+    }
+    default:
+        return {};
+    }
+}
+
+bool DBGrid::isCheckColumn(int column) const
+{
+    if (column < 0 || column >= model->columnCount())
+        return false;
+    return effectiveEditor(model->column(column), model->fieldType(column)) == GridColumn::Editor::CheckBox;
+}
+
+void DBGrid::syncCurrent()
+{
+    const int row = model->currentRow();
+    const QModelIndex cur = currentIndex();
+    if (row < 0 || row >= model->rowCount()) {
+        return;
+    }
+    if (cur.isValid() && cur.row() == row)
+        return;
+    const int col = cur.isValid() ? cur.column() : 0;
+    syncing = true;
+    setCurrentIndex(model->index(row, qMax(0, col)));
+    syncing = false;
+}
+
+void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (!syncing && current.isValid() && current.row() != model->currentRow()) {
+        db::DataSet* ds = link->active() ? link->dataSet() : nullptr;
+        if (ds) {
+            const int target = current.row();
+            const int cursor = model->currentRow();
+            // Rows below a row being inserted sit one further down in the grid.
+            const int dsRow = cursor >= 0 && ds->state() == db::DataSetState::Insert && target > cursor ? target - 1 : target;
+            platform::guarded([&] { ds->setRecNo(dsRow + 1); });
+        }
+        if (currentIndex().row() != model->currentRow())
+            syncCurrent();
+    }
+    if (current.isValid() && contains(QApplication::focusWidget()))
+        openCellEditor();
+}
+
+void DBGrid::openCellEditor()
+{
+    const QModelIndex i = currentIndex();
+    if (!i.isValid() || state() == QAbstractItemView::EditingState || isCheckColumn(i.column()))
+        return;
+    if (!(model->flags(i) & Qt::ItemIsEditable))
+        return;
+    edit(i);
+}
+
+void DBGrid::focusInEvent(QFocusEvent* e)
+{
+    QTableView::focusInEvent(e);
+    openCellEditor();
+}
+
+bool DBGrid::handleGridKey(QKeyEvent* e)
+{
+    db::DataSet* ds = link->active() ? link->dataSet() : nullptr;
+    if (!ds)
+        return false;
+    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (e->key() == Qt::Key_Insert && mods == Qt::NoModifier && kbInsert && !isReadOnly()) {
+        platform::guarded([&] { ds->insert(); });
+        return true;
+    }
+    if (e->key() == Qt::Key_Delete && mods == Qt::ControlModifier && kbDelete && !isReadOnly()) {
+        platform::guarded([&] {
+            if (!ds->isEmpty() && platform::messageDlg("Delete record?", platform::MsgType::Confirmation,
+                                                       platform::mbOK | platform::mbCancel) == platform::mbOK)
+                ds->deleteRecord();
+        });
+        return true;
+    }
+    if (e->key() == Qt::Key_Escape && ds->isEditing()) {
+        platform::guarded([&] { ds->cancel(); });
+        return true;
+    }
+    return false;
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* e)
+{
+    if (handleGridKey(e))
+        return;
+    QTableView::keyPressEvent(e);
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* e)
+{
+    const QModelIndex i = indexAt(e->position().toPoint());
+    if (!i.isValid() || !isCheckColumn(i.column())) {
+        QTableView::mousePressEvent(e);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    setCurrentIndex(i);
+    if (model->currentRow() != i.row())
+        return;   // the cursor could not move there
+    const GridColumn& c = model->column(i.column());
+    bool consumed = false;
+    if (c.onMousePress)
+        platform::guarded([&] { consumed = c.onMousePress(); });
+    if (consumed || !(model->flags(i) & Qt::ItemIsEditable))
+        return;
+    const bool on = i.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    model->setData(i, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+void DBGrid::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (onDoubleClick) {
+        platform::guarded(onDoubleClick);
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(e);
+}
+
+bool DBGrid::contains(const QWidget* w) const
+{
+    for (; w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
+}
+
+void DBGrid::onFocusChanged(QWidget* old, QWidget* now)
+{
+    // An inserted row the user left untouched is dropped once the focus goes to
+    // another control of the window (not to a message box over it).
+    if (!contains(old) || contains(now) || !now || now->window() != window())
+        return;
+    db::DataSet* ds = link->active() ? link->dataSet() : nullptr;
+    if (ds && ds->state() == db::DataSetState::Insert && !ds->modified())
+        platform::guarded([&] { ds->cancel(); });
+}
+
+} // namespace dbw

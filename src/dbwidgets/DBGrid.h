@@ -1,0 +1,115 @@
+#pragma once
+
+#include "dbengine/DataSource.h"
+#include "dbwidgets/GridColumn.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPointer>
+#include <QTableView>
+#include <functional>
+
+class QAbstractButton;
+
+namespace dbw {
+
+class DataLink;
+class DBGridModel;
+
+// Font and colours of one grid cell, as the cell-style hook may change them.
+struct CellStyle {
+    QFont font;
+    QColor foreground;
+    QColor background;
+};
+
+// A data-aware grid over a data source. Its current row is the data set's cursor,
+// both ways; rows are read in windows (DBGridModel), so large tables open at once.
+// Cells are edited in place with the editor always shown on the current cell;
+// typing into a browsing row starts an edit only when the source edits
+// automatically. Widths are given in characters of the grid's font.
+class DBGrid : public QTableView {
+    Q_OBJECT
+    Q_PROPERTY(db::DataSource* DataSource READ dataSource WRITE setDataSource)
+    Q_PROPERTY(QFont TitleFont READ titleFont WRITE setTitleFont)
+public:
+    // Gets the field name, the row, whether the row is highlighted (the current
+    // row) and the cell's value, and may change the style.
+    using CellStyleHook = std::function<void(const QString& field, int row, bool highlighted,
+                                             const QVariant& value, CellStyle& style)>;
+
+    explicit DBGrid(QWidget* parent = nullptr);
+    ~DBGrid() override;
+
+    void setDataSource(db::DataSource* source);
+    db::DataSource* dataSource() const;
+    void setColumns(const QList<GridColumn>& columns);   // empty: one column per field
+    const QList<GridColumn>& columns() const;
+    int columnOf(const QString& field) const;            // -1 when not shown
+
+    QFont titleFont() const;
+    void setTitleFont(const QFont& f);
+    void setTitleBold(bool on);
+    void setReadOnly(bool on);
+    bool isReadOnly() const;
+    void setKeyboardInsert(bool on) { kbInsert = on; }   // Insert key inserts a row
+    void setKeyboardDelete(bool on) { kbDelete = on; }   // Ctrl+Delete deletes the row after "Delete record?"
+    void setRecordIndicator(bool on);
+    void setGroupField(const QString& field);
+
+    // Sizes, for the form-resizing component.
+    QList<int> columnWidths() const;
+    void setColumnWidths(const QList<int>& widths);
+    int defaultRowHeight() const;
+    void setDefaultRowHeight(int h);
+    int titleRowHeight() const;
+    void setTitleRowHeight(int h);
+    int charsToPixels(int chars) const;
+
+    // Values of the rows as painted, without moving the cursor.
+    QVariant value(int row, const QString& field) const;
+    bool isGroupEnd(int row) const;                      // a black line is drawn under this row
+    CellStyle cellStyle(int row, int column) const;
+    QString indicator(int row) const;
+    int currentRow() const;
+    QWidget* cellEditor() const;                         // the open in-cell control, if any
+    QAbstractButton* cornerButton() const { return corner; }
+    DBGridModel* gridModel() const { return model; }
+
+    CellStyleHook onCellStyle;
+    std::function<void()> onDoubleClick;
+    std::function<void()> onCornerClick;
+
+    // Insert, Ctrl+Delete and Esc, also while a cell editor has the focus.
+    bool handleGridKey(QKeyEvent* e);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+
+private:
+    friend class GridDelegate;
+    void syncCurrent();
+    void afterReset();
+    void openCellEditor();
+    void onFocusChanged(QWidget* old, QWidget* now);
+    bool contains(const QWidget* w) const;
+    bool isCheckColumn(int column) const;
+    QVariant styleData(const QModelIndex& index, int role) const;
+
+    DataLink* link;
+    DBGridModel* model;
+    QAbstractButton* corner = nullptr;
+    QPointer<QWidget> openEditor;
+    bool kbInsert = true;
+    bool kbDelete = true;
+    bool syncing = false;
+    QStringList widthFields;      // the columns the stored widths belong to
+    QList<int> widths;
+};
+
+} // namespace dbw

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "dbengine/DataSet.h"
+#include "dbwidgets/GridColumn.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <functional>
+#include <vector>
+
+namespace dbw {
+
+class DataLink;
+
+// The rows of a data set for a DBGrid, read in windows (never the whole table):
+// a row is fetched with its window the first time a view asks for it, and every
+// cached window is dropped when the data set says its rows changed. The row under
+// the cursor shows the data set's edit buffer while it is edited; a row being
+// inserted appears as an extra row at its place.
+class DBGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role { ValueRole = Qt::UserRole + 1, GroupEndRole, FieldNameRole };
+    static constexpr int WindowSize = 64;
+
+    DBGridModel(DataLink* link, QObject* parent = nullptr);
+
+    void setColumns(const QList<GridColumn>& cols);     // empty: one column per field
+    const QList<GridColumn>& columns() const { return cols; }
+    const GridColumn& column(int c) const { return cols.at(c); }
+    int fieldIndex(int column) const { return column >= 0 && column < fieldIdx.size() ? fieldIdx.at(column) : -1; }
+    QString fieldName(int column) const;
+    db::FieldType fieldType(int column) const;
+
+    void setGroupField(const QString& name) { groupField = name; }
+    QString group() const { return groupField; }
+    void setReadOnly(bool on) { readOnlyGrid = on; }
+    bool isReadOnly() const { return readOnlyGrid; }
+
+    // The stored value of a row's field, without moving the cursor.
+    QVariant value(int row, const QString& field) const;
+    QVariant value(int row, int column) const;
+    int currentRow() const;                            // the cursor's row, -1 when none
+    QString indicator(int row) const;                  // record indicator: ">" browse, "I" edit, "*" insert
+    bool isGroupEnd(int row) const;                    // last row of a run sharing the group field's value
+    qint64 rowsRead() const { return readCount; }      // rows fetched from the data set so far
+
+    // Style of a cell (Qt::FontRole, ForegroundRole, BackgroundRole) from the grid.
+    std::function<QVariant(const QModelIndex&, int role)> styleData;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    void cursorRowChanged(int row);
+
+private:
+    void reload();
+    void resolveColumns();
+    void onStateChanged();
+    void onRecordChanged();
+    void onFieldChanged(int fieldIndex);
+    int dataSetRow(int row) const;                     // row of the data set's order, -1 for the inserted row
+    const db::RowData* cachedRow(int dsRow) const;
+    void touchRow(int row);
+
+    DataLink* link;
+    QList<GridColumn> declared;
+    QList<GridColumn> cols;
+    QList<int> fieldIdx;
+    QString groupField;
+    bool readOnlyGrid = false;
+    int count = 0;               // rows of the data set
+    int insertAt = -1;           // model row of a row being inserted
+    int lastCurrent = -1;
+    db::DataSetState lastState = db::DataSetState::Inactive;
+    mutable QHash<int, std::vector<db::RowData>> windows;
+    mutable qint64 readCount = 0;
+};
+
+} // namespace dbw

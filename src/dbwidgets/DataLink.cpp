@@ -1,0 +1,84 @@
+#include "dbwidgets/DataLink.h"
+
+#include "dbengine/DataSource.h"
+#include "dbengine/Field.h"
+#include "platform/Dialogs.h"
+
+namespace dbw {
+
+DataLink::DataLink(QObject* parent) : QObject(parent) {}
+
+void DataLink::setDataSource(db::DataSource* s)
+{
+    if (source == s)
+        return;
+    if (source)
+        disconnect(source, nullptr, this, nullptr);
+    source = s;
+    if (source)
+        connect(source, &db::DataSource::dataSetChanged, this, &DataLink::attach);
+    attach();
+}
+
+void DataLink::attach()
+{
+    for (const auto& c : conns)
+        disconnect(c);
+    conns.clear();
+    attached = source ? source->dataSet() : nullptr;
+    if (db::DataSet* ds = attached) {
+        conns << connect(ds, &db::DataSet::stateChanged, this, [this] { emit stateChanged(); });
+        conns << connect(ds, &db::DataSet::activeChanged, this, [this] {
+            emit layoutChanged();
+            emit stateChanged();
+        });
+        conns << connect(ds, &db::DataSet::currentChanged, this, &DataLink::recordChanged);
+        conns << connect(ds, &db::DataSet::fieldChanged, this, &DataLink::fieldChanged);
+        conns << connect(ds, &db::DataSet::rowsChanged, this, &DataLink::rowsChanged);
+        conns << connect(ds, &db::DataSet::layoutChanged, this, &DataLink::layoutChanged);
+        conns << connect(ds, &QObject::destroyed, this, &DataLink::attach);
+    }
+    emit layoutChanged();
+    emit stateChanged();
+}
+
+db::DataSet* DataLink::dataSet() const
+{
+    return attached;
+}
+
+bool DataLink::active() const
+{
+    return attached && attached->isActive();
+}
+
+bool DataLink::editing() const
+{
+    return active() && attached->isEditing();
+}
+
+bool DataLink::autoEdit() const
+{
+    return source && source->autoEdit();
+}
+
+db::Field* DataLink::field(const QString& name) const
+{
+    if (!active() || name.isEmpty())
+        return nullptr;
+    return attached->findField(name);
+}
+
+bool DataLink::requestEdit() const
+{
+    if (!active())
+        return false;
+    if (attached->isEditing())
+        return true;
+    if (!autoEdit() || !attached->canModify() || (source && !source->enabled()))
+        return false;
+    platform::guarded([this] { attached->edit(); });
+    return attached && attached->isEditing();
+}
+
+} // namespace dbw

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QKeyEvent;
+
+namespace dbw {
+
+// Event filter that lets a key which would change a control's text through only
+// when `request` agrees: the data-aware controls ask their data link, so that a
+// browsing row enters edit mode on the first key when its source edits
+// automatically and ignores the key otherwise.
+class EditGate : public QObject {
+    Q_OBJECT
+public:
+    EditGate(std::function<bool()> request, QObject* parent);
+    static bool changesText(const QKeyEvent* e);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<bool()> request;
+};
+
+} // namespace dbw

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "dbengine/FieldDef.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace dbw {
+
+// A stored value as grids and edits show it: "" for an empty value, dates in the
+// platform's short date format, Booleans as "True"/"False", memos on one line
+// when `oneLine` (a grid cell).
+QString fieldText(db::FieldType type, const QVariant& value, bool oneLine = false);
+
+// Whether a value shows as a ticked check box: a Boolean true or the stored text
+// `checkedValue` ("True" unless told otherwise), compared without regard to case.
+bool isChecked(const QVariant& value, const QString& checkedValue = QStringLiteral("True"));
+
+} // namespace dbw

@@ -1,0 +1,78 @@
+#include "dbwidgets/RecordViewDialog.h"
+
+#include "dbengine/DataSet.h"
+#include "dbengine/DataSource.h"
+#include "dbwidgets/DBNavigator.h"
+#include "platform/Dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace dbw {
+
+RecordViewDialog::RecordViewDialog(db::DataSource* source, QWidget* parent)
+    : QDialog(parent), src(source), view(new RecordViewPanel(this)), nav(new DBNavigator(this))
+{
+    setObjectName(QStringLiteral("RecordViewDialog"));
+    setModal(true);
+    setWindowTitle(QStringLiteral("Record View"));
+    view->setObjectName(QStringLiteral("panel"));
+    nav->setObjectName(QStringLiteral("nav"));
+    nav->setFlat(true);
+    nav->setDataSource(source);
+    view->setDataSource(source);
+    setNavigatorButtons({NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last, NavButton::Insert,
+                         NavButton::Delete, NavButton::Edit, NavButton::Post, NavButton::Cancel, NavButton::Refresh});
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(view);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(nav);
+    box->addWidget(scroll);
+    box->addWidget(buttons);
+}
+
+void RecordViewDialog::setFields(const QList<RecordViewField>& fields)
+{
+    view->setFields(fields);
+}
+
+void RecordViewDialog::setNavigatorButtons(const QList<NavButton>& buttons)
+{
+    nav->setButtons(buttons);
+}
+
+void RecordViewDialog::setReadOnly(bool on)
+{
+    view->setReadOnly(on);
+}
+
+void RecordViewDialog::setControlFont(const QFont& f)
+{
+    view->setFont(f);
+}
+
+void RecordViewDialog::setLabelFont(const QFont& f)
+{
+    view->setLabelFont(f);
+}
+
+int RecordViewDialog::execute()
+{
+    nav->saveBookmark();
+    const int result = platform::dialogs().execDialog(*this);
+    db::DataSet* ds = src ? src->dataSet() : nullptr;
+    if (ds && ds->isActive() && ds->isEditing())
+        platform::guarded([&] { result == QDialog::Accepted ? ds->post() : ds->cancel(); });
+    return result;
+}
+
+} // namespace dbw

@@ -1,0 +1,132 @@
+#include "WidgetFixture.h"
+
+#include "dbwidgets/DBNavigator.h"
+
+#include <gtest/gtest.h>
+
+using dbw::DBNavigator;
+using dbw::NavButton;
+
+namespace {
+
+class DBNavigatorTest : public WidgetTest {
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        createTitles({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}, {3, "Mozart", "Requiem"}});
+        nav.setDataSource(dsTitles.get());
+        nav.setButtons({NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last, NavButton::Insert,
+                        NavButton::Delete, NavButton::Edit, NavButton::Post, NavButton::Cancel, NavButton::Next});
+    }
+
+    void press(const QString& name)
+    {
+        auto* b = nav.findChild<dbw::NavigatorButton*>(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    bool enabled(const QString& name) const { return nav.findChild<dbw::NavigatorButton*>(name)->isEnabled(); }
+
+    DBNavigator nav;
+};
+
+} // namespace
+
+TEST_F(DBNavigatorTest, ButtonsAreNamedByKindWithDuplicatesNumbered)
+{
+    QStringList names;
+    for (auto* b : nav.buttons())
+        names << b->objectName();
+    EXPECT_EQ(names, QStringList({"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert", "nbDelete", "nbEdit", "nbPost",
+                                  "nbCancel", "nbNext2"}));
+    EXPECT_EQ(nav.button("nbEdit")->toolTip(), "Edit current record");
+}
+
+TEST_F(DBNavigatorTest, HandlerRunsBeforeTheActionAndCanStopIt)
+{
+    QString seenByHandler;
+    nav.button("nbNext")->onClick = [&](bool&) { seenByHandler = current("Composer"); };
+    press("nbNext");
+    EXPECT_EQ(seenByHandler, "Bach");        // the handler ran while the cursor was still on the first row
+    EXPECT_EQ(current("Composer"), "Brahms");
+
+    nav.button("nbNext")->onClick = [](bool& doAction) { doAction = false; };
+    press("nbNext");
+    EXPECT_EQ(current("Composer"), "Brahms");
+
+    nav.button("nbNext")->onClick = [](bool&) { throw std::runtime_error("No further"); };
+    press("nbNext");
+    EXPECT_EQ(current("Composer"), "Brahms");
+    EXPECT_EQ(dialogs.lastMessage(), "No further");
+
+    // The duplicate keeps its own action.
+    press("nbNext2");
+    EXPECT_EQ(current("Composer"), "Mozart");
+}
+
+TEST_F(DBNavigatorTest, CustomButtonRunsOnlyItsHandler)
+{
+    int runs = 0;
+    nav.addCustomButton("nbNew", "New", [&](bool&) { ++runs; });
+    press("nbNew");
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(titles->state(), db::DataSetState::Browse);
+    EXPECT_EQ(current("Composer"), "Bach");
+}
+
+TEST_F(DBNavigatorTest, EnablingFollowsTheStateButAStickyDisableStays)
+{
+    EXPECT_FALSE(enabled("nbPrior"));
+    EXPECT_TRUE(enabled("nbNext"));
+    EXPECT_FALSE(enabled("nbPost"));
+
+    nav.button("nbEdit")->setStickyDisabled(true);
+    nav.button("nbInsert")->setStickyDisabled(true);
+    titles->edit();
+    EXPECT_TRUE(enabled("nbPost"));
+    EXPECT_TRUE(enabled("nbCancel"));
+    press("nbCancel");
+    EXPECT_EQ(titles->state(), db::DataSetState::Browse);
+    EXPECT_FALSE(enabled("nbPost"));
+    EXPECT_FALSE(enabled("nbEdit"));      // browsing would enable it
+    EXPECT_FALSE(enabled("nbInsert"));
+
+    press("nbLast");
+    EXPECT_FALSE(enabled("nbNext"));
+    EXPECT_TRUE(enabled("nbPrior"));
+
+    titles->close();
+    EXPECT_FALSE(enabled("nbFirst"));
+    titles->open();
+    EXPECT_TRUE(enabled("nbDelete"));
+    EXPECT_FALSE(enabled("nbEdit"));
+}
+
+TEST_F(DBNavigatorTest, DeleteAsksFirst)
+{
+    dialogs.answerMessage(platform::mbCancel);
+    press("nbDelete");
+    EXPECT_EQ(dialogs.lastMessage(), "Delete record?");
+    EXPECT_EQ(titles->recordCount(), 3);
+
+    dialogs.answerMessage(platform::mbOK);
+    press("nbDelete");
+    EXPECT_EQ(titles->recordCount(), 2);
+    EXPECT_EQ(current("Composer"), "Brahms");
+}
+
+TEST_F(DBNavigatorTest, EditInsertPostAndCancelDriveTheDataSet)
+{
+    press("nbEdit");
+    EXPECT_EQ(titles->state(), db::DataSetState::Edit);
+    titles->fieldByName("Title").setValue("Air on G");
+    press("nbPost");
+    EXPECT_EQ(current("Title"), "Air on G");
+
+    press("nbInsert");
+    EXPECT_EQ(titles->state(), db::DataSetState::Insert);
+    press("nbCancel");
+    EXPECT_EQ(titles->recordCount(), 3);
+}
