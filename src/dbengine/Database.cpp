@@ -141,7 +141,9 @@ Database::~Database()
         disconnect();
     } catch (...) {
     }
-    for (DataSet* ds : d->dataSets)
+    // setDatabase unregisters, so walk a copy.
+    const QList<DataSet*> sets = d->dataSets;
+    for (DataSet* ds : sets)
         ds->setDatabase(nullptr);
 }
 
