@@ -1,0 +1,600 @@
+#include "app/TfrmMain.h"
+
+#include "app/FolderArchive.h"
+#include "app/PlaceholderWindow.h"
+#include "app/ProgramEnd.h"
+#include "app/ShellOpenAction.h"
+#include "app/TfrmAbout.h"
+#include "data/LibrarySettings.h"
+#include "data/TdmTamblorMain.h"
+#include "dbengine/Database.h"
+#include "dbengine/Field.h"
+#include "dbengine/Literals.h"
+#include "dbengine/Query.h"
+#include "dbengine/Table.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "security/ChangePasswordDialog.h"
+#include "security/SecurityDialog.h"
+#include "security/SecurityManager.h"
+#include "security/TdmSecurity.h"
+#include "security/TfrmCustomLogin.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+const QString MakerWebPage = QStringLiteral("https://tamblor-folvane.example/");
+const QString SupportMailTo = QStringLiteral("mailto:support@tamblor-folvane.example");
+
+QFont arial(int pixels, bool bold = false)
+{
+    QFont f("Arial");
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QPixmap backgroundPicture()
+{
+    QPixmap p(792, 543);
+    QPainter painter(&p);
+    QLinearGradient g(0, 0, 0, 543);
+    g.setColorAt(0, QColor(236, 236, 236));
+    g.setColorAt(1, QColor(168, 176, 192));
+    painter.fillRect(p.rect(), g);
+    painter.setPen(QPen(QColor(150, 150, 160), 1));
+    for (int line = 0; line < 5; ++line) painter.drawLine(60, 440 + line * 9, 732, 440 + line * 9);
+    return p;
+}
+
+QIcon glyph(bool magnifier)
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.5));
+    if (magnifier) {
+        painter.drawEllipse(QRectF(2, 2, 8, 8));
+        painter.drawLine(QPointF(9, 9), QPointF(14, 14));
+    } else {
+        const QPointF funnel[] = {{2, 3}, {14, 3}, {9, 9}, {9, 14}, {7, 14}, {7, 9}};
+        painter.drawPolygon(funnel, 6);
+    }
+    return QIcon(p);
+}
+
+// Runs a menu or button handler the way the event loop would: a failure is shown,
+// never passed on.
+template <typename F>
+auto guardedSlot(F fn)
+{
+    return [fn] { platform::guarded(fn); };
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName("frmMain");
+    installWorkingSession(this);
+    try {
+        createActions();
+        createComponents();
+        createMenus();
+        FormCreate();
+    } catch (...) {
+        installWorkingSession(nullptr);
+        throw;
+    }
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (frmMain == this) frmMain = nullptr;
+    if (&workingSession() == this) installWorkingSession(nullptr);
+}
+
+QString TfrmMain::backupArchiveName(const QString& resultsPath, const QDate& date, const QLocale& locale)
+{
+    return resultsPath + "/" + locale.toString(date, QLocale::ShortFormat).remove('/') + "_TamblorDatabases.zip";
+}
+
+void TfrmMain::createActions()
+{
+    auto action = [this](const char* name, const QString& caption, const QKeySequence& shortcut = {}) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(name);
+        a->setShortcut(shortcut);
+        return a;
+    };
+    FileExit1 = action("FileExit1", "E&xit");
+    connect(FileExit1, &QAction::triggered, this, [this] { close(); });
+
+    // The edit actions work on whichever editor has the focus in the window that shows them.
+    auto onFocus = [](const char* method) {
+        return [method] {
+            if (QWidget* w = QApplication::focusWidget()) QMetaObject::invokeMethod(w, method);
+        };
+    };
+    EditCut1 = action("EditCut1", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
+    connect(EditCut1, &QAction::triggered, this, onFocus("cut"));
+    EditCopy1 = action("EditCopy1", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(EditCopy1, &QAction::triggered, this, onFocus("copy"));
+    EditPaste1 = action("EditPaste1", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
+    connect(EditPaste1, &QAction::triggered, this, onFocus("paste"));
+    EditUndo1 = action("EditUndo1", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(EditUndo1, &QAction::triggered, this, onFocus("undo"));
+    SearchFind1 = action("SearchFind1", "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F));
+    SearchReplace1 = action("SearchReplace1", "&Replace");
+
+    HelpContents1 = new ShellOpenAction("&Contents", this);
+    HelpContents1->setObjectName("HelpContents1");
+    HelpTopicSearch1 = new ShellOpenAction("&Topic Search", this);
+    HelpTopicSearch1->setObjectName("HelpTopicSearch1");
+    FileRun1 = new ShellOpenAction("&Run...", this);
+    FileRun1->setObjectName("FileRun1");
+    BrowseMailTo = new ShellOpenAction("Mail", this);
+    BrowseMailTo->setObjectName("BrowseMailTo");
+    BrowseMailTo->setTarget(SupportMailTo);
+
+    SaveDialog1.save = true;
+    ImageList1 = {glyph(false), glyph(true)};
+}
+
+void TfrmMain::createComponents()
+{
+    setWindowTitle("Tamblor Folvane (Library Edition)");
+    setFont(arial(12));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));  // silver
+    setPalette(pal);
+
+    auto* client = new QWidget(this);
+    client->setObjectName("ClientArea");
+    client->setFixedSize(792, 543);
+    setCentralWidget(client);
+
+    Image1 = new QLabel(client);
+    Image1->setObjectName("Image1");
+    Image1->setGeometry(0, 0, 792, 543);
+    Image1->setScaledContents(true);
+    Image1->setPixmap(backgroundPicture());
+
+    Label2 = new QLabel(" Welcome to the Tamblor Folvane for", client);
+    Label2->setObjectName("Label2");
+    Label2->setGeometry(0, 48, 792, 32);
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setFont(arial(21));
+
+    lblBanner = new QLabel(client);
+    lblBanner->setObjectName("lblBanner");
+    lblBanner->setGeometry(48, 88, 696, 72);
+    lblBanner->setAlignment(Qt::AlignCenter);
+    lblBanner->setWordWrap(true);
+    lblBanner->setFont(arial(27, true));
+    lblBanner->setAttribute(Qt::WA_TranslucentBackground);
+
+    lblWebLink = new QLabel(client);
+    lblWebLink->setObjectName("lblWebLink");
+    lblWebLink->setGeometry(0, 516, 792, 20);
+    lblWebLink->setAlignment(Qt::AlignCenter);
+    lblWebLink->setFont(arial(11));
+    lblWebLink->setText("Tamblor Folvane is made by Folvane Software &mdash; <a href=\"" + MakerWebPage + "\">" +
+                        MakerWebPage + "</a>");
+    lblWebLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(lblWebLink, &QLabel::linkActivated, this, guardedSlot([this] { lblWebLinkClick(); }));
+
+    const QString shaped =
+        "QPushButton { background: #c0c0c0; border: 1px solid #808080; border-radius: 12px; }"
+        "QPushButton:hover { background: #d8d8e8; }"
+        "QPushButton:pressed { background: #a0a0b0; }";
+    auto button = [&](const char* name, const QString& caption, int x, int y) {
+        auto* b = new QPushButton(caption, client);
+        b->setObjectName(name);
+        b->setGeometry(x, y, 257, 29);
+        b->setFont(arial(12, true));
+        b->setStyleSheet(shaped);
+        return b;
+    };
+    btnLibraryContents = button("btnLibraryContents", "Library Contents", 112, 232);
+    btnReservations = button("btnReservations", "Requests for Parts", 112, 288);
+    btnReqForCopies = button("btnReqForCopies", "Requests for Copies", 112, 344);
+    btnReqForCopies->setVisible(false);
+    btnCheckedOutByTitle = button("btnCheckedOutByTitle", "What is checked out? (by Title)", 423, 232);
+    btnCheckedOutByBorrower = button("btnCheckedOutByBorrower", "What is checked out? (by Borrower)", 423, 288);
+
+    connect(btnLibraryContents, &QPushButton::clicked, this, guardedSlot([this] { btnLibraryContentsClick(); }));
+    connect(btnReservations, &QPushButton::clicked, this, guardedSlot([this] { btnReservationsClick(); }));
+    connect(btnReqForCopies, &QPushButton::clicked, this, guardedSlot([this] { btnReqForCopiesClick(); }));
+    connect(btnCheckedOutByTitle, &QPushButton::clicked, this, guardedSlot([this] { btnCheckedOutByTitleClick(); }));
+    connect(btnCheckedOutByBorrower, &QPushButton::clicked, this,
+            guardedSlot([this] { btnCheckedOutByBorrowerClick(); }));
+}
+
+void TfrmMain::createMenus()
+{
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName("MainMenu1");
+    setMenuBar(MainMenu1);
+
+    auto menu = [this](const char* name, const QString& caption) {
+        QMenu* m = MainMenu1->addMenu(caption);
+        m->setObjectName(name);
+        return m;
+    };
+    auto item = [this](QMenu* m, const char* name, const QString& caption, const std::function<void()>& handler) {
+        QAction* a = m->addAction(caption);
+        a->setObjectName(name);
+        a->setParent(this);
+        connect(a, &QAction::triggered, this, [handler] { platform::guarded(handler); });
+        return a;
+    };
+    auto separator = [this](QMenu* m, const char* name) {
+        QAction* a = m->addSeparator();
+        a->setObjectName(name);
+        a->setParent(this);
+        return a;
+    };
+
+    File1 = menu("File1", "&File");
+    Exit1 = item(File1, "Exit1", FileExit1->text(), [this] { FileExit1->trigger(); });
+
+    ools1 = menu("ools1", "Tools");
+    BackUpTables1 = item(ools1, "BackUpTables1", "Back Up Tables", [this] { BackUpTables1Click(); });
+    RepairTables1 = item(ools1, "RepairTables1", "Repair Tables", [this] { RepairTables1Click(); });
+    Preferences1 = item(ools1, "Preferences1", "Preferences", [this] { Preferences1Click(); });
+    Preferences1->setVisible(false);
+    Whoisloggedin1 = item(ools1, "Whoisloggedin1", "Who is logged in?", [this] { Whoisloggedin1Click(); });
+
+    Administration1 = menu("Administration1", "Administration");
+    UserManager1 = item(Administration1, "UserManager1", "User Manager", [this] { UserManager1Click(); });
+    ChangePassword1 = item(Administration1, "ChangePassword1", "Change Password", [this] { ChangePassword1Click(); });
+    N3 = separator(Administration1, "N3");
+    UpdateDatabaseTables1 = item(Administration1, "UpdateDatabaseTables1", "Update Database Tables",
+                                 [this] { UpdateDatabaseTables1Click(); });
+
+    Acknowledgments1 = menu("Acknowledgments1", "Help");
+    ShowHelpFile1 = item(Acknowledgments1, "ShowHelpFile1", HelpContents1->text(), [this] { HelpContents1->trigger(); });
+    opicSearch1 = item(Acknowledgments1, "opicSearch1", HelpTopicSearch1->text(),
+                       [this] { HelpTopicSearch1->trigger(); });
+    N1 = separator(Acknowledgments1, "N1");
+    AboutTamblor1 = item(Acknowledgments1, "AboutTamblor1", "About Tamblor Folvane", [this] { AboutTamblor1Click(); });
+
+    uilFormPolicy1.addPolicy("AdminPolicy", {UserManager1});
+    uilFormPolicy1.addPolicy("ClericalPolicy", {btnCheckedOutByBorrower, btnCheckedOutByTitle});
+    uilFormPolicy1.addPolicy("StudentPolicy", {btnReservations});
+    uilFormPolicy1.addPolicy("LibrarianPolicy", {ools1, btnLibraryContents});
+}
+
+// ---------------------------------------------------------------- creation and log-in
+
+void TfrmMain::FormCreate()
+{
+    AppDir = platform::programFolder();
+    HelpFile = AppDir + "Help/TamblorHelp.hlp";
+    HelpContents1->setTarget(HelpFile);
+    HelpTopicSearch1->setTarget(HelpFile);
+    BackupBaseFolder = AppDir;
+    const QString results = dmTamblorMain ? dmTamblorMain->ResultsPath : QString();
+    BackupFileName = backupArchiveName(results, QDate::currentDate(), QLocale::system());
+
+    runLogin();
+    platform::guarded([this] { afterLogin(); });
+}
+
+void TfrmMain::runLogin()
+{
+    // Without its tables the log-in cannot run, and the window must never be usable without one.
+    try {
+        if (!dmSecurity) throw std::runtime_error("The security tables are not available.");
+        dmSecurity->openTables();
+        uilSecurityManager1 = std::make_unique<sec::SecurityManager>(
+            sec::SecurityStores{dmSecurity->tbSEC_Users, dmSecurity->tbSEC_UserAccess, dmSecurity->tbSEC_Groups,
+                                dmSecurity->tbSEC_GroupAccess, dmSecurity->tbSEC_GroupMembers,
+                                dmSecurity->tbSEC_Permissions});
+    } catch (const std::exception& e) {
+        platform::showError(QString::fromUtf8(e.what()));
+        throw ProgramEnd{1};
+    }
+    uilSecurityManager1->setFormPolicy(&uilFormPolicy1);
+    uilSecurityManager1->onFailedLogin = [this] { uilSecurityManager1FailedLogin(); };
+    uilSecurityManager1->onDisabledLogin = [this](const QString& name) { uilSecurityManager1DisabledLogin(name); };
+    uilSecurityManager1->onSuccessfulLogin = [this] { uilSecurityManager1SuccessfulLogin(); };
+
+    auto form = std::make_unique<TfrmCustomLogin>(LoginUserName, LoginPassword);
+    for (int tries = 0;; ++tries) {
+        if (platform::dialogs().execDialog(*form) != QDialog::Accepted) throw ProgramEnd{0};
+        bool ok = false;
+        try {
+            ok = uilSecurityManager1->login(LoginUserName, LoginPassword);
+        } catch (const std::exception& e) {
+            LoginPassword.clear();
+            platform::showError(QString::fromUtf8(e.what()));
+            throw ProgramEnd{1};
+        }
+        // The typed password is needed only for this check.
+        LoginPassword.clear();
+        if (ok) break;
+        if (tries == 2) throw ProgramEnd{0};
+    }
+    CurrentUserName = uilSecurityManager1->loggedInUser();
+    raise();
+}
+
+void TfrmMain::afterLogin()
+{
+    db::Table* users = dmSecurity->tbSEC_Users;
+    if (users->locate("UserName", CurrentUserName, db::LocateCaseInsensitive)) {
+        users->edit();
+        try {
+            users->fieldByName("LastLogoutDateTime").clear();
+            users->post();
+        } catch (...) {
+            if (users->isEditing()) users->cancel();
+            throw;
+        }
+    }
+    ChosenBorrowerLastName.clear();
+    ChosenBorrowerFirstName.clear();
+    ChosenBorrowerNum = -1;
+
+    const platform::IniFile ini(settings::iniFileNameFor(platform::programFilePath()));
+    LibraryTitle = settings::libraryTitle(ini);
+    AutoEditMode = settings::autoEditMode(ini);
+    lblBanner->setText(LibraryTitle);
+}
+
+void TfrmMain::uilSecurityManager1FailedLogin()
+{
+    platform::showMessage(
+        "Login failed. Be sure that the Caps Lock key is off. Please try again or call a system administrator.");
+}
+
+void TfrmMain::uilSecurityManager1DisabledLogin(const QString& userName)
+{
+    platform::showMessage("The account for " + userName + " is diabled. Please contact a system administrator.");
+}
+
+void TfrmMain::uilSecurityManager1SuccessfulLogin()
+{
+    const QString name = uilSecurityManager1->loggedInUser();
+    if (dmSecurity->tbSEC_GroupMembers->locate("UserName", name, db::LocateCaseInsensitive)) {
+        CurrentGroupName = dmSecurity->tbSEC_GroupMembers->fieldByName("GroupName").asString().trimmed();
+    } else {
+        platform::showError("Your user ID, " + name +
+                            ", is not a member of an access group.  Log in as administrator and go to the User "
+                            "Manager to correct this.");
+    }
+}
+
+// ---------------------------------------------------------------- window events
+
+void TfrmMain::FormShow() { setWindowState(windowState() | Qt::WindowMaximized); }
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    platform::guarded([this] { FormShow(); });
+}
+
+void TfrmMain::FormClose()
+{
+    db::Table* users = dmSecurity->tbSEC_Users;
+    try {
+        if (users->locate("UserName", CurrentUserName)) {
+            users->edit();
+            users->fieldByName("LastLogoutDateTime").setValue(QDateTime::currentDateTime());
+            users->post();
+        }
+    } catch (const std::exception&) {
+        try {
+            if (users->isEditing()) users->cancel();
+        } catch (const std::exception&) {
+        }
+        platform::showError("Unable to record logout information for " + CurrentUserName);
+    }
+    dmSecurity->closeTables();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    if (!closed) {
+        closed = true;
+        platform::guarded([this] { FormClose(); });
+    }
+    QMainWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- buttons and help
+
+void TfrmMain::openWorkingWindow(const std::function<QDialog*(QWidget*)>& create)
+{
+    std::unique_ptr<QDialog> window;
+    {
+        platform::HourglassGuard hourglass;
+        window.reset(create(this));
+    }
+    window->setWindowState(Qt::WindowMaximized);
+    platform::dialogs().execDialog(*window);
+}
+
+void TfrmMain::btnLibraryContentsClick()
+{
+    openWorkingWindow([](QWidget* owner) { return new PlaceholderWindow("frmMusicMain", "Library Contents", owner); });
+}
+
+void TfrmMain::btnReservationsClick()
+{
+    openWorkingWindow(
+        [](QWidget* owner) { return new PlaceholderWindow("frmPartsRequested", "Requests for Parts", owner); });
+}
+
+void TfrmMain::btnReqForCopiesClick() { platform::showMessage("not yet implemented"); }
+
+void TfrmMain::btnCheckedOutByTitleClick()
+{
+    openWorkingWindow([](QWidget* owner) {
+        return new PlaceholderWindow("frmCheckedOutBT", "What is checked out? (by Title)", owner);
+    });
+}
+
+void TfrmMain::btnCheckedOutByBorrowerClick()
+{
+    openWorkingWindow([](QWidget* owner) {
+        return new PlaceholderWindow("frmCheckedOutBB", "What is checked out? (by Borrower)", owner);
+    });
+}
+
+void TfrmMain::AboutTamblor1Click()
+{
+    std::unique_ptr<TfrmAbout> about;
+    {
+        platform::HourglassGuard hourglass;
+        about = std::make_unique<TfrmAbout>(this);
+    }
+    platform::dialogs().execDialog(*about);
+}
+
+void TfrmMain::lblWebLinkClick() { platform::shellOpen(MakerWebPage); }
+
+// ---------------------------------------------------------------- administration
+
+void TfrmMain::UserManager1Click()
+{
+    db::Table* users = dmSecurity->tbSEC_Users;
+    dmSecurity->setServiceAccounts(TdmSecurity::serviceAccountsFromSettings());
+    users->setFiltered(true);
+    try {
+        sec::SecurityDialog dialog(sec::SecurityStores{users, dmSecurity->tbSEC_UserAccess, dmSecurity->tbSEC_Groups,
+                                                       dmSecurity->tbSEC_GroupAccess, dmSecurity->tbSEC_GroupMembers,
+                                                       dmSecurity->tbSEC_Permissions},
+                                   this);
+        platform::dialogs().execDialog(dialog);
+    } catch (...) {
+        users->setFiltered(false);
+        throw;
+    }
+    users->setFiltered(false);
+}
+
+void TfrmMain::ChangePassword1Click()
+{
+    sec::ChangePasswordDialog dialog([this](const QString& pw) { return uilSecurityManager1->checkPassword(pw); },
+                                     this);
+    if (platform::dialogs().execDialog(dialog) != QDialog::Accepted) return;
+    uilSecurityManager1->changePassword(dialog.newPassword());
+}
+
+// ---------------------------------------------------------------- maintenance
+
+void TfrmMain::CollectCurrentUsers()
+{
+    CurrentUserList.clear();
+    CurrentUserCount = 0;
+    const QDateTime now = QDateTime::currentDateTime();
+    db::Query* q = dmSecurity->qrySEC_Users;
+    q->close();
+    q->clearSql();
+    q->addSql("select UserName, FullName from SEC_Users");
+    q->addSql(" where LastAccess = " + db::quotedStr(db::dateLiteral(now.date())));
+    q->addSql(" AND not(LastAccTime = NULL)");
+    q->addSql(" AND LastAccTime < " + db::quotedStr(db::timeLiteral(now.time())));
+    q->addSql(" AND LastLogoutDateTime = NULL");
+    const QString results = dmTamblorMain->ResultsPath;
+    q->saveSqlText(results + "/whoisloggedin.sql");
+    q->prepare();
+    q->execute();
+    q->saveAsTable(results, "whoisloggedin.dat");
+    if (!q->isEmpty()) {
+        for (q->first(); !q->eof(); q->next()) {
+            ++CurrentUserCount;
+            if (!CurrentUserList.isEmpty()) CurrentUserList += ", ";
+            QString name = q->fieldByName("FullName").asString().trimmed();
+            // An account without a full name is listed by its user name.
+            if (name.isEmpty()) name = q->fieldByName("UserName").asString().trimmed();
+            CurrentUserList += name;
+        }
+    }
+    q->close();
+    q->unprepare();
+}
+
+void TfrmMain::DisplayCurrentUsers()
+{
+    CollectCurrentUsers();
+    if (CurrentUserCount == 1)
+        platform::showMessage("There is 1 user logged in.  His/Her name is : " + CurrentUserList);
+    else
+        platform::showMessage("There are " + QString::number(CurrentUserCount) + " users logged in.  They are : " +
+                              CurrentUserList);
+}
+
+void TfrmMain::Whoisloggedin1Click() { DisplayCurrentUsers(); }
+
+bool TfrmMain::othersLoggedIn(const QString& afterCount)
+{
+    CollectCurrentUsers();
+    if (CurrentUserCount <= 1) return false;
+    platform::showMessage("Please make all users exit. There are " + QString::number(CurrentUserCount) + afterCount +
+                          CurrentUserList);
+    return true;
+}
+
+void TfrmMain::BackUpTables1Click()
+{
+    if (othersLoggedIn(" logged in.  They are : ")) return;
+    db::Database* database = dmTamblorMain->dbTamblorMain;
+    try {
+        database->disconnect();
+        writeFolderArchive(QDir(BackupBaseFolder).filePath("Databases"), BackupFileName, {"*.hlp"});
+        platform::showMessage("Back up completed.  Backup file written to " + BackupFileName);
+    } catch (...) {
+        database->connect();
+        throw;
+    }
+    database->connect();
+}
+
+void TfrmMain::RepairTables1Click()
+{
+    if (othersLoggedIn(" users logged in.  They are : ")) return;
+    platform::HourglassGuard hourglass;
+    dmSecurity->dbSecurity->closeDataSets();
+    for (db::Table* t : dmSecurity->tableComponents()) {
+        if (t->isActive()) {
+            platform::showError("Unable to repair table " + t->objectName());
+            continue;
+        }
+        t->repair(true);
+        t->open();
+    }
+    dmTamblorMain->dbTamblorMain->disconnect();
+    for (db::Table* t : dmTamblorMain->findChildren<db::Table*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!t->exists()) continue;
+        if (t->isActive()) {
+            platform::showError("Unable to repair table " + t->objectName());
+            continue;
+        }
+        t->repair(true);
+    }
+    platform::showMessage("Tables repaired.");
+}
+
+void TfrmMain::Preferences1Click() { platform::showMessage("not yet implemented"); }
+
+void TfrmMain::UpdateDatabaseTables1Click() { dmTamblorMain->UpdateDatabaseTables(); }

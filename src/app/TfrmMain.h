@@ -1,0 +1,142 @@
+#pragma once
+
+#include "data/WorkingSession.h"
+#include "platform/Dialogs.h"
+#include "security/FormPolicy.h"
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDate;
+class QDialog;
+class QLabel;
+class QLocale;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class ShellOpenAction;
+
+namespace sec {
+class SecurityManager;
+}
+
+// The main window (unit UnitMain): one button per working area, the Tools and
+// Administration menus, the shared actions other windows use, and the state of the
+// user's working session (the WorkingSession fields, installed for every window
+// while the window lives). Creating it runs the log-in; a cancelled or thrice
+// failed log-in throws ProgramEnd out of the constructor.
+class TfrmMain : public QMainWindow, public WorkingSession {
+    Q_OBJECT
+    Q_PROPERTY(QString Position MEMBER Position)
+    Q_PROPERTY(QString BorderStyle MEMBER BorderStyle)
+    Q_PROPERTY(QString FormStyle MEMBER FormStyle)
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The back-up archive of a start-up date: the short date with every "/" removed.
+    static QString backupArchiveName(const QString& resultsPath, const QDate& date, const QLocale& locale);
+
+    QString Position = "poScreenCenter";
+    QString BorderStyle = "bsSizeable";
+    QString FormStyle = "fsNormal";
+
+    // Visible content, at design coordinates.
+    QLabel* Image1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lblBanner = nullptr;
+    QLabel* lblWebLink = nullptr;
+    QPushButton* btnLibraryContents = nullptr;
+    QPushButton* btnReservations = nullptr;
+    QPushButton* btnReqForCopies = nullptr;
+    QPushButton* btnCheckedOutByTitle = nullptr;
+    QPushButton* btnCheckedOutByBorrower = nullptr;
+
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* ools1 = nullptr;
+    QAction* BackUpTables1 = nullptr;
+    QAction* RepairTables1 = nullptr;
+    QAction* Preferences1 = nullptr;
+    QAction* Whoisloggedin1 = nullptr;
+    QMenu* Administration1 = nullptr;
+    QAction* UserManager1 = nullptr;
+    QAction* ChangePassword1 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* UpdateDatabaseTables1 = nullptr;
+    QMenu* Acknowledgments1 = nullptr;
+    QAction* ShowHelpFile1 = nullptr;
+    QAction* opicSearch1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* AboutTamblor1 = nullptr;
+
+    // Components other windows use.
+    QList<QIcon> ImageList1;
+    QAction* FileExit1 = nullptr;
+    QAction* EditCut1 = nullptr;
+    QAction* EditCopy1 = nullptr;
+    QAction* EditPaste1 = nullptr;
+    QAction* EditUndo1 = nullptr;
+    QAction* SearchFind1 = nullptr;
+    QAction* SearchReplace1 = nullptr;
+    ShellOpenAction* HelpContents1 = nullptr;
+    ShellOpenAction* HelpTopicSearch1 = nullptr;
+    ShellOpenAction* FileRun1 = nullptr;        // set its target, then execute()
+    ShellOpenAction* BrowseMailTo = nullptr;
+    platform::FileDialogRequest SaveDialog1;    // run through platform::dialogs().fileDialog
+
+    // The security component's parts on this window.
+    std::unique_ptr<sec::SecurityManager> uilSecurityManager1;
+    sec::FormPolicy uilFormPolicy1;
+
+    QString HelpFile;                // AppDir + "Help\TamblorHelp.hlp"
+    QString BackupBaseFolder;
+    QString BackupFileName;
+
+    // Handlers.
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void btnLibraryContentsClick();
+    void btnReservationsClick();
+    void btnReqForCopiesClick();
+    void btnCheckedOutByTitleClick();
+    void btnCheckedOutByBorrowerClick();
+    void AboutTamblor1Click();
+    void lblWebLinkClick();
+    void uilSecurityManager1FailedLogin();
+    void uilSecurityManager1DisabledLogin(const QString& userName);
+    void uilSecurityManager1SuccessfulLogin();
+    void UserManager1Click();
+    void ChangePassword1Click();
+    void CollectCurrentUsers();
+    void DisplayCurrentUsers();
+    void Whoisloggedin1Click();
+    void BackUpTables1Click();
+    void RepairTables1Click();
+    void Preferences1Click();
+    void UpdateDatabaseTables1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createComponents();
+    void createMenus();
+    void createActions();
+    void runLogin();
+    void afterLogin();
+    // Who is logged in; more than this user: the refusal, with `afterCount` after the count.
+    bool othersLoggedIn(const QString& afterCount);
+    void openWorkingWindow(const std::function<QDialog*(QWidget*)>& create);
+    bool closed = false;
+};
+
+// The one instance, the application's main form.
+extern TfrmMain* frmMain;

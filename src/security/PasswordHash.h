@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace sec {
+
+// Passwords are kept only as argon2id hashes in libsodium's self-describing string
+// form, so the stored value names its own cost parameters and a stolen user table
+// yields no password.
+QString hashPassword(const QString& password);
+// Compares with regard to case; false for a stored value that is not such a hash.
+bool verifyPassword(const QString& storedHash, const QString& password);
+
+} // namespace sec

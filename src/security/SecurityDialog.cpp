@@ -1,0 +1,434 @@
+#include "security/SecurityDialog.h"
+
+#include "dbengine/Field.h"
+#include "dbengine/Table.h"
+#include "platform/Dialogs.h"
+#include "security/GroupEditDialog.h"
+#include "security/PasswordHash.h"
+#include "security/UserEditDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTime>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace sec {
+namespace {
+
+QStringList column(db::Table* t, const QString& field)
+{
+    QStringList values;
+    for (t->first(); !t->eof(); t->next()) values << t->fieldByName(field).asString().trimmed();
+    return values;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QListWidget* list(QWidget* parent, const char* name)
+{
+    auto* l = new QListWidget(parent);
+    l->setObjectName(name);
+    return l;
+}
+
+// Deletes the rows of `t` (in its current view) whose `field` equals `value`.
+void deleteRows(db::Table* t, const QString& field, const QString& value)
+{
+    while (t->locate(field, value, db::LocateCaseInsensitive)) t->deleteRecord();
+}
+
+// Sets the fields of the row in edit or insert mode and posts it; a failure leaves
+// no half-edited row behind.
+void writeRow(db::Table* t, const std::function<void()>& setFields)
+{
+    try {
+        setFields();
+        t->post();
+    } catch (...) {
+        if (t->isEditing()) t->cancel();
+        throw;
+    }
+}
+
+// Removes an account or group: its grants (a detail of `owners`), its memberships, its row.
+void removeOwner(db::Table* owners, const QString& keyField, const QString& key, db::Table* grants,
+                 db::Table* members)
+{
+    if (!owners->locate(keyField, key)) return;
+    while (!grants->isEmpty()) {
+        grants->first();
+        grants->deleteRecord();
+    }
+    deleteRows(members, keyField, key);
+    if (owners->locate(keyField, key)) owners->deleteRecord();
+}
+
+// The users and the groups pages: a list, the permissions of its current entry,
+// and Add, Edit and Remove buttons; components named after `kind` ("User": lstUsers,
+// lstUserPermissions, btnAddUser...).
+struct AccountPage {
+    QWidget* page;
+    QListWidget* list;
+    QListWidget* permissions;
+    QPushButton *add, *edit, *remove;
+};
+
+AccountPage accountPage(const char* pageName, const QString& kind, const QString& listCaption,
+                        const QString& permissionsCaption)
+{
+    AccountPage p;
+    p.page = new QWidget;
+    p.page->setObjectName(pageName);
+    p.list = list(p.page, ("lst" + kind + "s").toLatin1().constData());
+    p.permissions = list(p.page, ("lst" + kind + "Permissions").toLatin1().constData());
+    p.add = button(p.page, ("btnAdd" + kind).toLatin1().constData(), "&Add...");
+    p.edit = button(p.page, ("btnEdit" + kind).toLatin1().constData(), "&Edit...");
+    p.remove = button(p.page, ("btnRemove" + kind).toLatin1().constData(), "&Remove");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(p.add);
+    buttons->addWidget(p.edit);
+    buttons->addWidget(p.remove);
+    buttons->addStretch();
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(listCaption, p.page));
+    left->addWidget(p.list);
+    auto* right = new QVBoxLayout;
+    right->addWidget(new QLabel(permissionsCaption, p.page));
+    right->addWidget(p.permissions);
+    auto* lists = new QHBoxLayout;
+    lists->addLayout(left);
+    lists->addLayout(right);
+    auto* v = new QVBoxLayout(p.page);
+    v->addLayout(lists);
+    v->addLayout(buttons);
+    return p;
+}
+
+} // namespace
+
+SecurityDialog::SecurityDialog(const SecurityStores& stores, QWidget* parent) : QDialog(parent), s(stores)
+{
+    setObjectName("uilSecurityDlg1");
+    setWindowTitle("Security Settings");
+    resize(560, 400);
+    pages = new QTabWidget(this);
+    pages->setObjectName("pages");
+
+    const AccountPage users = accountPage("tsUsers", "User", "Users:", "Permissions of the user:");
+    lstUsers = users.list;
+    lstUserPermissions = users.permissions;
+    btnAddUser = users.add;
+    btnEditUser = users.edit;
+    btnRemoveUser = users.remove;
+    pages->addTab(users.page, "Users");
+
+    const AccountPage groups = accountPage("tsGroups", "Group", "Groups:", "Permissions of the group:");
+    lstGroups = groups.list;
+    lstGroupPermissions = groups.permissions;
+    btnAddGroup = groups.add;
+    btnEditGroup = groups.edit;
+    btnRemoveGroup = groups.remove;
+    pages->addTab(groups.page, "Groups");
+
+    auto* membership = new QWidget;
+    membership->setObjectName("tsMembership");
+    cbMembershipGroup = new QComboBox(membership);
+    cbMembershipGroup->setObjectName("cbMembershipGroup");
+    lstMembers = list(membership, "lstMembers");
+    auto* mv = new QVBoxLayout(membership);
+    mv->addWidget(new QLabel("Group:", membership));
+    mv->addWidget(cbMembershipGroup);
+    mv->addWidget(new QLabel("Members:", membership));
+    mv->addWidget(lstMembers);
+    pages->addTab(membership, "Membership");
+
+    btnClose = button(this, "btnClose", "Close");
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages);
+    layout->addLayout(bottom);
+
+    auto guardedSlot = [](auto fn) { return [fn] { platform::guarded(fn); }; };
+    connect(btnAddUser, &QPushButton::clicked, this, guardedSlot([this] { addUser(); }));
+    connect(btnEditUser, &QPushButton::clicked, this, guardedSlot([this] { editUser(); }));
+    connect(btnRemoveUser, &QPushButton::clicked, this, guardedSlot([this] { removeUser(); }));
+    connect(btnAddGroup, &QPushButton::clicked, this, guardedSlot([this] { addGroup(); }));
+    connect(btnEditGroup, &QPushButton::clicked, this, guardedSlot([this] { editGroup(); }));
+    connect(btnRemoveGroup, &QPushButton::clicked, this, guardedSlot([this] { removeGroup(); }));
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(lstUsers, &QListWidget::currentRowChanged, this,
+            [this] { platform::guarded([this] { reloadUserPermissions(); }); });
+    connect(lstGroups, &QListWidget::currentRowChanged, this,
+            [this] { platform::guarded([this] { reloadGroupPermissions(); }); });
+    connect(cbMembershipGroup, &QComboBox::currentIndexChanged, this,
+            [this] { platform::guarded([this] { reloadMembers(); }); });
+    connect(lstUserPermissions, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* i) {
+                platform::guarded([this, i] { permissionChanged(i, s.users, "UserName", selectedUser(), s.userAccess); });
+            });
+    connect(lstGroupPermissions, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* i) {
+                platform::guarded(
+                    [this, i] { permissionChanged(i, s.groups, "GroupName", selectedGroup(), s.groupAccess); });
+            });
+    connect(lstMembers, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* i) { platform::guarded([this, i] { memberChanged(i); }); });
+
+    platform::guarded([this] {
+        reloadUsers();
+        reloadGroups();
+    });
+}
+
+QString SecurityDialog::selectedUser() const
+{
+    const QListWidgetItem* i = lstUsers->currentItem();
+    return i ? i->data(Qt::UserRole).toString() : QString();
+}
+
+QString SecurityDialog::selectedGroup() const
+{
+    const QListWidgetItem* i = lstGroups->currentItem();
+    return i ? i->data(Qt::UserRole).toString() : QString();
+}
+
+void SecurityDialog::fillChecklist(QListWidget* l, const QStringList& names, const QStringList& checked)
+{
+    filling = true;
+    l->clear();
+    for (const QString& n : names) {
+        auto* item = new QListWidgetItem(n, l);
+        item->setData(Qt::UserRole, n);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(checked.contains(n, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
+    }
+    filling = false;
+}
+
+void SecurityDialog::reloadUsers()
+{
+    const QString keep = selectedUser();
+    filling = true;
+    lstUsers->clear();
+    for (s.users->first(); !s.users->eof(); s.users->next()) {
+        const QString name = s.users->fieldByName("UserName").asString().trimmed();
+        const QString full = s.users->fieldByName("FullName").asString().trimmed();
+        auto* item = new QListWidgetItem(full.isEmpty() ? name : name + " (" + full + ")", lstUsers);
+        item->setData(Qt::UserRole, name);
+        if (name == keep) lstUsers->setCurrentItem(item);
+    }
+    if (!lstUsers->currentItem() && lstUsers->count() > 0) lstUsers->setCurrentRow(0);
+    filling = false;
+    reloadUserPermissions();
+    reloadMembers();
+}
+
+void SecurityDialog::reloadGroups()
+{
+    const QString keep = selectedGroup();
+    const QString keepMembership = cbMembershipGroup->currentText();
+    filling = true;
+    lstGroups->clear();
+    cbMembershipGroup->clear();
+    for (const QString& g : column(s.groups, "GroupName")) {
+        auto* item = new QListWidgetItem(g, lstGroups);
+        item->setData(Qt::UserRole, g);
+        if (g == keep) lstGroups->setCurrentItem(item);
+        cbMembershipGroup->addItem(g);
+    }
+    if (!lstGroups->currentItem() && lstGroups->count() > 0) lstGroups->setCurrentRow(0);
+    const int m = cbMembershipGroup->findText(keepMembership);
+    cbMembershipGroup->setCurrentIndex(m >= 0 ? m : (cbMembershipGroup->count() > 0 ? 0 : -1));
+    filling = false;
+    reloadGroupPermissions();
+    reloadMembers();
+}
+
+void SecurityDialog::reloadPermissions(QListWidget* l, db::Table* owners, const QString& keyField,
+                                       const QString& key, db::Table* grants)
+{
+    if (filling) return;
+    QStringList granted;
+    if (!key.isEmpty() && owners->locate(keyField, key)) granted = column(grants, "Permission");
+    fillChecklist(l, key.isEmpty() ? QStringList() : column(s.permissions, "Permission"), granted);
+}
+
+void SecurityDialog::reloadUserPermissions()
+{
+    reloadPermissions(lstUserPermissions, s.users, "UserName", selectedUser(), s.userAccess);
+}
+
+void SecurityDialog::reloadGroupPermissions()
+{
+    reloadPermissions(lstGroupPermissions, s.groups, "GroupName", selectedGroup(), s.groupAccess);
+}
+
+void SecurityDialog::reloadMembers()
+{
+    if (filling) return;
+    const QString group = cbMembershipGroup->currentText();
+    QStringList users, members;
+    if (!group.isEmpty()) {
+        users = column(s.users, "UserName");
+        for (s.groupMembers->first(); !s.groupMembers->eof(); s.groupMembers->next())
+            if (s.groupMembers->fieldByName("GroupName").asString().trimmed().compare(group, Qt::CaseInsensitive) == 0)
+                members << s.groupMembers->fieldByName("UserName").asString().trimmed();
+    }
+    fillChecklist(lstMembers, users, members);
+}
+
+bool SecurityDialog::userExists(const QString& userName)
+{
+    // Accounts hidden from the list still hold their names.
+    const bool wasFiltered = s.users->filtered();
+    s.users->setFiltered(false);
+    const bool found = s.users->locate("UserName", userName, db::LocateCaseInsensitive);
+    s.users->setFiltered(wasFiltered);
+    return found;
+}
+
+void SecurityDialog::addUser()
+{
+    UserEditDialog dlg({}, this);
+    if (platform::dialogs().execDialog(dlg) != QDialog::Accepted) return;
+    const QString name = dlg.edUserName->text().trimmed();
+    if (userExists(name)) {
+        platform::showError("The user " + name + " already exists.");
+        return;
+    }
+    const QString hash = hashPassword(dlg.edPassword->text());
+    s.users->append();
+    writeRow(s.users, [&] {
+        s.users->fieldByName("UserName").setValue(name);
+        s.users->fieldByName("FullName").setValue(dlg.edFullName->text().trimmed());
+        s.users->fieldByName("Password").setValue(hash);
+        s.users->fieldByName("Enabled").setValue(dlg.cbEnabled->isChecked());
+        s.users->fieldByName("AccessCount").setValue(0);
+        s.users->fieldByName("CreatedDate").setValue(QDate::currentDate());
+        s.users->fieldByName("CreatedTime").setValue(QTime::currentTime());
+    });
+    reloadUsers();
+    for (int i = 0; i < lstUsers->count(); ++i)
+        if (lstUsers->item(i)->data(Qt::UserRole).toString() == name) lstUsers->setCurrentRow(i);
+    reloadMembers();
+}
+
+void SecurityDialog::editUser()
+{
+    const QString name = selectedUser();
+    if (name.isEmpty() || !s.users->locate("UserName", name)) return;
+    UserEditDialog dlg(name, this);
+    dlg.edFullName->setText(s.users->fieldByName("FullName").asString().trimmed());
+    dlg.cbEnabled->setChecked(s.users->fieldByName("Enabled").asBoolean());
+    if (platform::dialogs().execDialog(dlg) != QDialog::Accepted) return;
+    const QString hash = dlg.edPassword->text().isEmpty() ? QString() : hashPassword(dlg.edPassword->text());
+    if (!s.users->locate("UserName", name)) return;
+    s.users->edit();
+    writeRow(s.users, [&] {
+        s.users->fieldByName("FullName").setValue(dlg.edFullName->text().trimmed());
+        s.users->fieldByName("Enabled").setValue(dlg.cbEnabled->isChecked());
+        if (!hash.isEmpty()) s.users->fieldByName("Password").setValue(hash);
+    });
+    reloadUsers();
+}
+
+void SecurityDialog::removeUser()
+{
+    const QString name = selectedUser();
+    if (name.isEmpty() || !platform::confirm("Remove the user " + name + "?")) return;
+    removeOwner(s.users, "UserName", name, s.userAccess, s.groupMembers);
+    reloadUsers();
+}
+
+void SecurityDialog::addGroup()
+{
+    GroupEditDialog dlg({}, this);
+    if (platform::dialogs().execDialog(dlg) != QDialog::Accepted) return;
+    const QString name = dlg.edGroupName->text().trimmed();
+    if (s.groups->locate("GroupName", name, db::LocateCaseInsensitive)) {
+        platform::showError("The group " + name + " already exists.");
+        return;
+    }
+    s.groups->append();
+    writeRow(s.groups, [&] {
+        s.groups->fieldByName("GroupName").setValue(name);
+        s.groups->fieldByName("Description").setValue(dlg.edDescription->text().trimmed());
+    });
+    reloadGroups();
+}
+
+void SecurityDialog::editGroup()
+{
+    const QString name = selectedGroup();
+    if (name.isEmpty() || !s.groups->locate("GroupName", name)) return;
+    GroupEditDialog dlg(name, this);
+    dlg.edDescription->setText(s.groups->fieldByName("Description").asString().trimmed());
+    if (platform::dialogs().execDialog(dlg) != QDialog::Accepted) return;
+    if (!s.groups->locate("GroupName", name)) return;
+    s.groups->edit();
+    writeRow(s.groups, [&] {
+        s.groups->fieldByName("Description").setValue(dlg.edDescription->text().trimmed());
+    });
+    reloadGroups();
+}
+
+void SecurityDialog::removeGroup()
+{
+    const QString name = selectedGroup();
+    if (name.isEmpty() || !platform::confirm("Remove the group " + name + "?")) return;
+    removeOwner(s.groups, "GroupName", name, s.groupAccess, s.groupMembers);
+    reloadGroups();
+}
+
+void SecurityDialog::permissionChanged(QListWidgetItem* item, db::Table* owners, const QString& keyField,
+                                       const QString& key, db::Table* grants)
+{
+    if (filling || key.isEmpty() || !owners->locate(keyField, key)) return;
+    // The grants table is a detail of the owners: a new row takes the owner's name.
+    const QString permission = item->data(Qt::UserRole).toString();
+    if (item->checkState() == Qt::Checked) {
+        if (grants->locate("Permission", permission, db::LocateCaseInsensitive)) return;
+        grants->append();
+        grants->fieldByName("Permission").setValue(permission);
+        grants->post();
+    } else {
+        deleteRows(grants, "Permission", permission);
+    }
+}
+
+void SecurityDialog::memberChanged(QListWidgetItem* item)
+{
+    if (filling) return;
+    const QString group = cbMembershipGroup->currentText();
+    const QString user = item->data(Qt::UserRole).toString();
+    if (group.isEmpty()) return;
+    const QStringList fields{"GroupName", "UserName"};
+    const QVariantList values{group, user};
+    if (item->checkState() == Qt::Checked) {
+        if (s.groupMembers->locate(fields, values, db::LocateCaseInsensitive)) return;
+        s.groupMembers->append();
+        s.groupMembers->fieldByName("GroupName").setValue(group);
+        s.groupMembers->fieldByName("UserName").setValue(user);
+        s.groupMembers->post();
+    } else {
+        while (s.groupMembers->locate(fields, values, db::LocateCaseInsensitive)) s.groupMembers->deleteRecord();
+    }
+}
+
+} // namespace sec

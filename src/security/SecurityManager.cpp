@@ -1,0 +1,107 @@
+#include "security/SecurityManager.h"
+
+#include "dbengine/Error.h"
+#include "dbengine/Field.h"
+#include "dbengine/Table.h"
+#include "security/FormPolicy.h"
+#include "security/PasswordHash.h"
+
+#include <QDate>
+#include <QTime>
+
+namespace sec {
+
+bool SecurityManager::locateUser(const QString& userName) const
+{
+    return s.users->locate("UserName", userName, db::LocateCaseInsensitive);
+}
+
+void SecurityManager::failed()
+{
+    if (onFailedLogin) onFailedLogin();
+}
+
+bool SecurityManager::login(const QString& userName, const QString& password)
+{
+    user.clear();
+    perms.clear();
+    if (formPolicy) formPolicy->hideAll();
+
+    if (!locateUser(userName)) {
+        failed();
+        return false;
+    }
+    if (!verifyPassword(s.users->fieldByName("Password").asString(), password)) {
+        failed();
+        return false;
+    }
+    if (!s.users->fieldByName("Enabled").asBoolean()) {
+        if (onDisabledLogin) onDisabledLogin(userName);
+        return false;
+    }
+
+    user = userName;
+    collectPermissions();
+    recordAccess();
+    if (formPolicy) formPolicy->apply(perms);
+    if (onSuccessfulLogin) onSuccessfulLogin();
+    return true;
+}
+
+void SecurityManager::collectPermissions()
+{
+    // The user row is current, so the per-user detail shows exactly its grants.
+    const QString storedName = s.users->fieldByName("UserName").asString();
+    for (s.userAccess->first(); !s.userAccess->eof(); s.userAccess->next()) {
+        const QString p = s.userAccess->fieldByName("Permission").asString().trimmed();
+        if (!p.isEmpty() && !perms.contains(p, Qt::CaseInsensitive)) perms << p;
+    }
+    for (s.groups->first(); !s.groups->eof(); s.groups->next()) {
+        const QString group = s.groups->fieldByName("GroupName").asString();
+        if (!s.groupMembers->locate(QStringList{"GroupName", "UserName"}, QVariantList{group, storedName},
+                                    db::LocateCaseInsensitive))
+            continue;
+        for (s.groupAccess->first(); !s.groupAccess->eof(); s.groupAccess->next()) {
+            const QString p = s.groupAccess->fieldByName("Permission").asString().trimmed();
+            if (!p.isEmpty() && !perms.contains(p, Qt::CaseInsensitive)) perms << p;
+        }
+    }
+}
+
+void SecurityManager::recordAccess()
+{
+    try {
+        s.users->edit();
+        s.users->fieldByName("LastAccess").setValue(QDate::currentDate());
+        s.users->fieldByName("LastAccTime").setValue(QTime::currentTime());
+        db::Field& count = s.users->fieldByName("AccessCount");
+        count.setValue(count.asInteger() + 1);
+        s.users->post();
+    } catch (const db::Error&) {
+        // A log-in must not fail because its statistics could not be written.
+        if (s.users->isEditing()) s.users->cancel();
+    }
+}
+
+bool SecurityManager::checkPassword(const QString& password) const
+{
+    if (user.isEmpty() || !locateUser(user)) return false;
+    return verifyPassword(s.users->fieldByName("Password").asString(), password);
+}
+
+bool SecurityManager::changePassword(const QString& newPassword)
+{
+    if (user.isEmpty() || !locateUser(user)) return false;
+    const QString hash = hashPassword(newPassword);
+    s.users->edit();
+    try {
+        s.users->fieldByName("Password").setValue(hash);
+        s.users->post();
+    } catch (...) {
+        if (s.users->isEditing()) s.users->cancel();
+        throw;
+    }
+    return true;
+}
+
+} // namespace sec
