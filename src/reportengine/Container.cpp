@@ -1,6 +1,6 @@
 #include "reportengine/Container.h"
 
-#include "reportengine/Layout.h"
+#include "reportengine/SubReport.h"
 
 namespace rpt {
 

@@ -1,14 +1,21 @@
 #pragma once
 
-#include "reportengine/Component.h"
+#include "reportengine/PageModel.h"
 
 #include <memory>
 #include <vector>
 
 namespace rpt {
 
+class Component;
+class DataText;
+class Label;
+class Line;
+class Memo;
+class Pipeline;
 class Region;
 class SubReport;
+class SystemVariable;
 
 // Owns components in the order they were added, which is the order their print
 // events run in.
@@ -33,14 +40,6 @@ public:
 private:
     template <class T> T& adopt(std::unique_ptr<T> c);
     std::vector<std::unique_ptr<Component>> items;
-};
-
-// Groups components: they move and hide as one, and a region is never split
-// across pages.
-class Region : public Component, public Container {
-public:
-    Region(QString name, QRect geometry) : Component(Kind::Region, std::move(name), geometry) {}
-    bool stretch = false;   // grows (and shrinks) with its contents
 };
 
 } // namespace rpt

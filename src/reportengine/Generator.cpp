@@ -1,7 +1,7 @@
 #include "reportengine/Generator.h"
 
 #include "platform/Dialogs.h"
-#include "reportengine/Layout.h"
+#include "reportengine/SubReport.h"
 #include "reportengine/PagePainter.h"
 #include "reportengine/Pipeline.h"
 #include "reportengine/Report.h"

@@ -1,6 +1,7 @@
 #include "reportengine/Layout.h"
 
 #include "reportengine/Pipeline.h"
+#include "reportengine/SubReport.h"
 
 namespace rpt {
 

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "reportengine/Container.h"
+#include "reportengine/Band.h"
+#include "reportengine/Group.h"
+#include "reportengine/Line.h"
+#include "reportengine/Region.h"
+#include "reportengine/TextComponent.h"
 
 #include <QList>
 #include <memory>
@@ -8,26 +12,7 @@
 
 namespace rpt {
 
-// A band: its components sit at positions relative to its top left corner.
-class Band : public Container {
-public:
-    explicit Band(BandKind kind) : kind(kind) {}
-    BandKind kind;
-    QString name;
-    Length height = 0;
-    bool growing = false;   // height follows the contents (and shrinks when parts are hidden)
-    bool visible = true;
-};
-
-// Breaks whenever its field (or an outer group's) changes between rows.
-class Group {
-public:
-    explicit Group(QString field) : field(std::move(field)) {}
-    QString field;
-    bool keepTogether = false;  // moves to the next page rather than split, unless it fills a page alone
-    Band header{BandKind::GroupHeader};
-    Band footer{BandKind::GroupFooter};
-};
+class Pipeline;
 
 // The bands and groups over one pipeline: a report, or the child layout of a
 // sub-report (whose page header, page footer and columns are not used).
@@ -69,13 +54,6 @@ private:
     std::vector<std::unique_ptr<Group>> groupList;
     QList<Length> columns;
     Length colWidth = 0;
-};
-
-class SubReport : public Component {
-public:
-    SubReport(QString name, Pipeline* pipeline, QRect geometry)
-        : Component(Kind::SubReport, std::move(name), geometry), report(pipeline) {}
-    Layout report;
 };
 
 } // namespace rpt

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reportengine/Layout.h"
+#include "reportengine/SubReport.h"
 
 #include <functional>
 #include <memory>

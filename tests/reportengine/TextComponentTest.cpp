@@ -1,10 +1,10 @@
-#include "reportengine/Component.h"
+#include "reportengine/TextComponent.h"
 
 #include <gtest/gtest.h>
 
 using namespace rpt;
 
-TEST(ComponentTest, ValuesFormatAsTheReportsPrintThem)
+TEST(TextComponentTest, ValuesFormatAsTheReportsPrintThem)
 {
     struct Case {
         QVariant value;

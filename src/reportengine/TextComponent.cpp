@@ -1,4 +1,4 @@
-#include "reportengine/Component.h"
+#include "reportengine/TextComponent.h"
 
 #include "reportengine/Pipeline.h"
 
