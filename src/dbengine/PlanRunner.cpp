@@ -4,7 +4,10 @@
 #include "dbengine/Error.h"
 #include "dbengine/Sqlite.h"
 
+#include <QMap>
+#include <QRegularExpression>
 #include <QSet>
+#include <optional>
 #include <sqlite3.h>
 
 namespace db {
@@ -53,6 +56,46 @@ FieldDef typeFromValues(sqlite3* conn, const QString& table, const QString& colu
         f.size = 1;
     }
     return f;
+}
+
+// Result columns that are MAX or MIN of a column ("MAX(p.Part) as LastPart")
+// take that column's type: name of the result column -> name of the source column.
+QMap<QString, QString> aggregateSources(const QString& sql)
+{
+    static const QRegularExpression re(
+        R"re(\b(?:MAX|MIN)\s*\(\s*(?:"?\w+"?\s*\.\s*)?"?(\w+)"?\s*\)(?:\s+(?:AS\s+)?"?(\w+)"?)?)re",
+        QRegularExpression::CaseInsensitiveOption);
+    QMap<QString, QString> out;
+    for (auto it = re.globalMatch(sql); it.hasNext();) {
+        const auto m = it.next();
+        const QString alias = m.captured(2);
+        if (!alias.isEmpty() && alias.compare("FROM", Qt::CaseInsensitive) != 0)
+            out.insert(alias.toLower(), m.captured(1));
+        out.insert(m.captured(0).section(')', 0, 0).remove(' ').toLower() + ')', m.captured(1));
+    }
+    return out;
+}
+
+// The type of a column of that name in the database's tables, when they agree.
+std::optional<FieldDef> sourceColumnType(Database& db, const QString& column)
+{
+    std::optional<FieldDef> found;
+    for (const QString& table : db.tableNames()) {
+        QList<FieldDef> fields;
+        try {
+            fields = db.tableFields(table);
+        } catch (const Error&) {
+            continue;
+        }
+        for (const FieldDef& f : fields) {
+            if (f.name.compare(column, Qt::CaseInsensitive) != 0)
+                continue;
+            if (found && (found->type != f.type || found->size != f.size))
+                return std::nullopt;
+            found = f;
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -153,6 +196,7 @@ QList<FieldDef> PlanRunner::materialize(const SqlPlan& plan, const ParamLookup& 
         if (probe.columnCount() == 0)
             throw Error("The statement returns no rows", 0, plan.sqlite);
         QSet<QString> used;
+        const QMap<QString, QString> aggregates = aggregateSources(plan.sqlite);
         for (int i = 0; i < probe.columnCount(); ++i) {
             const QString original = probe.columnName(i);
             QString name = original;
@@ -175,6 +219,17 @@ QList<FieldDef> PlanRunner::materialize(const SqlPlan& plan, const ParamLookup& 
                 if (decl && *decl) {
                     f = sq::fieldFromDeclared(name, QString::fromUtf8(decl));
                     isKnown = true;
+                }
+            }
+            if (!isKnown) {
+                const QString key = QString(original).remove(' ').toLower();
+                if (auto src = aggregates.find(key); src != aggregates.end()) {
+                    if (auto type = sourceColumnType(db, src.value())) {
+                        f = *type;
+                        f.required = false;
+                        f.defaultExpr.clear();
+                        isKnown = true;
+                    }
                 }
             }
             f.name = name;

@@ -1,0 +1,207 @@
+#include "EngineFixture.h"
+
+#include "dbengine/Query.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace db;
+
+namespace {
+
+class QueryTest : public EngineTest {
+protected:
+    Query query;
+
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        query.setDatabase(database.get());
+        createTitles({{1, "Mozart", "Requiem"}, {2, "Bach", "Mass in B minor"}, {3, "Elgar", "Enigma"}});
+        createParts({{1, "Violin I"}, {1, "Horn in F"}, {2, "Oboe"}});
+    }
+
+    void run(const QStringList& lines)
+    {
+        query.clearSql();
+        for (const QString& l : lines)
+            query.addSql(l);
+        query.prepare();
+        query.execute();
+    }
+};
+
+} // namespace
+
+TEST_F(QueryTest, SelectGivesAnEditableResultSetThatLeavesTheTableAlone)
+{
+    run({"select *, Title as MissingParts from Titles", " Order By Composer, Title"});
+    EXPECT_TRUE(query.isActive());
+    EXPECT_EQ(query.recordCount(), 3);
+    EXPECT_EQ(query.rowsAffected(), 3);
+    EXPECT_EQ(column(query, "Composer"), QStringList({"Bach", "Elgar", "Mozart"}));
+    query.first();
+    query.edit();
+    query.fieldByName("MissingParts").setValue("Oboe");
+    query.post();
+    query.first();
+    EXPECT_EQ(query.fieldByName("MissingParts").asString(), "Oboe");
+    auto t = openTable("Titles");
+    EXPECT_EQ(column(*t, "Title"), QStringList({"Requiem", "Mass in B minor", "Enigma"}));
+}
+
+TEST_F(QueryTest, ParametersAreBoundByName)
+{
+    query.setSql({"select * from Titles where Composer = :Composer"});
+    query.setParam("Composer", "Bach' OR '1'='1");
+    query.open();
+    EXPECT_EQ(query.recordCount(), 0);
+    query.close();
+    query.setParam(":composer", "Bach");
+    query.open();
+    EXPECT_EQ(query.fieldByName("ReferenceNum").asInteger(), 2);
+}
+
+TEST_F(QueryTest, ErrorsCarryTheEnginesMessage)
+{
+    query.setSql({"select * from NoSuchTable"});
+    try {
+        query.prepare();
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("no such table")) << e.message().toStdString();
+        EXPECT_NE(e.extendedCode(), 0);
+    }
+    query.setSql({"UPDATE Titles SET Title = 'x' WHERE ReferenceNum = 1"});
+    EXPECT_THROW(query.open(), Error);   // returns no rows
+}
+
+TEST_F(QueryTest, SavedResultKeepsTypesOrderAndReplacesTheOldTable)
+{
+    QDir().mkpath(path("results"));
+    Database results(Session::defaultSession(), "dbnResults");
+    results.setDirectory(path("results"));
+    Table reader;
+    reader.setDatabase(&results);
+    reader.setTableName("BorrowersResult");
+
+    run({"select t.ReferenceNum, t.Title, t.Rental, t.ReturnedDate, Count(p.Part) as Parts,",
+         " Cast('1899-12-30' as Date) as DueDate, '    ' as RptTitle, MAX(p.Part) as LastPart",
+         " from Titles t LEFT OUTER JOIN Parts p ON p.ReferenceNum = t.ReferenceNum",
+         " group by t.ReferenceNum, t.Title, t.Rental, t.ReturnedDate Order By t.Title DESC"});
+    query.saveAsTable(path("results"), "BorrowersResult.dat");
+    reader.open();
+    const QList<FieldDef> f = reader.fieldDefs();
+    ASSERT_EQ(f.size(), 8);
+    const QList<std::tuple<QString, FieldType, int>> expected = {
+        {"ReferenceNum", FieldType::Integer, 0}, {"Title", FieldType::String, 100},
+        {"Rental", FieldType::Boolean, 0},       {"ReturnedDate", FieldType::Date, 0},
+        {"Parts", FieldType::Integer, 0},        {"DueDate", FieldType::Date, 0},
+        {"RptTitle", FieldType::FixedChar, 4},   {"LastPart", FieldType::String, 50}};
+    for (int i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(f[i].name, std::get<0>(expected[i]));
+        EXPECT_EQ(f[i].type, std::get<1>(expected[i]));
+        if (std::get<2>(expected[i]))
+            EXPECT_EQ(f[i].size, std::get<2>(expected[i]));
+    }
+    EXPECT_EQ(column(reader, "Title"), QStringList({"Requiem", "Mass in B minor", "Enigma"}));
+    reader.first();
+    EXPECT_EQ(reader.fieldByName("DueDate").asDate(), QDate(1899, 12, 30));
+    EXPECT_EQ(reader.fieldByName("Parts").asInteger(), 2);
+
+    // Saving over a table that is open fails; once closed it is replaced, even by an empty result.
+    run({"select * from Titles where ReferenceNum = -1"});
+    EXPECT_THROW(query.saveAsTable(path("results"), "BorrowersResult"), Error);
+    reader.close();
+    query.saveAsTable(path("results"), "BorrowersResult");
+    reader.open();
+    EXPECT_TRUE(reader.isEmpty());
+    EXPECT_EQ(reader.fieldCount(), 5);
+    QFile file(path("results/BorrowersResult.dat"));
+    file.open(QIODevice::ReadOnly);
+    EXPECT_EQ(file.read(15), QByteArray("SQLite format 3"));   // result tables are plain
+}
+
+TEST_F(QueryTest, SchemaStatementsCreateAndAlterPlainTables)
+{
+    run({"CREATE TABLE PerformanceDetail", "(ReferenceNum Integer,", "PerformanceDate Date DEFAULT CURRENT_DATE,",
+         "PerformanceLoc CHAR(35),", "PerformanceNotes Memo,", "PRIMARY KEY (ReferenceNum, PerformanceDate))"});
+    ASSERT_TRUE(database->tableExists("PerformanceDetail"));
+    const QList<FieldDef> f = database->tableFields("PerformanceDetail");
+    ASSERT_EQ(f.size(), 4);
+    EXPECT_EQ(f[2].type, FieldType::FixedChar);
+    EXPECT_EQ(f[2].size, 35);
+    EXPECT_EQ(f[3].type, FieldType::Memo);
+    auto p = openTable("PerformanceDetail");
+    p->append();
+    p->fieldByName("ReferenceNum").setValue(1);
+    p->post();
+    EXPECT_EQ(p->fieldByName("PerformanceDate").asDate(), QDate::currentDate());
+    p->append();
+    p->fieldByName("ReferenceNum").setValue(1);
+    EXPECT_THROW(p->post(), Error);   // the composite primary key
+    p->cancel();
+    p->close();
+
+    for (int round = 0; round < 2; ++round) {
+        run({"ALTER TABLE Titles", "ADD IF NOT EXISTS Nationality CHAR(25)"});
+        run({"ALTER TABLE Titles", "ADD IF NOT EXISTS Notes Memo"});
+    }
+    const QList<FieldDef> t = database->tableFields("Titles");
+    ASSERT_EQ(t.size(), 7);
+    EXPECT_EQ(t[5].name, "Nationality");
+    EXPECT_EQ(t[5].type, FieldType::FixedChar);
+    EXPECT_EQ(t[6].name, "Notes");
+    auto titles = openTable("Titles");
+    query.close();
+    query.setSql({"ALTER TABLE Titles ADD IF NOT EXISTS LastDatePerformed Date"});
+    EXPECT_THROW(query.execute(), Error);   // the table is in use
+    titles->close();
+    query.execute();
+    EXPECT_EQ(database->tableFields("Titles").size(), 8);
+}
+
+TEST_F(QueryTest, TextSearchMatchesWholeWordsIgnoringCase)
+{
+    for (int round = 0; round < 2; ++round)
+        run({"ALTER TABLE Parts", "TEXT INDEX (Part)"});
+    const QList<std::pair<QString, QStringList>> cases = {
+        {"violin", {"Violin I"}}, {"HORN f", {"Horn in F"}}, {"horn x", {}}, {"horn in", {"Horn in F"}}, {"vio", {}}};
+    for (const auto& [words, parts] : cases) {
+        SCOPED_TRACE(words.toStdString());
+        run({"SELECT * FROM Parts", QString("WHERE TEXTSEARCH ('%1' IN Part)").arg(words), "ORDER BY Part"});
+        EXPECT_EQ(column(query, "Part"), parts);
+    }
+}
+
+TEST_F(QueryTest, MemoryTablesFeedAnUpdateFromASecondTable)
+{
+    run({"ALTER TABLE Titles ADD IF NOT EXISTS LastDatePerformed Date"});
+    run({"CREATE TABLE PerformanceDetail (ReferenceNum Integer, PerformanceDate Date, PRIMARY KEY (ReferenceNum, PerformanceDate))"});
+    run({"INSERT INTO PerformanceDetail VALUES (1, '2020-05-01')"});
+    run({"INSERT INTO PerformanceDetail VALUES (1, '2021-06-02')"});
+    run({"SELECT ReferenceNum, MAX(PerformanceDate) as MaxDate", "INTO \"\\Memory\\PerformanceDateTemp\"",
+         "FROM PerformanceDetail", "GROUP BY ReferenceNum"});
+    run({"UPDATE Titles", "SET Titles.LastDatePerformed = PerformanceDateTemp.MaxDate",
+         "FROM Titles, \"\\Memory\\PerformanceDateTemp\" as PerformanceDateTemp",
+         "WHERE Titles.ReferenceNum = PerformanceDateTemp.ReferenceNum"});
+    EXPECT_EQ(query.rowsAffected(), 1);
+    run({"DROP TABLE \"\\Memory\\PerformanceDateTemp\""});
+    EXPECT_THROW(run({"SELECT * FROM \"\\Memory\\PerformanceDateTemp\""}), Error);
+    auto t = openTable("Titles");
+    EXPECT_EQ(t->fieldByName("LastDatePerformed").asDate(), QDate(2021, 6, 2));
+    t->close();
+    database->execSql("DROP TABLE PerformanceDetail");
+    EXPECT_FALSE(database->tableExists("PerformanceDetail"));
+}
+
+TEST_F(QueryTest, SqlTextIsSavedAsWritten)
+{
+    query.setSql({"select  *  from Titles ", "where Composer = 'O''Brien' AND ReturnedDate = NULL"});
+    query.saveSqlText(path("Custom.sql"));
+    QFile f(path("Custom.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("select  *  from Titles \nwhere Composer = 'O''Brien' AND ReturnedDate = NULL\n"));
+    EXPECT_THROW(query.saveSqlText(path("missing/Custom.sql")), Error);
+}
