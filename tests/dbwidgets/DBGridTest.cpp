@@ -1,0 +1,316 @@
+#include "WidgetFixture.h"
+
+#include "dbwidgets/DBGrid.h"
+#include "dbwidgets/DBGridModel.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using dbw::DBGrid;
+using dbw::GridColumn;
+
+namespace {
+
+GridColumn col(const QString& field, const QString& title, int width)
+{
+    GridColumn c;
+    c.field = field;
+    c.title = title;
+    c.width = width;
+    return c;
+}
+
+class DBGridTest : public WidgetTest {
+protected:
+    // A window with the grid and one other control to take the focus.
+    QWidget window;
+    DBGrid* grid = new DBGrid(&window);
+    QLineEdit* other = new QLineEdit(&window);
+
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        auto* box = new QVBoxLayout(&window);
+        box->addWidget(grid);
+        box->addWidget(other);
+        window.resize(600, 400);
+    }
+
+    void bind(bool autoEdit)
+    {
+        dsTitles->setAutoEdit(autoEdit);
+        grid->setDataSource(dsTitles.get());
+        grid->setColumns({col("Composer", "Composer", 30), col("Title", "Title", 55), col("Rental", "Rental", 5),
+                          col("DueDate", "Due", 10)});
+        showAndFocus(window, grid);
+    }
+
+    void clickCell(int row, int column)
+    {
+        const QRect r = grid->visualRect(grid->model()->index(row, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    // Types into the current cell's always-shown editor.
+    void typeInCell(const QString& text)
+    {
+        QWidget* editor = grid->cellEditor();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, text);
+    }
+};
+
+} // namespace
+
+TEST_F(DBGridTest, ColumnsComeFromFieldTitleAndWidthInCharacters)
+{
+    createTitles({{1, "Bach", "Air"}});
+    bind(false);
+    ASSERT_EQ(grid->model()->columnCount(), 4);
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "Title");
+    EXPECT_EQ(grid->columnWidths().at(1), grid->charsToPixels(55));
+    EXPECT_EQ(grid->property("DataSource").value<db::DataSource*>(), dsTitles.get());
+
+    grid->setColumnWidths({40, 41});
+    grid->setDefaultRowHeight(30);
+    titles->refresh();   // re-reading the rows keeps the sizes the form gave
+    EXPECT_EQ(grid->columnWidths().mid(0, 2), QList<int>({40, 41}));
+    EXPECT_EQ(grid->defaultRowHeight(), 30);
+
+    grid->setColumns({});   // no columns given: one per field, titled by the field
+    EXPECT_EQ(grid->model()->columnCount(), titles->fieldCount());
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), "ReferenceNum");
+}
+
+TEST_F(DBGridTest, CurrentRowIsTheCursorBothWays)
+{
+    createTitles({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}, {3, "Mozart", "Requiem"}});
+    bind(false);
+    titles->setRecNo(3);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(grid->indicator(2), ">");
+
+    clickCell(1, 1);
+    EXPECT_EQ(current("Composer"), "Brahms");
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Down);
+    EXPECT_EQ(current("Composer"), "Mozart");
+}
+
+TEST_F(DBGridTest, TypingEditsABrowsingRowOnlyWithAutoEdit)
+{
+    createTitles({{1, "Bach", "Air"}});
+    bind(false);
+    clickCell(0, 1);
+    typeInCell("X");
+    EXPECT_EQ(titles->state(), db::DataSetState::Browse);
+    EXPECT_EQ(current("Title"), "Air");
+
+    dsTitles->setAutoEdit(true);
+    QTest::keyClick(grid->cellEditor(), Qt::Key_End);   // entering a cell selects its text
+    typeInCell(" on G");
+    EXPECT_EQ(titles->state(), db::DataSetState::Edit);
+    EXPECT_EQ(grid->indicator(0), "I");
+    EXPECT_EQ(current("Title"), "Air on G");
+    titles->post();
+    EXPECT_EQ(titles->fieldByName("Title").asString(), "Air on G");
+}
+
+TEST_F(DBGridTest, UnchangedInsertIsDroppedWhenTheFocusLeavesAndAChangedOneIsPosted)
+{
+    createTitles({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}}, true);
+    bind(true);
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Insert);
+    ASSERT_EQ(titles->state(), db::DataSetState::Insert);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid->indicator(grid->currentRow()), "*");
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(titles->state(), db::DataSetState::Browse);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+
+    grid->setFocus();
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Insert);
+    const int row = grid->currentRow();
+    titles->fieldByName("ReferenceNum").setValue(7);
+    grid->setCurrentIndex(grid->model()->index(row, 0));
+    typeInCell("Chopin");
+    EXPECT_EQ(grid->value(row, "Composer").toString(), "Chopin");
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(titles->state(), db::DataSetState::Insert);   // changed: kept for the user to save
+    titles->post();
+    EXPECT_EQ(titles->recordCount(), 3);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+}
+
+TEST_F(DBGridTest, KeyboardDeleteAsksAndCanBeSwitchedOff)
+{
+    createTitles({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
+    bind(false);
+    dialogs.answerMessage(platform::mbOK);
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.lastMessage(), "Delete record?");
+    EXPECT_EQ(titles->recordCount(), 1);
+
+    grid->setKeyboardDelete(false);
+    grid->setKeyboardInsert(false);
+    dialogs.clear();
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Insert);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_EQ(titles->recordCount(), 1);
+    EXPECT_EQ(titles->state(), db::DataSetState::Browse);
+}
+
+TEST_F(DBGridTest, GroupLineAndCellStyleHookGiveValues)
+{
+    const QDate today = QDate::currentDate();
+    createTitles({{1, "Bach", "Air", today.addDays(-1)},
+                  {2, "Bach", "Mass", today},
+                  {3, "Brahms", "Lullaby", today.addDays(3)},
+                  {4, "Mozart", "Requiem"}});
+    bind(false);
+    grid->setGroupField("Composer");
+    QList<bool> ends;
+    for (int r = 0; r < 4; ++r)
+        ends << grid->isGroupEnd(r);
+    EXPECT_EQ(ends, QList<bool>({false, true, true, true}));
+    EXPECT_TRUE(grid->model()->index(1, 0).data(dbw::DBGridModel::GroupEndRole).toBool());
+
+    QList<std::tuple<QString, int, bool>> calls;
+    grid->onCellStyle = [&](const QString& field, int row, bool highlighted, const QVariant& value, dbw::CellStyle& s) {
+        calls << std::make_tuple(field, row, highlighted);
+        if (field == "Composer") {
+            s.font.setBold(true);
+            s.font.setItalic(true);
+        }
+        if (field == "DueDate" && value.toDate() < QDate::currentDate()) {
+            s.font.setBold(true);
+            s.foreground = Qt::red;
+        }
+    };
+    const dbw::CellStyle composer = grid->cellStyle(2, 0);
+    EXPECT_TRUE(composer.font.bold() && composer.font.italic());
+    EXPECT_EQ(calls.last(), std::make_tuple(QString("Composer"), 2, false));
+    EXPECT_FALSE(grid->cellStyle(2, 1).font.bold());
+
+    const dbw::CellStyle overdue = grid->cellStyle(0, 3);
+    EXPECT_TRUE(overdue.font.bold());
+    EXPECT_EQ(overdue.foreground, QColor(Qt::red));
+    EXPECT_EQ(std::get<2>(calls.last()), true);   // row 0 is the current row
+    EXPECT_FALSE(grid->cellStyle(1, 3).font.bold());   // due today is not overdue
+    EXPECT_EQ(grid->model()->index(0, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+}
+
+TEST_F(DBGridTest, CheckBoxPressHookCanConsumeTheClick)
+{
+    createTitles({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
+    bind(true);
+    QList<GridColumn> cols = grid->columns();
+    bool consume = true;
+    int presses = 0;
+    cols[2].onMousePress = [&] {
+        ++presses;
+        return consume;
+    };
+    grid->setColumns(cols);
+
+    clickCell(1, 2);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(current("Composer"), "Brahms");      // the press still moved the cursor
+    EXPECT_EQ(titles->state(), db::DataSetState::Browse);
+    EXPECT_EQ(grid->model()->index(1, 2).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+    consume = false;
+    clickCell(1, 2);
+    EXPECT_EQ(grid->model()->index(1, 2).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(titles->fieldByName("Rental").asBoolean());
+}
+
+TEST_F(DBGridTest, DoubleClickAndCornerButtonRunTheirHandlers)
+{
+    createTitles({{1, "Bach", "Air"}});
+    bind(false);
+    int doubles = 0;
+    int corners = 0;
+    grid->onDoubleClick = [&] { ++doubles; };
+    grid->onCornerClick = [&] { ++corners; };
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 2)).center());
+    QTest::mouseClick(grid->cornerButton(), Qt::LeftButton);
+    EXPECT_EQ(doubles, 1);
+    EXPECT_EQ(corners, 1);
+}
+
+TEST_F(DBGridTest, DetailGridFollowsTheMasterAndNewRowsTakeTheLinkValues)
+{
+    createTitles({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
+    createParts({{1, "Flute"}, {1, "Oboe"}, {2, "Violin"}});
+    auto parts = std::make_unique<db::Table>();
+    parts->setDatabase(database.get());
+    parts->setTableName("Parts");
+    parts->setIndexName("BySection");
+    parts->setMasterSource(dsTitles.get());
+    parts->setMasterFields("ReferenceNum");
+    parts->open();
+    db::DataSource dsParts(parts.get(), true);
+    grid->setDataSource(&dsParts);
+    grid->setColumns({col("Part", "Part", 25), col("ReferenceNum", "Ref #", 5)});
+    showAndFocus(window, grid);
+
+    auto partsShown = [&] {
+        QStringList r;
+        for (int i = 0; i < grid->model()->rowCount(); ++i)
+            r << grid->value(i, "Part").toString();
+        return r;
+    };
+    EXPECT_EQ(partsShown(), QStringList({"Flute", "Oboe"}));
+    titles->next();
+    EXPECT_EQ(partsShown(), QStringList({"Violin"}));
+
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Insert);
+    ASSERT_EQ(parts->state(), db::DataSetState::Insert);
+    EXPECT_EQ(grid->value(grid->currentRow(), "ReferenceNum").toInt(), 2);
+    EXPECT_FALSE(parts->modified());   // link values are not a change
+    typeInCell("Cello");
+    parts->post();
+    EXPECT_EQ(partsShown(), QStringList({"Cello", "Violin"}));
+    titles->first();
+    EXPECT_EQ(partsShown(), QStringList({"Flute", "Oboe"}));
+    grid->setDataSource(nullptr);
+}
+
+TEST_F(DBGridTest, HundredThousandRowsOpenAndScrollWithoutReadingThemAll)
+{
+    db::TableDef def;
+    def.name = "Big";
+    def.encrypted = false;
+    def.fields = {{"ReferenceNum", db::FieldType::Integer}, {"Title", db::FieldType::String, 55}};
+    def.indexes = {{{}, {"ReferenceNum"}, true}};
+    database->createTable(def);
+    database->execSql("INSERT INTO Big (ReferenceNum, Title) SELECT 1, 'Title 1'");
+    // Doubling 17 times gives 131,072 rows; keep the first 100,000.
+    for (int i = 0; i < 17; ++i)
+        database->execSql("INSERT INTO Big (ReferenceNum, Title) SELECT ReferenceNum + (SELECT MAX(ReferenceNum) FROM Big),"
+                          " 'Title' FROM Big");
+    database->execSql("DELETE FROM Big WHERE ReferenceNum > 100000");
+    auto big = openTable("Big");
+    db::DataSource dsBig(big.get(), false);
+
+    grid->setDataSource(&dsBig);
+    showAndFocus(window, grid);
+    grid->viewport()->grab();
+    EXPECT_EQ(grid->model()->rowCount(), 100000);
+    EXPECT_LT(grid->gridModel()->rowsRead(), 200);
+
+    big->last();
+    grid->viewport()->grab();
+    EXPECT_EQ(grid->currentIndex().row(), 99999);
+    EXPECT_EQ(grid->value(99999, "ReferenceNum").toInt(), 100000);
+    grid->scrollToTop();
+    grid->viewport()->grab();
+    EXPECT_LT(grid->gridModel()->rowsRead(), 500);
+    grid->setDataSource(nullptr);
+}
