@@ -76,6 +76,15 @@ void CellGrid::checkFits(int maxRows, int maxColumns, const QString& sheetKind) 
                                    .arg(en.toString(columnCount()), sheetKind, en.toString(maxColumns)));
 }
 
+bool CellGrid::isBlank(const CellValue& value)
+{
+    if (const QString* text = std::get_if<QString>(&value))
+        return text->isEmpty();
+    if (const QDate* date = std::get_if<QDate>(&value))
+        return !date->isValid();
+    return std::holds_alternative<std::monostate>(value);
+}
+
 CellValue CellGrid::toCellValue(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())

@@ -53,6 +53,9 @@ public:
     QString displayText(const CellValue& value) const;
 
     static CellValue toCellValue(const QVariant& value);
+    // Nothing to write: no value, empty text or an invalid date. Writers leave such
+    // cells out (the Excel string table, for one, holds no empty strings).
+    static bool isBlank(const CellValue& value);
 
     // Throws SpreadsheetError unless the grid fits `maxRows` by `maxColumns`; `sheetKind`
     // names the target in the message ("an Excel worksheet").

@@ -113,7 +113,7 @@ QByteArray Wb1Writer::toBytes(const CellGrid& grid)
         const auto& cells = grid.row(r);
         for (int c = 0; c < int(cells.size()); ++c) {
             const CellValue& v = cells[size_t(c)];
-            if (std::holds_alternative<std::monostate>(v))
+            if (CellGrid::isBlank(v))
                 continue;
             QByteArray body;
             BinaryWriter w(body);

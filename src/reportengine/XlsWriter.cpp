@@ -328,9 +328,7 @@ QByteArray sheet(const CellGrid& grid, SharedStrings& sst)
         const auto& cells = grid.row(r);
         for (int c = 0; c < int(cells.size()); ++c) {
             const CellValue& v = cells[size_t(c)];
-            const QString* text = std::get_if<QString>(&v);
-            // Empty text is a blank cell: the shared-string table holds no empty strings.
-            if (std::holds_alternative<std::monostate>(v) || (text && text->isEmpty()))
+            if (CellGrid::isBlank(v))
                 continue;
             QByteArray body;
             BinaryWriter w(body);
@@ -340,7 +338,7 @@ QByteArray sheet(const CellGrid& grid, SharedStrings& sst)
                 cellHeader(w, r, c, xfDefaultCell);
                 w.f64(*number);
                 appendRecord(out, recNumber, body);
-            } else if (date && date->isValid() && *date >= firstFaithfulDate) {
+            } else if (date && *date >= firstFaithfulDate) {
                 cellHeader(w, r, c, xfDate);
                 w.f64(double(serialEpoch.daysTo(*date)));
                 appendRecord(out, recNumber, body);

@@ -35,6 +35,8 @@ TEST_F(Wb1WriterTest, CellsReadBackAsWks2csvPrintsThem)
         {"integer", 42.0, QStringLiteral("42")},
         {"fraction", -3.25, QStringLiteral("-3.25")},
         {"date as text", QDate(2024, 2, 29), QStringLiteral("2024-02-29")},
+        {"empty text", QString(), QString()},
+        {"invalid date", QDate(), QString()},
         {"true", true, QStringLiteral("True")},
         {"false", false, QStringLiteral("False")},
     };

@@ -37,6 +37,7 @@ std::vector<CellCase> cellCases()
         {"large", 1.5e12, FREEXL_CELL_DOUBLE, {}, 1.5e12},
         {"date", QDate(2024, 2, 29), FREEXL_CELL_DATE, QStringLiteral("2024-02-29")},
         {"date before March 1900 as text", QDate(1899, 6, 1), FREEXL_CELL_SST_TEXT, QStringLiteral("1899-06-01")},
+        {"invalid date", QDate(), FREEXL_CELL_NULL, {}},
         {"true", true, FREEXL_CELL_SST_TEXT, QStringLiteral("True")},
         {"false", false, FREEXL_CELL_SST_TEXT, QStringLiteral("False")},
     };
