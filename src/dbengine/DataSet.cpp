@@ -66,6 +66,7 @@ struct DataSet::Impl {
     QVariantList linkValues;                    // master values the detail rows were read for
     bool linkValid = false;
     QMetaObject::Connection sourceConnection;
+    QMetaObject::Connection sourceGone;
     QList<QPointer<DataSet>> details;
 };
 
@@ -819,10 +820,6 @@ void DataSet::open()
     for (int i = 0; i < defs.size(); ++i)
         d->fields.push_back(std::make_unique<Field>(*this, i, defs[i]));
     DataSetPrivateAccess::registerWithMaster(*this);
-    if (master && !d->sourceConnection)
-        d->sourceConnection = connect(master, &DataSource::dataSetChanged, this, [this] {
-            DataSetPrivateAccess::registerWithMaster(*this);
-        });
     currentState = DataSetState::Browse;
     try {
         DataSetPrivateAccess::loadEnd(*this, false);
@@ -1108,7 +1105,7 @@ void DataSet::insert()
     DataSetPrivateAccess::call(onNewRecord, *this);
     // Values a new-record handler fills in are defaults, not the user's changes.
     d->changed.assign(size_t(n), false);
-    emit currentChanged();
+    DataSetPrivateAccess::announceMove(*this);
     DataSetPrivateAccess::call(afterInsert, *this);
 }
 
@@ -1254,15 +1251,19 @@ void DataSet::setMasterSource(DataSource* source)
 {
     if (source == master)
         return;
-    if (d->sourceConnection)
-        disconnect(d->sourceConnection);
-    d->sourceConnection = {};
+    disconnect(d->sourceConnection);
+    disconnect(d->sourceGone);
     DataSetPrivateAccess::changeView(*this, master, source, true);
     DataSetPrivateAccess::registerWithMaster(*this);
-    if (master)
+    if (master) {
         d->sourceConnection = connect(master, &DataSource::dataSetChanged, this, [this] {
             DataSetPrivateAccess::registerWithMaster(*this);
         });
+        d->sourceGone = connect(master, &QObject::destroyed, this, [this] {
+            master = nullptr;
+            DataSetPrivateAccess::registerWithMaster(*this);
+        });
+    }
 }
 
 void DataSet::setMasterFields(const QString& fields)
