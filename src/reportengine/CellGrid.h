@@ -39,6 +39,15 @@ public:
     int rowCount() const { return int(rows.size()); }
     int columnCount() const { return columns; }
     const std::vector<CellValue>& row(int r) const { return rows.at(size_t(r)); }
+    // Calls visit(row, column, value) for every cell that is not blank, row by row.
+    template <typename Visit>
+    void forEachCell(Visit&& visit) const
+    {
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                if (!isBlank(rows[r][c]))
+                    visit(int(r), int(c), rows[r][c]);
+    }
 
     // Width in characters of the default font; 0 means the format's default width.
     void setColumnWidth(int column, int characters);

@@ -109,27 +109,21 @@ QByteArray Wb1Writer::toBytes(const CellGrid& grid)
             appendRecord(out, recColumnWidth, body);
         }
     }
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        const auto& cells = grid.row(r);
-        for (int c = 0; c < int(cells.size()); ++c) {
-            const CellValue& v = cells[size_t(c)];
-            if (CellGrid::isBlank(v))
-                continue;
-            QByteArray body;
-            BinaryWriter w(body);
-            cellHeader(w, r, c);
-            const double* number = std::get_if<double>(&v);
-            if (number && std::isfinite(*number)) {
-                w.f64(*number);
-                appendRecord(out, recNumber, body);
-            } else {
-                w.u8('\'');  // left-aligned label
-                w.bytes(toWindows1252(grid.displayText(v)).left(MaxTextLength));
-                w.u8(0);
-                appendRecord(out, recLabel, body);
-            }
+    grid.forEachCell([&](int r, int c, const CellValue& v) {
+        QByteArray body;
+        BinaryWriter w(body);
+        cellHeader(w, r, c);
+        const double* number = std::get_if<double>(&v);
+        if (number && std::isfinite(*number)) {
+            w.f64(*number);
+            appendRecord(out, recNumber, body);
+        } else {
+            w.u8('\'');  // left-aligned label
+            w.bytes(toWindows1252(grid.displayText(v)).left(MaxTextLength));
+            w.u8(0);
+            appendRecord(out, recLabel, body);
         }
-    }
+    });
     appendRecord(out, recEndSheet, oneByte(0));
     appendRecord(out, recEof, {});
     return out;

@@ -324,31 +324,25 @@ QByteArray sheet(const CellGrid& grid, SharedStrings& sst)
         w.u16(0);
         appendRecord(out, recDimensions, body);
     }
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        const auto& cells = grid.row(r);
-        for (int c = 0; c < int(cells.size()); ++c) {
-            const CellValue& v = cells[size_t(c)];
-            if (CellGrid::isBlank(v))
-                continue;
-            QByteArray body;
-            BinaryWriter w(body);
-            const double* number = std::get_if<double>(&v);
-            const QDate* date = std::get_if<QDate>(&v);
-            if (number && std::isfinite(*number)) {
-                cellHeader(w, r, c, xfDefaultCell);
-                w.f64(*number);
-                appendRecord(out, recNumber, body);
-            } else if (date && *date >= firstFaithfulDate) {
-                cellHeader(w, r, c, xfDate);
-                w.f64(double(serialEpoch.daysTo(*date)));
-                appendRecord(out, recNumber, body);
-            } else {
-                cellHeader(w, r, c, xfDefaultCell);
-                w.u32(uint32_t(sst.add(clipped(grid.displayText(v)))));
-                appendRecord(out, recLabelSst, body);
-            }
+    grid.forEachCell([&](int r, int c, const CellValue& v) {
+        QByteArray body;
+        BinaryWriter w(body);
+        const double* number = std::get_if<double>(&v);
+        const QDate* date = std::get_if<QDate>(&v);
+        if (number && std::isfinite(*number)) {
+            cellHeader(w, r, c, xfDefaultCell);
+            w.f64(*number);
+            appendRecord(out, recNumber, body);
+        } else if (date && *date >= firstFaithfulDate) {
+            cellHeader(w, r, c, xfDate);
+            w.f64(double(serialEpoch.daysTo(*date)));
+            appendRecord(out, recNumber, body);
+        } else {
+            cellHeader(w, r, c, xfDefaultCell);
+            w.u32(uint32_t(sst.add(clipped(grid.displayText(v)))));
+            appendRecord(out, recLabelSst, body);
         }
-    }
+    });
     {
         QByteArray body;
         BinaryWriter w(body);
