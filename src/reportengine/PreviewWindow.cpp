@@ -8,10 +8,13 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace rpt {
@@ -92,6 +95,12 @@ PreviewWindow::PreviewWindow(const PageDocument& document, QWidget* parent) : QD
     for (int p : {50, 75, 150, 200})
         cbZoom->addItem(QStringLiteral("%1%").arg(p), p);
     bar->addWidget(cbZoom);
+    edtSearch = new QLineEdit(this);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    edtSearch->setPlaceholderText(tr("Find text"));
+    bar->addWidget(edtSearch);
+    auto* btnFind = toolButton(this, "btnFind", tr("Find"));
+    bar->addWidget(btnFind);
     bar->addStretch();
     auto* btnClose = new QPushButton(tr("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
@@ -103,9 +112,17 @@ PreviewWindow::PreviewWindow(const PageDocument& document, QWidget* parent) : QD
     view = new PageView(document, scroll);
     scroll->setWidget(view);
 
+    tvOutline = new QTreeWidget(this);
+    tvOutline->setObjectName(QStringLiteral("tvOutline"));
+    tvOutline->setHeaderHidden(true);
+    auto* split = new QSplitter(this);
+    split->addWidget(tvOutline);
+    split->addWidget(scroll);
+    split->setStretchFactor(1, 1);
+
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(split, 1);
 
     connect(btnFirst, &QToolButton::clicked, this, [this] { showPage(0); });
     connect(btnPrior, &QToolButton::clicked, this, [this] { showPage(page - 1); });
@@ -114,7 +131,55 @@ PreviewWindow::PreviewWindow(const PageDocument& document, QWidget* parent) : QD
     connect(cbZoom, &QComboBox::activated, this, &PreviewWindow::zoomChosen);
     connect(btnPrint, &QPushButton::clicked, this, &PreviewWindow::printPages);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    auto find = [this] {
+        if (!edtSearch->text().isEmpty())
+            findNext(edtSearch->text());
+    };
+    connect(btnFind, &QToolButton::clicked, this, find);
+    connect(edtSearch, &QLineEdit::returnPressed, this, find);
+    connect(tvOutline, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { showPage(item->data(0, Qt::UserRole).toInt()); });
+    buildOutline();
     refresh();
+}
+
+void PreviewWindow::buildOutline()
+{
+    // A node per page; below it the groups of the main report that start there,
+    // named by the texts of their header.
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        const Page& p = doc.pages[i];
+        auto* pageNode = new QTreeWidgetItem(tvOutline, {tr("Page %1").arg(p.number)});
+        pageNode->setData(0, Qt::UserRole, i);
+        for (int b = 0; b < p.bands.size(); ++b) {
+            if (p.bands[b].kind != BandKind::GroupHeader || p.bands[b].depth != 0)
+                continue;
+            QStringList words;
+            for (const TextItem& t : p.texts)
+                if (t.band == b && !t.text.isEmpty())
+                    words << t.text;
+            if (words.isEmpty())
+                continue;
+            auto* groupNode = new QTreeWidgetItem(pageNode, {words.join(QLatin1Char(' '))});
+            groupNode->setData(0, Qt::UserRole, i);
+        }
+    }
+    tvOutline->expandAll();
+}
+
+bool PreviewWindow::findNext(const QString& text)
+{
+    const int count = doc.pageCount();
+    for (int step = 1; step <= count; ++step) {
+        const int i = (page + step) % count;
+        for (const TextItem& t : doc.pages[i].texts) {
+            if (t.text.contains(text, Qt::CaseInsensitive)) {
+                showPage(i);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void PreviewWindow::showPage(int index)

@@ -4,17 +4,20 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QScrollArea;
 class QToolButton;
+class QTreeWidget;
 
 namespace rpt {
 
 struct PageDocument;
 class PageView;
 
-// The preview of generated pages: page navigation, zoom and print. Controls by
-// objectName: btnFirst, btnPrior, btnNext, btnLast, lblPage, cbZoom, btnPrint,
-// btnClose; the page widget is "pageView".
+// The preview of generated pages: page navigation, zoom, print, an outline of
+// pages and the groups on them, and text search. Controls by objectName:
+// btnFirst, btnPrior, btnNext, btnLast, lblPage, cbZoom, btnPrint, btnClose,
+// tvOutline, edtSearch, btnFind; the page widget is "pageView".
 class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +30,9 @@ public:
     void setZoomPercent(int percent);
     int zoomPercent() const { return zoom; }
     void setZoomMode(ZoomMode mode);
+    // Shows the next page after the current one (wrapping round) holding a text
+    // that contains `text`, ignoring case; false when no page does.
+    bool findNext(const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -35,6 +41,7 @@ private:
     void zoomChosen(int index);
     void printPages();
     void refresh();
+    void buildOutline();
 
     const PageDocument& doc;
     int page = 0;
@@ -44,6 +51,8 @@ private:
     QScrollArea* scroll = nullptr;
     QLabel* lblPage = nullptr;
     QComboBox* cbZoom = nullptr;
+    QTreeWidget* tvOutline = nullptr;
+    QLineEdit* edtSearch = nullptr;
     QToolButton* btnFirst = nullptr;
     QToolButton* btnPrior = nullptr;
     QToolButton* btnNext = nullptr;

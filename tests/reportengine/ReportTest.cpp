@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace rpt;
@@ -169,6 +170,11 @@ TEST_F(ReportTest, PreviewOpensMaximisedAtFullSizeAndPages)
         EXPECT_EQ(preview.currentPage(), 1);
         EXPECT_EQ(label->text(), "Page 2 of 2");
         EXPECT_FALSE(preview.findChild<QToolButton*>("btnNext")->isEnabled());
+        auto* outline = preview.findChild<QTreeWidget*>("tvOutline");
+        EXPECT_EQ(outline->topLevelItemCount(), 2);
+        EXPECT_TRUE(preview.findNext("title 2"));  // wraps round to the first page
+        EXPECT_EQ(preview.currentPage(), 0);
+        EXPECT_FALSE(preview.findNext("Fagott"));
         preview.setZoomPercent(50);
         QWidget* view = preview.findChild<QWidget*>("pageView");
         EXPECT_NEAR(view->width(), 215.9 / 25.4 * view->logicalDpiX() / 2, 2);
