@@ -58,7 +58,7 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        DBGridModel* m = grid->model;
+        DBGridModel* m = grid->gm;
         const GridColumn& c = m->column(index.column());
         const db::FieldType type = m->fieldType(index.column());
         QWidget* editor = nullptr;
@@ -127,7 +127,7 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
         const QVariant v = index.data(DBGridModel::ValueRole);
-        const QString text = fieldText(grid->model->fieldType(index.column()), v);
+        const QString text = fieldText(grid->gm->fieldType(index.column()), v);
         filling = true;
         if (auto* lk = qobject_cast<DBLookupComboBox*>(editor)) {
             if (lk->value() != text)
@@ -161,9 +161,9 @@ public:
                 return;
             v = le->text();
         }
-        const QString before = fieldText(grid->model->fieldType(index.column()), index.data(DBGridModel::ValueRole));
+        const QString before = fieldText(grid->gm->fieldType(index.column()), index.data(DBGridModel::ValueRole));
         const bool same = v.typeId() == QMetaType::QString ? v.toString() == before
-                                                           : fieldText(grid->model->fieldType(index.column()), v) == before;
+                                                           : fieldText(grid->gm->fieldType(index.column()), v) == before;
         if (same)
             return;
         if (!m->setData(index, v))
@@ -188,7 +188,7 @@ protected:
         if (!editor)
             return QStyledItemDelegate::eventFilter(o, e);
         const int col = grid->currentIndex().column();
-        const GridColumn* c = col >= 0 && col < grid->model->columns().size() ? &grid->model->column(col) : nullptr;
+        const GridColumn* c = col >= 0 && col < grid->gm->columns().size() ? &grid->gm->column(col) : nullptr;
         switch (e->type()) {
         case QEvent::KeyPress: {
             auto* ke = static_cast<QKeyEvent*>(e);
@@ -214,7 +214,7 @@ protected:
                 if (c && c->onExit) {
                     const QString text = editorText(editor);
                     // The exit handler may change the row; write the cell first.
-                    setModelData(editor, grid->model, grid->currentIndex());
+                    setModelData(editor, grid->gm, grid->currentIndex());
                     platform::guarded([&] { c->onExit(text); });
                 }
             }
@@ -239,11 +239,11 @@ private:
     mutable bool filling = false;
 };
 
-DBGrid::DBGrid(QWidget* parent) : QTableView(parent), link(new DataLink(this)), model(new DBGridModel(link, this))
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent), link(new DataLink(this)), gm(new DBGridModel(link, this))
 {
     setItemDelegate(new GridDelegate(this));
-    setModel(model);
-    model->styleData = [this](const QModelIndex& i, int role) { return styleData(i, role); };
+    setModel(gm);
+    gm->styleData = [this](const QModelIndex& i, int role) { return styleData(i, role); };
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -268,8 +268,8 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), link(new DataLink(this)), 
         });
     }
 
-    connect(model, &DBGridModel::cursorRowChanged, this, &DBGrid::syncCurrent);
-    connect(model, &QAbstractItemModel::modelReset, this, &DBGrid::afterReset);
+    connect(gm, &DBGridModel::cursorRowChanged, this, &DBGrid::syncCurrent);
+    connect(gm, &QAbstractItemModel::modelReset, this, &DBGrid::afterReset);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int w) {
         if (!syncing && i >= 0 && i < widths.size())
             widths[i] = w;
@@ -295,17 +295,17 @@ db::DataSource* DBGrid::dataSource() const
 void DBGrid::setColumns(const QList<GridColumn>& columns)
 {
     widthFields.clear();   // new columns take their widths from their characters
-    model->setColumns(columns);
+    gm->setColumns(columns);
 }
 
 const QList<GridColumn>& DBGrid::columns() const
 {
-    return model->columns();
+    return gm->columns();
 }
 
 int DBGrid::columnOf(const QString& field) const
 {
-    const auto& cols = model->columns();
+    const auto& cols = gm->columns();
     for (int i = 0; i < cols.size(); ++i)
         if (cols.at(i).field.compare(field, Qt::CaseInsensitive) == 0)
             return i;
@@ -322,13 +322,13 @@ void DBGrid::afterReset()
     // A model reset forgets the header's section sizes: put them back, or
     // derive them from the characters when the columns are new.
     QStringList fields;
-    for (const GridColumn& c : model->columns())
+    for (const GridColumn& c : gm->columns())
         fields << c.field;
     syncing = true;
     if (fields != widthFields) {
         widthFields = fields;
         widths.clear();
-        for (const GridColumn& c : model->columns())
+        for (const GridColumn& c : gm->columns())
             widths << charsToPixels(c.width > 0 ? c.width : 10);
     }
     for (int i = 0; i < widths.size(); ++i)
@@ -356,12 +356,12 @@ void DBGrid::setTitleBold(bool on)
 
 void DBGrid::setReadOnly(bool on)
 {
-    model->setReadOnly(on);
+    gm->setReadOnly(on);
 }
 
 bool DBGrid::isReadOnly() const
 {
-    return model->isReadOnly();
+    return gm->isReadOnly();
 }
 
 void DBGrid::setRecordIndicator(bool on)
@@ -371,21 +371,21 @@ void DBGrid::setRecordIndicator(bool on)
 
 void DBGrid::setGroupField(const QString& field)
 {
-    model->setGroupField(field);
+    gm->setGroupField(field);
     viewport()->update();
 }
 
 QList<int> DBGrid::columnWidths() const
 {
     QList<int> r;
-    for (int i = 0; i < model->columnCount(); ++i)
+    for (int i = 0; i < gm->columnCount(); ++i)
         r << columnWidth(i);
     return r;
 }
 
 void DBGrid::setColumnWidths(const QList<int>& w)
 {
-    for (int i = 0; i < w.size() && i < model->columnCount(); ++i)
+    for (int i = 0; i < w.size() && i < gm->columnCount(); ++i)
         setColumnWidth(i, w.at(i));
 }
 
@@ -412,22 +412,22 @@ void DBGrid::setTitleRowHeight(int h)
 
 QVariant DBGrid::value(int row, const QString& field) const
 {
-    return model->value(row, field);
+    return gm->value(row, field);
 }
 
 bool DBGrid::isGroupEnd(int row) const
 {
-    return model->isGroupEnd(row);
+    return gm->isGroupEnd(row);
 }
 
 QString DBGrid::indicator(int row) const
 {
-    return model->indicator(row);
+    return gm->indicator(row);
 }
 
 int DBGrid::currentRow() const
 {
-    return model->currentRow();
+    return gm->currentRow();
 }
 
 QWidget* DBGrid::cellEditor() const
@@ -437,14 +437,14 @@ QWidget* DBGrid::cellEditor() const
 
 CellStyle DBGrid::cellStyle(int row, int column) const
 {
-    const bool highlighted = row == model->currentRow();
+    const bool highlighted = row == gm->currentRow();
     CellStyle s;
     s.font = font();
     s.foreground = palette().color(highlighted ? QPalette::HighlightedText : QPalette::Text);
     s.background = palette().color(highlighted ? QPalette::Highlight
                                                : (alternatingRowColors() && row % 2 ? QPalette::AlternateBase : QPalette::Base));
-    if (onCellStyle && column >= 0 && column < model->columnCount())
-        onCellStyle(model->fieldName(column), row, highlighted, model->value(row, column), s);
+    if (onCellStyle && column >= 0 && column < gm->columnCount())
+        onCellStyle(gm->fieldName(column), row, highlighted, gm->value(row, column), s);
     return s;
 }
 
@@ -453,7 +453,7 @@ QVariant DBGrid::styleData(const QModelIndex& index, int role) const
     if (!onCellStyle)
         return {};
     const CellStyle s = cellStyle(index.row(), index.column());
-    const bool highlighted = index.row() == model->currentRow();
+    const bool highlighted = index.row() == gm->currentRow();
     switch (role) {
     case Qt::FontRole:
         return s.font == font() ? QVariant() : QVariant(s.font);
@@ -473,39 +473,39 @@ QVariant DBGrid::styleData(const QModelIndex& index, int role) const
 
 bool DBGrid::isCheckColumn(int column) const
 {
-    if (column < 0 || column >= model->columnCount())
+    if (column < 0 || column >= gm->columnCount())
         return false;
-    return effectiveEditor(model->column(column), model->fieldType(column)) == GridColumn::Editor::CheckBox;
+    return effectiveEditor(gm->column(column), gm->fieldType(column)) == GridColumn::Editor::CheckBox;
 }
 
 void DBGrid::syncCurrent()
 {
-    const int row = model->currentRow();
+    const int row = gm->currentRow();
     const QModelIndex cur = currentIndex();
-    if (row < 0 || row >= model->rowCount()) {
+    if (row < 0 || row >= gm->rowCount()) {
         return;
     }
     if (cur.isValid() && cur.row() == row)
         return;
     const int col = cur.isValid() ? cur.column() : 0;
     syncing = true;
-    setCurrentIndex(model->index(row, qMax(0, col)));
+    setCurrentIndex(gm->index(row, qMax(0, col)));
     syncing = false;
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (!syncing && current.isValid() && current.row() != model->currentRow()) {
+    if (!syncing && current.isValid() && current.row() != gm->currentRow()) {
         db::DataSet* ds = link->active() ? link->dataSet() : nullptr;
         if (ds) {
             const int target = current.row();
-            const int cursor = model->currentRow();
+            const int cursor = gm->currentRow();
             // Rows below a row being inserted sit one further down in the grid.
             const int dsRow = cursor >= 0 && ds->state() == db::DataSetState::Insert && target > cursor ? target - 1 : target;
             platform::guarded([&] { ds->setRecNo(dsRow + 1); });
         }
-        if (currentIndex().row() != model->currentRow())
+        if (currentIndex().row() != gm->currentRow())
             syncCurrent();
     }
     if (current.isValid() && contains(QApplication::focusWidget()))
@@ -517,7 +517,7 @@ void DBGrid::openCellEditor()
     const QModelIndex i = currentIndex();
     if (!i.isValid() || state() == QAbstractItemView::EditingState || isCheckColumn(i.column()))
         return;
-    if (!(model->flags(i) & Qt::ItemIsEditable))
+    if (!(gm->flags(i) & Qt::ItemIsEditable))
         return;
     edit(i);
 }
@@ -569,16 +569,16 @@ void DBGrid::mousePressEvent(QMouseEvent* e)
     }
     setFocus(Qt::MouseFocusReason);
     setCurrentIndex(i);
-    if (model->currentRow() != i.row())
+    if (gm->currentRow() != i.row())
         return;   // the cursor could not move there
-    const GridColumn& c = model->column(i.column());
+    const GridColumn& c = gm->column(i.column());
     bool consumed = false;
     if (c.onMousePress)
         platform::guarded([&] { consumed = c.onMousePress(); });
-    if (consumed || !(model->flags(i) & Qt::ItemIsEditable))
+    if (consumed || !(gm->flags(i) & Qt::ItemIsEditable))
         return;
     const bool on = i.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-    model->setData(i, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    gm->setData(i, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* e)

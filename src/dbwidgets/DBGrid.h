@@ -75,7 +75,7 @@ public:
     int currentRow() const;
     QWidget* cellEditor() const;                         // the open in-cell control, if any
     QAbstractButton* cornerButton() const { return corner; }
-    DBGridModel* gridModel() const { return model; }
+    DBGridModel* gridModel() const { return gm; }
 
     CellStyleHook onCellStyle;
     std::function<void()> onDoubleClick;
@@ -102,7 +102,7 @@ private:
     QVariant styleData(const QModelIndex& index, int role) const;
 
     DataLink* link;
-    DBGridModel* model;
+    DBGridModel* gm;
     QAbstractButton* corner = nullptr;
     QPointer<QWidget> openEditor;
     bool kbInsert = true;

@@ -87,9 +87,10 @@ void RecordViewPanel::rebuild()
     for (const auto& f : fields)
         names << f.field;
     // Controls follow the data set on their own; only a new field list needs new controls.
-    if (body && names == builtFor)
+    if (body && names == builtFor && link->dataSource() == builtSource)
         return;
     builtFor = names;
+    builtSource = link->dataSource();
     delete body;
     body = new QWidget(this);
     layout()->addWidget(body);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dbengine/DataSource.h"
+
 #include <QFont>
 #include <QList>
 #include <QPointer>
@@ -7,10 +9,6 @@
 #include <QWidget>
 
 class QLabel;
-
-namespace db {
-class DataSource;
-}
 
 namespace dbw {
 
@@ -62,6 +60,7 @@ private:
     QFont labelFont;
     QWidget* body = nullptr;
     QStringList builtFor;
+    QPointer<db::DataSource> builtSource;
 };
 
 } // namespace dbw

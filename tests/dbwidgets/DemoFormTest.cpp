@@ -1,0 +1,293 @@
+#include "WidgetFixture.h"
+
+#include "dbwidgets/DBCheckBox.h"
+#include "dbwidgets/DBDateEdit.h"
+#include "dbwidgets/DBEdit.h"
+#include "dbwidgets/DBGrid.h"
+#include "dbwidgets/DBLookupComboBox.h"
+#include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/DBTreeView.h"
+#include "dbwidgets/PageControl.h"
+#include "dbwidgets/RecordViewPanel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace dbw;
+
+namespace {
+
+// A small working window built only from the widget layer: a grid page and a
+// single-record page over the titles, with the composer list as pick list.
+class DemoForm : public QWidget {
+public:
+    DemoForm(db::DataSource* titles, db::DataSource* composers)
+    {
+        auto* box = new QVBoxLayout(this);
+        pages = new PageControl(this);
+        pages->setObjectName("PageControl1");
+        pages->setTabsAsButtons(true);
+        box->addWidget(pages);
+        outside = new QLineEdit(this);
+        outside->setObjectName("edOutside");
+        box->addWidget(outside);
+
+        auto* list = new QWidget;
+        list->setObjectName("tsMasterList");
+        auto* listBox = new QVBoxLayout(list);
+        nav = new DBNavigator(list);
+        nav->setObjectName("dbNavSheetMusicMain");
+        nav->setDataSource(titles);
+        nav->setShowCaptions(true);
+        nav->setButtons({NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last, NavButton::Edit,
+                         NavButton::Post, NavButton::Cancel});
+        nav->button("nbPost")->setCaption("Save");
+        grid = new DBGrid(list);
+        grid->setObjectName("dbgrdMusicMain");
+        grid->setDataSource(titles);
+        GridColumn composer;
+        composer.field = "Composer";
+        composer.width = 30;
+        composer.editor = GridColumn::Editor::LookupList;
+        composer.lookupSource = composers;
+        composer.lookupField = "Name";
+        composer.editorName = "dblkcbComposer";
+        composer.onExit = [this](const QString& text) { exits << text; };
+        GridColumn title;
+        title.field = "Title";
+        title.width = 55;
+        GridColumn rental;
+        rental.field = "Rental";
+        rental.width = 5;
+        grid->setColumns({composer, title, rental});
+        grid->setTitleBold(true);
+        listBox->addWidget(nav);
+        listBox->addWidget(grid);
+        pages->addTab(list, "Master List of Music");
+
+        auto* details = new QWidget;
+        details->setObjectName("tsDetails");
+        auto* detailBox = new QVBoxLayout(details);
+        edTitle = new DBEdit(details);
+        edTitle->setObjectName("dbedTitle");
+        edTitle->setDataSource(titles);
+        edTitle->setDataField("Title");
+        edYear = new DBEdit(details);
+        edYear->setObjectName("wwDBEdit1");
+        edYear->setDataSource(titles);
+        edYear->setDataField("CompositionYear");
+        edYear->setMask("#[#][#][#]");
+        cbComposer = new DBLookupComboBox(details);
+        cbComposer->setObjectName("dblkcbComposerMain");
+        cbComposer->setDataSource(titles);
+        cbComposer->setDataField("Composer");
+        cbComposer->setLookupSource(composers, "Name");
+        cbComposer->setToolTip("Double click to add a new composer.");
+        chkRental = new DBCheckBox("Rental?", details);
+        chkRental->setObjectName("dbcbRental");
+        chkRental->setDataSource(titles);
+        chkRental->setDataField("Rental");
+        dtDue = new DBDateEdit(details);
+        dtDue->setObjectName("wwDBDateTimePicker1");
+        dtDue->setDataSource(titles);
+        dtDue->setDataField("DueDate");
+        panel = new RecordViewPanel(details);
+        panel->setObjectName("wwRecordViewPanel1");
+        panel->setLayoutStyle(RecordViewPanel::Layout::Grid, 2);
+        panel->setReadOnly(true);
+        RecordViewField ref;
+        ref.field = "ReferenceNum";
+        ref.label = "Reference #";
+        RecordViewField due;
+        due.field = "DueDate";
+        due.label = "Due Date";
+        panel->setFields({ref, due});
+        panel->setDataSource(titles);
+        tree = new DBTreeView(details);
+        tree->setObjectName("dbtvlkComposers");
+        tree->setDataSource(composers);
+        tree->setDisplayField("Name");
+        for (QWidget* w : std::initializer_list<QWidget*>{edTitle, edYear, cbComposer, chkRental, dtDue, panel, tree})
+            detailBox->addWidget(w);
+        pages->addTab(details, "Instrumentation");
+        resize(800, 600);
+    }
+
+    PageControl* pages;
+    QLineEdit* outside;
+    DBNavigator* nav;
+    DBGrid* grid;
+    DBEdit* edTitle;
+    DBEdit* edYear;
+    DBLookupComboBox* cbComposer;
+    DBCheckBox* chkRental;
+    DBDateEdit* dtDue;
+    RecordViewPanel* panel;
+    DBTreeView* tree;
+    QStringList exits;
+};
+
+class DemoFormTest : public WidgetTest {
+protected:
+    std::unique_ptr<db::Table> composers;
+    std::unique_ptr<db::DataSource> dsComposers;
+    std::unique_ptr<DemoForm> form;
+
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        createTitles({{1, "Bach", "Air", QDate(2026, 3, 1)}, {2, "Zelenka", "Missa"}}, true);
+        composers = createList("Composers", {"Bach", "Brahms", "Mozart"});
+        dsComposers = std::make_unique<db::DataSource>(composers.get(), false);
+        form = std::make_unique<DemoForm>(dsTitles.get(), dsComposers.get());
+        showAndFocus(*form, form->outside);
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        WidgetTest::TearDown();
+    }
+
+    // On the box itself: a check box takes clicks only over its box and caption.
+    static void clickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+    void focusDetails(QWidget* w)
+    {
+        form->pages->setCurrentIndex(1);
+        w->setFocus();
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(DemoFormTest, EveryControlShowsTheCurrentRow)
+{
+    EXPECT_EQ(form->edTitle->text(), "Air");
+    EXPECT_EQ(form->cbComposer->value(), "Bach");
+    EXPECT_EQ(form->dtDue->nullableDate(), QDate(2026, 3, 1));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(form->panel->control("ReferenceNum"))->text(), "1");
+    EXPECT_EQ(form->panel->label("DueDate")->text(), "Due Date");
+    EXPECT_EQ(form->edTitle->maxLength(), 55);
+    EXPECT_EQ(form->cbComposer->listValues(), QStringList({"Bach", "Brahms", "Mozart"}));
+    EXPECT_EQ(form->tree->topLevelItemCount(), 3);
+    EXPECT_EQ(form->nav->button("nbPost")->text(), "Save");
+
+    QTest::mouseClick(form->nav->button("nbNext"), Qt::LeftButton);
+    EXPECT_EQ(form->grid->currentRow(), 1);
+    EXPECT_EQ(form->edTitle->text(), "Missa");
+    EXPECT_EQ(form->cbComposer->value(), "Zelenka");   // shown although the list lacks it
+    EXPECT_TRUE(form->dtDue->isEmpty());
+    EXPECT_FALSE(form->chkRental->isChecked());
+}
+
+TEST_F(DemoFormTest, BoundControlsEditThroughTheDataSetWithAutoEdit)
+{
+    focusDetails(form->edYear);
+    QTest::keyClicks(form->edYear, "17x50");
+    EXPECT_EQ(titles->state(), db::DataSetState::Edit);
+    EXPECT_EQ(form->grid->indicator(0), "I");
+    clickBox(form->chkRental);
+    form->cbComposer->setEditText("mozart");   // typed in other case: the listed spelling is taken
+    form->cbComposer->lineEdit()->editingFinished();
+    form->dtDue->setNullableDate(QDate());
+    QTest::mouseClick(form->nav->button("nbPost"), Qt::LeftButton);
+
+    EXPECT_EQ(titles->state(), db::DataSetState::Browse);
+    titles->refresh();
+    EXPECT_EQ(current("CompositionYear"), "1750");
+    EXPECT_EQ(current("Composer"), "Mozart");
+    EXPECT_TRUE(titles->fieldByName("Rental").asBoolean());
+    EXPECT_TRUE(titles->fieldByName("DueDate").isNull());
+    EXPECT_EQ(composers->recNo(), 1);   // the pick list never moves its list's cursor
+}
+
+TEST_F(DemoFormTest, WithoutAutoEditControlsRefuseChangesOfABrowsingRow)
+{
+    dsTitles->setAutoEdit(false);
+    focusDetails(form->edTitle);
+    QTest::keyClicks(form->edTitle, "X");
+    clickBox(form->chkRental);
+    form->cbComposer->setEditText("Brahms");
+    form->cbComposer->lineEdit()->editingFinished();
+    EXPECT_EQ(titles->state(), db::DataSetState::Browse);
+    EXPECT_EQ(form->edTitle->text(), "Air");
+    EXPECT_FALSE(form->chkRental->isChecked());
+    EXPECT_EQ(form->cbComposer->value(), "Bach");
+
+    // A listed value is taken once the row is in edit mode; an unlisted one never.
+    QTest::mouseClick(form->nav->button("nbEdit"), Qt::LeftButton);
+    form->cbComposer->setEditText("Beethoven");
+    form->cbComposer->lineEdit()->editingFinished();
+    EXPECT_EQ(current("Composer"), "Bach");
+    EXPECT_EQ(form->cbComposer->value(), "Bach");
+}
+
+TEST_F(DemoFormTest, CheckBoxPressHookCanConsumeTheClick)
+{
+    bool consume = true;
+    form->chkRental->onMousePress = [&] { return consume; };
+    focusDetails(form->chkRental);
+    clickBox(form->chkRental);
+    EXPECT_FALSE(form->chkRental->isChecked());
+    EXPECT_EQ(titles->state(), db::DataSetState::Browse);
+    consume = false;
+    clickBox(form->chkRental);
+    EXPECT_TRUE(titles->fieldByName("Rental").asBoolean());
+}
+
+TEST_F(DemoFormTest, GridPickListTakesListedValuesAndReportsItsExit)
+{
+    form->pages->setCurrentIndex(0);
+    form->grid->setFocus();
+    form->grid->setCurrentIndex(form->grid->model()->index(0, 0));
+    QApplication::processEvents();
+    auto* pick = qobject_cast<DBLookupComboBox*>(form->grid->cellEditor());
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(pick->objectName(), "dblkcbComposer");
+    pick->setEditText("Brahms");
+    pick->lineEdit()->editingFinished();
+    EXPECT_EQ(current("Composer"), "Brahms");
+    form->outside->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(form->exits, QStringList({"Brahms"}));
+}
+
+TEST_F(DemoFormTest, TreeViewGivesTheSelectionInTheOrderMade)
+{
+    focusDetails(form->tree);
+    for (int i : {2, 0, 1}) {
+        const QRect r = form->tree->visualItemRect(form->tree->topLevelItem(i));
+        QTest::mouseClick(form->tree->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    QStringList names;
+    QList<int> rows;
+    for (QTreeWidgetItem* item : form->tree->selectionInOrder()) {
+        names << item->text(0);
+        rows << form->tree->rowOf(item);
+    }
+    EXPECT_EQ(names, QStringList({"Mozart", "Bach", "Brahms"}));
+    EXPECT_EQ(rows, QList<int>({2, 0, 1}));
+    form->tree->gotoItem(form->tree->selectionInOrder().first());
+    EXPECT_EQ(composers->fieldByName("Name").asString(), "Mozart");
+}
+
+TEST_F(DemoFormTest, PageControlReportsFirstFocusInAndLastFocusOut)
+{
+    QStringList events;
+    form->pages->onEnter = [&] { events << "enter"; };
+    form->pages->onExit = [&] { events << "exit"; };
+    QWidget* details = form->pages->widget(1);
+    form->pages->setPageEnter(details, [&] { events << "enter details"; });
+    form->pages->setPageExit(details, [&] { events << "exit details"; });
+
+    focusDetails(form->edTitle);
+    form->edYear->setFocus();          // within the page: no event
+    QApplication::processEvents();
+    form->outside->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(events, QStringList({"enter", "enter details", "exit details", "exit"}));
+}
