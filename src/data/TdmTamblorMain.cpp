@@ -45,8 +45,14 @@ TdmTamblorMain::TdmTamblorMain(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dmTamblorMain"));
     dmTamblorMain = this;
-    createComponents();
-    DataModuleCreate();
+    try {
+        createComponents();
+        DataModuleCreate();
+    } catch (...) {
+        // An end-program handler may leave by an exception; no pointer may outlive the module.
+        dmTamblorMain = nullptr;
+        throw;
+    }
 }
 
 TdmTamblorMain::~TdmTamblorMain()

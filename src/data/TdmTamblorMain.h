@@ -30,7 +30,8 @@ public:
     // What "end the program" does when the settings file is missing. By default
     // it asks the application to quit as soon as its message loop runs, so the
     // rest of start-up still completes, as the overview of start-up describes.
-    // Start-up (or a test) may install another; an empty function restores the default.
+    // Start-up (or a test) may install another, which may also leave by an exception
+    // (the constructor then lets it through); an empty function restores the default.
     static void setEndProgramHandler(std::function<void()> handler);
 
     void DataModuleCreate();

@@ -1,0 +1,146 @@
+#include "setup/NewLibrary.h"
+
+#include "data/LibrarySchema.h"
+#include "data/LibrarySettings.h"
+#include "dbengine/Database.h"
+#include "dbengine/Error.h"
+#include "dbengine/Session.h"
+#include "security/PasswordHash.h"
+#include "setup/SampleCatalogue.h"
+#include "setup/TableRows.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+#include <sodium.h>
+
+namespace setup {
+namespace {
+
+void initSodium()
+{
+    if (sodium_init() < 0) throw db::Error(QStringLiteral("The password library could not be initialised"));
+}
+
+QString randomText(const QString& alphabet, int length)
+{
+    initSodium();
+    QString out;
+    for (int i = 0; i < length; ++i) out += alphabet[int(randombytes_uniform(uint32_t(alphabet.size())))];
+    return out;
+}
+
+bool holdsTables(const QString& folder)
+{
+    return !QDir(folder).entryList({"*.dat", "*.DAT"}, QDir::Files).isEmpty();
+}
+
+void createTables(db::Database& database, const QList<db::TableDef>& tables)
+{
+    for (const db::TableDef& t : tables) database.createTable(t);
+}
+
+void createSecurity(db::Database& security, const QString& adminPasswordHash)
+{
+    createTables(security, schema::securityTables());
+    const QStringList policies = schema::policyNames();
+    QList<QVariantList> permissions;
+    QList<QVariantList> adminGroupAccess;
+    QList<QVariantList> adminUserAccess;
+    for (const QString& p : policies) {
+        permissions << QVariantList{p};
+        adminGroupAccess << QVariantList{"Administrators", p};
+        adminUserAccess << QVariantList{AdminUserName, p};
+    }
+    appendRows(security, "SEC_Permissions", {"Permission"}, permissions);
+    appendRows(security, "SEC_Groups", {"GroupName", "Description"},
+               {{"Administrators", "Full access, user management included"}, {"Clerical", "Clerical staff"}});
+    appendRows(security, "SEC_GroupAccess", {"GroupName", "Permission"}, adminGroupAccess);
+    appendRows(security, "SEC_UserAccess", {"UserName", "Permission"}, adminUserAccess);
+    appendRows(security, "SEC_GroupMembers", {"GroupName", "UserName"}, {{"Administrators", AdminUserName}});
+    appendRows(security, "SEC_Users",
+               {"UserName", "FullName", "Password", "AccessCount", "CreatedDate", "CreatedTime", "Enabled"},
+               {{AdminUserName, "Administrator", adminPasswordHash, 0, QDate::currentDate(),
+                 QTime::currentTime(), true}});
+}
+
+} // namespace
+
+void writeSettingsFile(const QString& fileName, const QString& tablePassword)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw db::Error(QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
+    // Only the owner reads the key of the tables.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    using namespace settings;
+    const QStringList lines{
+        "[" + StartupSection + "]", BannerTitleKey + "=" + BannerTitleDefault, AutoEditKey + "=" + AutoEditDefault, "",
+        "[" + NetworkSection + "]", MyDocAsTempKey + "=" + MyDocAsTempDefault, "",
+        "[" + SecuritySection + "]", TablePasswordKey + "=" + tablePassword, ""};
+    const QString text = lines.join('\n');
+    if (file.write(text.toUtf8()) < 0 || !file.flush())
+        throw db::Error(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+}
+
+void createLibraryTables(db::Database& library, bool olderLayout)
+{
+    if (olderLayout) {
+        createTables(library, schema::olderLibraryTables());
+        return;
+    }
+    createTables(library, schema::libraryTables());
+    library.execSql(schema::partTextIndexSql().join('\n'));
+}
+
+QString generatePassword(int length)
+{
+    return randomText(QStringLiteral("abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789"), length);
+}
+
+NewLibraryResult createLibrary(const NewLibraryOptions& options)
+{
+    if (options.programFolder.isEmpty()) throw db::Error(QStringLiteral("No program folder given"));
+    const QString folder = QDir(options.programFolder).absolutePath();
+    const QString iniFile = settings::iniFileNameFor(folder + "/" + settings::ProgramName);
+    const QString databases = folder + "/Databases";
+    const QString securityFolder = databases + "/Security";
+    if (QFileInfo::exists(iniFile) || holdsTables(databases) || holdsTables(securityFolder))
+        throw db::Error(QStringLiteral("%1 already holds a library; nothing was changed").arg(folder));
+    if (!QDir().mkpath(securityFolder)) throw db::Error(QStringLiteral("Cannot create the folder %1").arg(securityFolder));
+
+    NewLibraryResult result;
+    result.adminUserName = AdminUserName;
+    result.passwordGenerated = options.adminPassword.isEmpty();
+    result.adminPassword = result.passwordGenerated ? generatePassword() : options.adminPassword;
+
+    // Each library gets a key of its own rather than the built-in one.
+    const QString tablePassword = randomText(QStringLiteral("abcdefghijklmnopqrstuvwxyz"), 24);
+    {
+        db::Session session(QStringLiteral("NewLibrary"));
+        session.open();
+        session.addPassword(tablePassword);
+        db::Database library(session, QStringLiteral("dbnNewLibrary"));
+        library.setDirectory(databases);
+        library.connect();
+        createLibraryTables(library);
+        if (options.sample) fillSampleCatalogue(library);
+        library.disconnect();
+
+        db::Database security(session, QStringLiteral("dbnNewSecurity"));
+        security.setDirectory(securityFolder);
+        security.connect();
+        // Stored only in the encoding the log-in compares against.
+        createSecurity(security, sec::hashPassword(result.adminPassword));
+        security.disconnect();
+        session.close();
+    }
+    // Written last: a library whose creation failed half-way has no settings file
+    // and can be created again after its folder is removed.
+    writeSettingsFile(iniFile, tablePassword);
+    return result;
+}
+
+} // namespace setup

@@ -1,0 +1,227 @@
+#include "LibraryFixture.h"
+
+#include "data/LibrarySchema.h"
+#include "data/UnitUtilsTamblor.h"
+#include "dbengine/Error.h"
+#include "dbengine/Field.h"
+#include "dbengine/Query.h"
+#include "dbengine/Table.h"
+#include "setup/TableRows.h"
+
+#include <QFile>
+#include <QSet>
+#include <latch>
+#include <thread>
+
+namespace {
+
+TDBRecArray namedArray(const QStringList& names)
+{
+    TDBRecArray recs(names.size());
+    InitArray(recs);
+    for (int i = 0; i < names.size(); ++i) recs[i]->FieldName = names[i];
+    return recs;
+}
+
+TEST(TDBRecArrayTest, SetArrayValueFillsEveryMatchOrClaimsTheLastFreeSlot)
+{
+    TDBRecArray recs = namedArray({"Title", "", "Part", "", "Title"});
+    SetArrayValue("Title", "Requiem", recs);
+    EXPECT_EQ(recs[0]->Value, "Requiem");
+    EXPECT_EQ(recs[4]->Value, "Requiem");
+    EXPECT_TRUE(recs[3]->FieldName.isEmpty());
+
+    // Names compare with regard to case: "part" is a new name and takes the later free slot.
+    SetArrayValue("part", 3, recs);
+    EXPECT_EQ(recs[3]->FieldName, "part");
+    EXPECT_EQ(recs[3]->Value, 3);
+    EXPECT_TRUE(recs[1]->FieldName.isEmpty());
+}
+
+TEST(TDBRecArrayTest, SetArrayValueWithoutMatchOrFreeSlotFails)
+{
+    TDBRecArray recs = namedArray({"Title", "Part"});
+    try {
+        SetArrayValue("Composer", "Verdi", recs);
+        FAIL() << "no error";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "Cannot make assignment using SetArrayValue.  Array size exceeded.");
+    }
+}
+
+TEST(TDBRecArrayTest, ClearArrayEmptiesNamesAndValues)
+{
+    TDBRecArray recs = namedArray({"Title", "Part"});
+    recs[0]->Value = "x";
+    ClearArray(recs);
+    for (const auto& r : recs) {
+        EXPECT_TRUE(r->FieldName.isEmpty());
+        EXPECT_FALSE(r->Value.isValid());
+    }
+}
+
+using UnitUtilsTamblorTest = LibraryTest;
+
+TEST_F(UnitUtilsTamblorTest, CopyToArrayNeedsOneSlotPerFieldAndCopiesARowIntoANewOne)
+{
+    makeLibrary();
+    TdmTamblorMain& m = openModule();
+    setup::appendRows(*m.dbTamblorMain, "lkParts", {"SectionOrdering", "Section", "PartName"},
+                      {{10, "Woodwinds", "Flute"}});
+    db::Table& parts = *m.tblkParts;   // four fields
+    parts.open();
+    parts.first();
+
+    TDBRecArray tooSmall(3);
+    InitArray(tooSmall);
+    try {
+        CopyToArray(parts, tooSmall);
+        FAIL() << "no error";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "Array overflow at CopyToArray. Array should be of size 4");
+    }
+    EXPECT_TRUE(tooSmall[0]->FieldName.isEmpty());
+
+    TDBRecArray recs(5);   // one spare slot, left alone
+    InitArray(recs);
+    recs[4]->FieldName = "Spare";
+    CopyToArray(parts, recs);
+    EXPECT_EQ(recs[0]->FieldName, "SectionOrdering");
+    EXPECT_EQ(recs[0]->Value.toInt(), 10);
+    EXPECT_EQ(recs[2]->Value.toString(), "Flute");
+    EXPECT_TRUE(recs[3]->Value.isNull());   // "Grouping" is empty
+    EXPECT_EQ(recs[4]->FieldName, "Spare");
+
+    SetArrayValue("PartName", "Piccolo", recs);
+    parts.append();
+    CopyFromArray(parts, recs);   // "Spare" names no field and is skipped
+    parts.post();
+    EXPECT_EQ(parts.recordCount(), 2);
+    ASSERT_TRUE(parts.locate("PartName", "Piccolo"));
+    EXPECT_EQ(parts.fieldByName("Section").asString(), "Woodwinds");
+    EXPECT_EQ(parts.fieldByName("SectionOrdering").asInteger(), 10);
+}
+
+TEST_F(UnitUtilsTamblorTest, NextBorrowerNumCountsOnFromTheStoredNumber)
+{
+    makeLibrary();
+    TdmTamblorMain& m = openModule();
+    struct Case {
+        const char* name;
+        QList<QVariantList> rows;
+        int expected;
+        QList<int> storedAfter;
+    } cases[] = {
+        {"one row", {{41}}, 42, {42}},
+        {"empty table", {}, 2, {2}},
+        {"empty value", {{QVariant()}}, 2, {2}},
+        {"rows 5 and 6", {{5}, {6}}, 7, {5, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.tbBorrowerNum->open();
+        m.tbBorrowerNum->emptyTable();
+        m.tbBorrowerNum->close();
+        setup::appendRows(*m.dbTamblorMain, "BorrowerNum", {"BorrowerNum"}, c.rows);
+        EXPECT_EQ(NextBorrowerNum(), c.expected);
+        EXPECT_FALSE(m.tbBorrowerNum->isActive());
+        m.tbBorrowerNum->open();
+        QList<int> stored;
+        for (m.tbBorrowerNum->first(); !m.tbBorrowerNum->eof(); m.tbBorrowerNum->next())
+            stored << m.tbBorrowerNum->fieldByName("BorrowerNum").asInteger();
+        m.tbBorrowerNum->close();
+        EXPECT_EQ(stored, c.storedAfter);
+    }
+    EXPECT_EQ(NextBorrowerNum(), 6);   // the last case left 5 first in order
+}
+
+TEST_F(UnitUtilsTamblorTest, TwoSessionsAskingAtOnceNeverShareANumber)
+{
+    makeLibrary();
+    constexpr int PerSession = 100;
+    std::latch ready(2);
+    QList<int> got[2];
+    std::string failure[2];
+    auto work = [&](int who) {
+        try {
+            db::Session session(QString("Workstation%1").arg(who));
+            session.open();
+            session.addPassword(TablePassword);
+            db::Database database(session, QString("dbnWorkstation%1").arg(who));
+            database.setDirectory(path("Databases"));
+            database.connect();
+            ready.arrive_and_wait();
+            for (int i = 0; i < PerSession; ++i) got[who] << NextCounterValue(database, "BorrowerNum", "BorrowerNum");
+            database.disconnect();
+        } catch (const std::exception& e) {
+            failure[who] = e.what();
+        }
+    };
+    std::thread a(work, 0), b(work, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(failure[0], "");
+    EXPECT_EQ(failure[1], "");
+    QSet<int> all;
+    for (const QList<int>& list : got)
+        for (int n : list) all.insert(n);
+    EXPECT_EQ(all.size(), 2 * PerSession);
+    EXPECT_TRUE(all.contains(2));
+    EXPECT_TRUE(all.contains(2 * PerSession + 1));
+}
+
+TEST_F(UnitUtilsTamblorTest, BuildBorrowersResultCopiesEveryBorrowerInNumberOrder)
+{
+    makeLibrary();
+    TdmTamblorMain& m = openModule();
+    setup::appendRows(*m.dbTamblorMain, "Borrowers", {"BorrowerNum", "LastName", "FirstName", "Active"},
+                      {{3, "Young", "Ann", true}, {1, "Zeller", "Bob", false}, {2, "Abbot", "Cy", true}});
+    BuildBorrowersResult();
+    BuildBorrowersResult();   // a second build replaces the first
+
+    db::Table& result = *m.tbBorrowersResult;
+    result.open();
+    EXPECT_EQ(result.fieldNames(), schema::fieldNames(schema::borrowersResultFields()));
+    QStringList names;
+    for (result.first(); !result.eof(); result.next()) {
+        names << result.fieldByName("LastName").asString();
+        EXPECT_EQ(result.fieldByName("RptTitle").value().toString(), QString(36, ' '));
+    }
+    EXPECT_EQ(names, (QStringList{"Zeller", "Abbot", "Young"}));
+    result.close();
+    EXPECT_FALSE(QFile::exists(m.ResultsPath + "/BorrowersResult.sql"));
+}
+
+TEST_F(UnitUtilsTamblorTest, BuilderRunTwiceReplacesResultAndSqlText)
+{
+    makeLibrary(false, true);
+    TdmTamblorMain& m = openModule();
+    const QStringList first{"select Composer, Title from SheetMusicMain", "where Composer = 'Elgar, Edward'"};
+    const QStringList second{"select Composer, Title from SheetMusicMain", "where ReferenceNum < 4",
+                             "order by ReferenceNum"};
+    m.BuildResult(*m.qrySheetMusicMain, first, "SheetMusicMainResult", "SheetMusicMasterCustom",
+                  m.tbSheetMusicMainResult);
+    m.tbSheetMusicMainResult->open();   // a reader still open is closed by the next build
+    EXPECT_EQ(m.tbSheetMusicMainResult->recordCount(), 1);
+    m.BuildResult(*m.qrySheetMusicMain, second, "SheetMusicMainResult", "SheetMusicMasterCustom",
+                  m.tbSheetMusicMainResult);
+    EXPECT_FALSE(m.qrySheetMusicMain->isActive());
+    EXPECT_FALSE(m.qrySheetMusicMain->isPrepared());
+
+    QFile sql(m.ResultsPath + "/SheetMusicMasterCustom.sql");
+    ASSERT_TRUE(sql.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_EQ(QString::fromUtf8(sql.readAll()).trimmed().split('\n'), second);
+
+    m.tbSheetMusicMainResult->open();
+    EXPECT_EQ(m.tbSheetMusicMainResult->recordCount(), 3);
+    EXPECT_EQ(m.tbSheetMusicMainResult->fieldNames(), (QStringList{"Composer", "Title"}));
+    m.tbSheetMusicMainResult->close();
+
+    // A statement without rows still writes an empty result table.
+    m.BuildResult(*m.qrySheetMusicMain, {"select Composer from SheetMusicMain where ReferenceNum = 0"},
+                  "SheetMusicMainResult");
+    m.tbSheetMusicMainResult->open();
+    EXPECT_EQ(m.tbSheetMusicMainResult->recordCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include "common/TempDir.h"
+#include "data/LibrarySchema.h"
+#include "data/LibrarySettings.h"
+#include "data/TdmTamblorMain.h"
+#include "data/UnitUtilsTamblor.h"
+#include "dbengine/Database.h"
+#include "dbengine/Error.h"
+#include "dbengine/Field.h"
+#include "dbengine/Session.h"
+#include "dbengine/Table.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/ScriptedDialogs.h"
+#include "security/PasswordHash.h"
+#include "setup/NewLibrary.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class NewLibraryTest : public TempDirTest {
+protected:
+    void TearDown() override
+    {
+        platform::setProgramFilePath({});
+        platform::setWindowsRoot({});
+    }
+
+    setup::NewLibraryResult create(const QString& password = {}, bool sample = false)
+    {
+        return setup::createLibrary({path("Library"), password, sample});
+    }
+    QString tablePassword() const
+    {
+        return settings::tablePassword(platform::IniFile(path("Library/Tamblor.INI")));
+    }
+    // Rows of a table as "a|b|c" texts, in the table's own order.
+    QStringList rows(const QString& folder, const QString& table, const QStringList& fields)
+    {
+        db::Session session("Check");
+        session.open();
+        session.addPassword(tablePassword());
+        db::Database database(session, "dbnCheck");
+        database.setDirectory(path("Library/" + folder));
+        db::Table t;
+        t.setDatabase(&database);
+        t.setTableName(table);
+        t.open();
+        QStringList out;
+        for (t.first(); !t.eof(); t.next()) {
+            QStringList values;
+            for (const QString& f : fields) values << t.fieldByName(f).asString();
+            out << values.join('|');
+        }
+        return out;
+    }
+};
+
+TEST_F(NewLibraryTest, CreatesSettingsTablesAndAnAdministrator)
+{
+    const setup::NewLibraryResult r = create("Sheet-Music-42");
+    EXPECT_EQ(r.adminUserName, "admin");
+    EXPECT_FALSE(r.passwordGenerated);
+
+    const platform::IniFile ini(path("Library/Tamblor.INI"));
+    EXPECT_EQ(ini.readString("Startup", "BannerTitle", {}), "Music Library");
+    EXPECT_EQ(ini.readString("Startup", "AutoEdit", {}), "False");
+    EXPECT_EQ(ini.readString("Network", "MyDocAsTemp", {}), "TRUE");
+    EXPECT_NE(tablePassword(), settings::builtInTablePassword());
+    EXPECT_FALSE(QFile::permissions(ini.fileName()) & QFileDevice::ReadOther);
+
+    EXPECT_EQ(rows("Databases/Security", "SEC_Permissions", {"Permission"}), schema::policyNames());
+    EXPECT_EQ(rows("Databases/Security", "SEC_Groups", {"GroupName"}), (QStringList{"Administrators", "Clerical"}));
+    EXPECT_EQ(rows("Databases/Security", "SEC_GroupMembers", {"GroupName", "UserName"}),
+              QStringList{"Administrators|admin"});
+    QStringList access;
+    for (const QString& p : schema::policyNames()) access << "admin|" + p;
+    EXPECT_EQ(rows("Databases/Security", "SEC_UserAccess", {"UserName", "Permission"}), access);
+    for (QString& a : access) a.replace("admin|", "Administrators|");
+    EXPECT_EQ(rows("Databases/Security", "SEC_GroupAccess", {"GroupName", "Permission"}), access);
+
+    const QStringList users = rows("Databases/Security", "SEC_Users", {"UserName", "Password", "Enabled"});
+    ASSERT_EQ(users.size(), 1);
+    const QStringList admin = users[0].split('|');
+    EXPECT_EQ(admin[0], "admin");
+    EXPECT_TRUE(admin[1].startsWith("$argon2id$"));
+    EXPECT_TRUE(sec::verifyPassword(admin[1], "Sheet-Music-42"));
+    EXPECT_FALSE(sec::verifyPassword(admin[1], "sheet-music-42"));
+    EXPECT_EQ(rows("Databases", "Borrowers", {"BorrowerNum"}), QStringList{});
+}
+
+TEST_F(NewLibraryTest, TablesAreKeyedWithTheLibrarysPassword)
+{
+    create("pw");
+    db::Session session("NoKey");
+    session.open();
+    db::Database database(session, "dbnNoKey");
+    database.setDirectory(path("Library/Databases/Security"));
+    db::Table users;
+    users.setDatabase(&database);
+    users.setTableName("SEC_Users");
+    EXPECT_THROW(users.open(), db::Error);
+}
+
+TEST_F(NewLibraryTest, GeneratesAPasswordWhenNoneIsGiven)
+{
+    const setup::NewLibraryResult r = create();
+    EXPECT_TRUE(r.passwordGenerated);
+    EXPECT_EQ(r.adminPassword.size(), 16);
+    const QString hash = rows("Databases/Security", "SEC_Users", {"Password"}).value(0);
+    EXPECT_TRUE(sec::verifyPassword(hash, r.adminPassword));
+}
+
+TEST_F(NewLibraryTest, RefusesAFolderThatHoldsALibrary)
+{
+    create("first");
+    const QString before = tablePassword();
+    EXPECT_THROW(create("second"), db::Error);
+    EXPECT_EQ(tablePassword(), before);
+}
+
+// The program's data module opens a new library without a message, at the current layout.
+TEST_F(NewLibraryTest, SampleLibraryOpensInTheProgram)
+{
+    create("pw", true);
+    platform::setProgramFilePath(path("Library/Tamblor"));
+    platform::setWindowsRoot(path("drives"));
+    QDir().mkpath(platform::mapWindowsPath("c:\\temp"));
+    platform::ScriptedDialogs dialogs;
+    TdmTamblorMain dm;
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    dm.tbSheetMusicMain->open();
+    EXPECT_EQ(dm.tbSheetMusicMain->recordCount(), 12);
+    dm.tbSheetMusicDetail->open();
+    EXPECT_GT(dm.tbSheetMusicDetail->recordCount(), 0);
+    dm.tbBorrowers->open();
+    EXPECT_EQ(dm.tbBorrowers->recordCount(), 2);
+    for (db::Table* list : {dm.tblkComposer, dm.tblkParts, dm.tblkPublisher, dm.tblkNationality}) {
+        list->open();
+        EXPECT_GT(list->recordCount(), 0) << list->objectName().toStdString();
+    }
+    EXPECT_EQ(NextBorrowerNum(), 3);
+}
+
+} // namespace
