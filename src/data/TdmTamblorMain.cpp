@@ -91,11 +91,14 @@ db::DataSource* TdmTamblorMain::dataSource(const QString& component, db::DataSet
     return ds;
 }
 
-db::Query* TdmTamblorMain::workQuery(const QString& component)
+db::Query* TdmTamblorMain::workQuery(const QString& component, db::DataSource* linked)
 {
     auto* q = new db::Query(this);
     q->setObjectName(component);
     q->setDatabase(dbTamblorMain);
+    // Without master fields the link filters nothing; parameters left unset take
+    // the linked data set's field of the same name.
+    q->setMasterSource(linked);
     return q;
 }
 
@@ -175,13 +178,13 @@ void TdmTamblorMain::createComponents()
     for (db::Table* stamped : {tbSheetMusicMain, tbSMCheckedOut, tbBorrowers, tbSMPartsRequested})
         stamped->afterEdit = [this](db::DataSet& ds) { TimeStampEdit(ds); };
 
-    qrySheetMusicMain = workQuery("qrySheetMusicMain");
+    qrySheetMusicMain = workQuery("qrySheetMusicMain", dsSheetMusicMain);
     qrySheetMusicMain->setSql({"select  *  from SheetMusicMain ", "where Composer = :Composer"});
     qrySheetMusicMain->setParam(QStringLiteral("Composer"), QString());
-    qrySheetMusicDetail = workQuery("qrySheetMusicDetail");
-    qrySMCheckedOut = workQuery("qrySMCheckedOut");
-    qryBorrowers = workQuery("qryBorrowers");
-    qrySMPartsRequested = workQuery("qrySMPartsRequested");
+    qrySheetMusicDetail = workQuery("qrySheetMusicDetail", dsSheetMusicDetail);
+    qrySMCheckedOut = workQuery("qrySMCheckedOut", dsSMCheckedOut);
+    qryBorrowers = workQuery("qryBorrowers", dsBorrowers);
+    qrySMPartsRequested = workQuery("qrySMPartsRequested", dsSMPartsRequested);
 
     tbSheetMusicMainResult = resultTable("tbSheetMusicMainResult", "SheetMusicMainResult");
     tbSheetMusicDetailResult = resultTable("tbSheetMusicDetailResult", "SheetMusicDetailResult");

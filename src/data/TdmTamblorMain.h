@@ -129,7 +129,7 @@ private:
     db::Table* permanentTable(const QString& component, const QString& tableName);
     db::Table* resultTable(const QString& component, const QString& tableName);
     db::DataSource* dataSource(const QString& component, db::DataSet* dataSet, bool autoEdit);
-    db::Query* workQuery(const QString& component);
+    db::Query* workQuery(const QString& component, db::DataSource* linked);
 };
 
 // The one instance; set while it exists.

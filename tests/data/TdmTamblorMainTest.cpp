@@ -5,6 +5,7 @@
 #include "dbengine/DataSource.h"
 #include "dbengine/Error.h"
 #include "dbengine/Field.h"
+#include "dbengine/Query.h"
 #include "dbengine/Table.h"
 #include "setup/TableRows.h"
 
@@ -126,6 +127,8 @@ TEST_F(TdmTamblorMainTest, DataSourcesEditAutomaticallyAsDesigned)
         EXPECT_TRUE(on->autoEdit()) << on->objectName().toStdString();
     EXPECT_EQ(m.dsSheetMusicDetail->dataSet(), m.tbSheetMusicDetail);
     EXPECT_EQ(m.dsSheetMusicDetailResults->dataSet(), m.tbSheetMusicDetailResult);
+    EXPECT_EQ(m.qryBorrowers->masterSource(), m.dsBorrowers);
+    EXPECT_EQ(m.qrySheetMusicMain->sql(), (QStringList{"select  *  from SheetMusicMain ", "where Composer = :Composer"}));
 }
 
 TEST_F(TdmTamblorMainTest, TitlesWithReturnedRentalsStayHiddenAndPartsFollowTheirTitle)
