@@ -247,7 +247,7 @@ void Table::importText(const QString& fileName, const TextFormat& format)
     const QList<FieldDef> fields = db.tableFields(name);
     const QString schema = db.ensureAttached(name);
     const QString relation = sq::qualified(schema, schema);
-    TextReader reader(fileName, format.delimiter);
+    TextReader reader(fileName, format);
     sqlite3* conn = db.handle();
 
     QStringList cols, marks;
@@ -258,6 +258,16 @@ void Table::importText(const QString& fileName, const TextFormat& format)
         if (fields[i].type == FieldType::AutoInc)
             autoInc = i;
     }
+    // A bulk load wants the whole index working set in memory; the page cache
+    // returns to its usual size afterwards.
+    const QString cachePragma = "PRAGMA " + sq::ident(schema) + ".cache_size";
+    const QVariant cacheBefore = sq::scalar(conn, cachePragma);
+    sq::exec(conn, cachePragma + " = -65536");
+    struct CacheRestore {
+        sqlite3* c;
+        QString sql;
+        ~CacheRestore() { sqlite3_exec(c, sql.toUtf8().constData(), nullptr, nullptr, nullptr); }
+    } restore{conn, cachePragma + " = " + cacheBefore.toString()};
     // All rows or none: a bad value anywhere leaves the table as it was.
     sq::Transaction tx(conn);
     qint64 nextAuto = autoInc < 0 ? 0
@@ -277,7 +287,7 @@ void Table::importText(const QString& fileName, const TextFormat& format)
         for (int i = 0; i < fields.size(); ++i) {
             QVariant v;
             const QString text = values.value(i);
-            if (!TextReader::parseValue(text, fields[i].type, format, v))
+            if (!reader.parseValue(text, fields[i], v))
                 throw ConversionError(QString("Invalid value '%1' for field %2 on line %3 of %4")
                                           .arg(text.trimmed(), fields[i].name)
                                           .arg(line)
@@ -288,8 +298,7 @@ void Table::importText(const QString& fileName, const TextFormat& format)
                     v = nextAuto;
                 nextAuto = std::max(nextAuto, v.toLongLong() + 1);
             }
-            v = sq::coerce(v, fields[i]);
-            insert.bind(i + 1, sq::toStored(v, fields[i].type));
+            insert.bind(i + 1, v);
         }
         insert.step();
         insert.reset();

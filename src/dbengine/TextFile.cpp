@@ -96,7 +96,9 @@ void TextWriter::finish()
     file.close();
 }
 
-TextReader::TextReader(const QString& fileName, QChar delimiter) : delim(delimiter)
+TextReader::TextReader(const QString& fileName, const TextFormat& format)
+    : fmt(format), dateFormat(qtDateFormat(format.dateFormat)), timeFormat(qtTimeFormat(format.timeFormat)),
+      isoDates(dateFormat == "yyyy-MM-dd")
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
@@ -108,65 +110,89 @@ bool TextReader::next(QStringList& values, int& line)
 {
     values.clear();
     const qsizetype n = text.size();
+    const QChar* data = text.constData();
     // Blank lines hold no record.
-    while (pos < n && (text[pos] == '\n' || text[pos] == '\r')) {
-        if (text[pos] == '\n')
+    while (pos < n && (data[pos] == '\n' || data[pos] == '\r')) {
+        if (data[pos] == '\n')
             ++lineNo;
         ++pos;
     }
     if (pos >= n)
         return false;
     line = lineNo;
-    QString cell;
-    bool quoted = false;
+    const QChar delim = fmt.delimiter;
     for (;;) {
-        if (pos >= n) {
-            values << cell;
-            return true;
-        }
-        const QChar c = text[pos];
-        if (quoted) {
-            if (c == '"') {
-                if (pos + 1 < n && text[pos + 1] == '"') {
-                    cell += '"';
-                    pos += 2;
-                    continue;
+        qsizetype start = pos;
+        while (start < n && data[start] == ' ')
+            ++start;
+        if (start < n && data[start] == '"') {
+            // Quoted: doubled quotes stand for one; line breaks belong to the value.
+            QString cell;
+            pos = start + 1;
+            while (pos < n) {
+                if (data[pos] == '"') {
+                    if (pos + 1 < n && data[pos + 1] == '"') {
+                        cell += '"';
+                        pos += 2;
+                        continue;
+                    }
+                    ++pos;
+                    break;
                 }
-                quoted = false;
-                ++pos;
-                continue;
+                if (data[pos] == '\n')
+                    ++lineNo;
+                cell += data[pos++];
             }
-            if (c == '\n')
-                ++lineNo;
-            cell += c;
+            while (pos < n && data[pos] != delim && data[pos] != '\n' && data[pos] != '\r')
+                ++pos;
+            values << cell;
+        } else {
+            qsizetype end = pos;
+            while (end < n && data[end] != delim && data[end] != '\n' && data[end] != '\r')
+                ++end;
+            values << text.mid(pos, end - pos);
+            pos = end;
+        }
+        if (pos >= n)
+            return true;
+        if (data[pos] == delim) {
             ++pos;
             continue;
         }
-        if (c == '"' && cell.trimmed().isEmpty()) {
-            cell.clear();
-            quoted = true;
+        if (data[pos] == '\r' && pos + 1 < n && data[pos + 1] == '\n')
             ++pos;
-        } else if (c == delim) {
-            values << cell;
-            cell.clear();
-            ++pos;
-        } else if (c == '\r' || c == '\n') {
-            values << cell;
-            if (c == '\r' && pos + 1 < n && text[pos + 1] == '\n')
-                ++pos;
-            ++pos;
-            ++lineNo;
-            return true;
-        } else {
-            cell += c;
-            ++pos;
-        }
+        ++pos;
+        ++lineNo;
+        return true;
     }
 }
 
-bool TextReader::parseValue(const QString& raw, FieldType t, const TextFormat& format, QVariant& out)
+namespace {
+
+// "yyyy-mm-dd" without the cost of a general date parser.
+QDate isoDate(const QString& s)
 {
-    const QString s = (t == FieldType::String || t == FieldType::Memo || t == FieldType::FixedChar) ? raw : raw.trimmed();
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-')
+        return {};
+    int parts[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int k = 0; k < 3; ++k) {
+        for (int i = from[k]; i < from[k] + len[k]; ++i) {
+            if (!s[i].isDigit())
+                return {};
+            parts[k] = parts[k] * 10 + s[i].digitValue();
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
+} // namespace
+
+bool TextReader::parseValue(const QString& raw, const FieldDef& f, QVariant& out) const
+{
+    const FieldType t = f.type;
+    const bool text = t == FieldType::String || t == FieldType::Memo || t == FieldType::FixedChar;
+    const QString s = text ? raw : raw.trimmed();
     out = QVariant();
     if (s.isEmpty())
         return true;
@@ -174,48 +200,65 @@ bool TextReader::parseValue(const QString& raw, FieldType t, const TextFormat& f
     case FieldType::Integer:
     case FieldType::AutoInc: {
         bool ok = false;
-        int v = s.toInt(&ok);
-        out = v;
+        const int v = s.toInt(&ok);
+        out = qint64(v);
         return ok;
     }
     case FieldType::Float: {
         QString n = s;
-        if (format.decimalSeparator != '.')
-            n.replace(format.decimalSeparator, '.');
+        if (fmt.decimalSeparator != '.')
+            n.replace(fmt.decimalSeparator, '.');
         bool ok = false;
-        double v = n.toDouble(&ok);
+        const double v = n.toDouble(&ok);
         out = v;
         return ok;
     }
     case FieldType::Boolean: {
-        const QString u = s.toUpper();
-        if (u == "TRUE" || u == "T" || u == "1" || u == "YES") {
-            out = true;
-            return true;
+        for (const char* yes : {"True", "T", "1", "Yes"}) {
+            if (s.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0) {
+                out = qint64(1);
+                return true;
+            }
         }
-        if (u == "FALSE" || u == "F" || u == "0" || u == "NO") {
-            out = false;
-            return true;
+        for (const char* no : {"False", "F", "0", "No"}) {
+            if (s.compare(QLatin1String(no), Qt::CaseInsensitive) == 0) {
+                out = qint64(0);
+                return true;
+            }
         }
         return false;
     }
     case FieldType::Date: {
-        QDate d = QDate::fromString(s, qtDateFormat(format.dateFormat));
-        out = d;
+        const QDate d = isoDates ? isoDate(s) : QDate::fromString(s, dateFormat);
+        out = isoDates ? s : d.toString("yyyy-MM-dd");
         return d.isValid();
     }
     case FieldType::Time: {
-        QTime tm = QTime::fromString(s.toUpper(), qtTimeFormat(format.timeFormat));
-        out = tm;
+        const QTime tm = QTime::fromString(s.toUpper(), timeFormat);
+        out = tm.toString("HH:mm:ss.zzz");
         return tm.isValid();
     }
     case FieldType::DateTime: {
         const qsizetype sp = s.indexOf(' ');
-        QDate d = QDate::fromString(sp < 0 ? s : s.left(sp), qtDateFormat(format.dateFormat));
-        QTime tm = sp < 0 ? QTime(0, 0) : QTime::fromString(s.mid(sp + 1).trimmed().toUpper(), qtTimeFormat(format.timeFormat));
-        out = QDateTime(d, tm);
+        const QString datePart = sp < 0 ? s : s.left(sp);
+        const QDate d = isoDates ? isoDate(datePart) : QDate::fromString(datePart, dateFormat);
+        const QTime tm = sp < 0 ? QTime(0, 0) : QTime::fromString(s.mid(sp + 1).trimmed().toUpper(), timeFormat);
+        out = QDateTime(d, tm).toString("yyyy-MM-dd HH:mm:ss.zzz");
         return d.isValid() && tm.isValid();
     }
+    case FieldType::FixedChar: {
+        qsizetype n = s.size();
+        while (n > 0 && s[n - 1] == ' ')
+            --n;
+        if (f.size > 0)
+            n = std::min<qsizetype>(n, f.size);
+        if (n > 0)
+            out = s.left(n);
+        return true;
+    }
+    case FieldType::String:
+        out = f.size > 0 && s.size() > f.size ? s.left(f.size) : s;
+        return true;
     default:
         out = s;
         return true;

@@ -32,18 +32,23 @@ private:
 
 class TextReader {
 public:
-    TextReader(const QString& fileName, QChar delimiter);
+    TextReader(const QString& fileName, const TextFormat& format);
     // The next record and the line it starts on; false at the end of the file.
     bool next(QStringList& values, int& line);
 
-    // Parses one value of a field; false when the text is no value of its type.
-    static bool parseValue(const QString& text, FieldType t, const TextFormat& format, QVariant& out);
+    // Parses one value of a field into the form the table file stores (see
+    // sq::toStored; text cut to the field's width); false when the text is no
+    // value of the field's type.
+    bool parseValue(const QString& text, const FieldDef& field, QVariant& stored) const;
 
 private:
     QString text;
     qsizetype pos = 0;
     int lineNo = 1;
-    QChar delim;
+    TextFormat fmt;
+    QString dateFormat;   // in Qt's notation
+    QString timeFormat;
+    bool isoDates;
 };
 
 // The format notation of the import and export options ("yyyy-mm-dd",

@@ -1,0 +1,288 @@
+// links: dbengine Qt6::Core
+//
+// The database engine at library scale: a library of N titles (environment
+// TAMBLOR_BENCH_TITLES, default 100000) with ten parts each, built once in a
+// temporary folder. Run: build-*/bench/engine_bench [--benchmark_filter=...]
+// Targets (printed, not asserted): the first page in under 50 ms; the text
+// import within twice the sqlite3 shell's .import; memory while browsing that
+// does not grow with the table.
+
+#include "dbengine/DataSource.h"
+#include "dbengine/Database.h"
+#include "dbengine/Query.h"
+#include "dbengine/Session.h"
+#include "dbengine/Table.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <benchmark/benchmark.h>
+#include <iostream>
+#include <memory>
+
+using namespace db;
+
+namespace {
+
+const QStringList Composers = {"Bach", "Mozart", "Beethoven", "Brahms", "Elgar", "Holst", "Sousa", "Grainger",
+                               "Copland", "Ravel", "Dvorak", "Verdi", "Handel", "Haydn", "Schubert", "Sibelius"};
+const QStringList Parts = {"Flute", "Oboe", "Clarinet in Bb", "Bassoon", "Horn in F",
+                           "Trumpet in Bb", "Trombone", "Tuba", "Timpani", "Violin I"};
+
+int titleCount()
+{
+    const int n = qEnvironmentVariableIntValue("TAMBLOR_BENCH_TITLES");
+    return n > 0 ? n : 100000;
+}
+
+long residentKb()
+{
+    QFile f("/proc/self/status");
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+TableDef titlesDef(const QString& name)
+{
+    TableDef def;
+    def.name = name;
+    def.fields = {{"ReferenceNum", FieldType::Integer},    {"Composer", FieldType::String, 50},
+                  {"Title", FieldType::String, 100},       {"GeneralInstrumentation", FieldType::String, 100},
+                  {"Style", FieldType::String, 35},        {"CompositionYear", FieldType::Integer},
+                  {"Genre", FieldType::String, 50},        {"MtceDate", FieldType::Date},
+                  {"MtceBy", FieldType::String, 25},       {"Rental", FieldType::Boolean},
+                  {"ReturnedDate", FieldType::Date}};
+    def.indexes = {{{}, {"ReferenceNum"}, true},
+                   {"ByComposer", {"Composer", "Title"}},
+                   {"ByTitle", {"Title"}}};
+    return def;
+}
+
+TableDef partsDef()
+{
+    TableDef def;
+    def.name = "SheetMusicDetail";
+    def.fields = {{"ReferenceNum", FieldType::Integer}, {"Part", FieldType::String, 50},
+                  {"Publisher", FieldType::String, 100}, {"NumOfCopies", FieldType::Integer},
+                  {"NumOfCopiesMissing", FieldType::Integer}, {"SectionOrdering", FieldType::Integer}};
+    def.indexes = {{"BySection", {"ReferenceNum", "SectionOrdering", "Part"}}};
+    return def;
+}
+
+QString titleOf(int i)
+{
+    return QString("Suite No. %1").arg(i, 6, 10, QChar('0'));
+}
+
+// The library, built once for every benchmark.
+struct Library {
+    QTemporaryDir dir;
+    Session session{"BenchSession"};
+    std::unique_ptr<Database> database;
+    QString titlesFile;
+    int titles = titleCount();
+
+    Library()
+    {
+        session.addPassword("abcdef");
+        QDir().mkpath(dir.filePath("db"));
+        QDir().mkpath(dir.filePath("results"));
+        database = std::make_unique<Database>(session, "dbnBench");
+        database->setDirectory(dir.filePath("db"));
+        database->connect();
+        database->createTable(titlesDef("SheetMusicMain"));
+        database->createTable(partsDef());
+
+        titlesFile = dir.filePath("titles.txt");
+        QFile tf(titlesFile);
+        tf.open(QIODevice::WriteOnly);
+        QTextStream t(&tf);
+        for (int i = 1; i <= titles; ++i)
+            t << i << ',' << Composers[i % Composers.size()] << ',' << titleOf(titles - i) << ",Full orchestra,Classical,"
+              << 1700 + i % 300 << ",Concert,2024-01-15,admin,False,\n";
+        t.flush();
+        tf.close();
+        const QString partsFile = dir.filePath("parts.txt");
+        QFile pf(partsFile);
+        pf.open(QIODevice::WriteOnly);
+        QTextStream p(&pf);
+        for (int i = 1; i <= titles; ++i)
+            for (int k = 0; k < Parts.size(); ++k)
+                p << i << ',' << Parts[k] << ",Boosey," << 1 + k % 3 << ',' << (k == 4 ? 1 : 0) << ',' << k * 10
+                  << '\n';
+        p.flush();
+        pf.close();
+
+        QElapsedTimer timer;
+        timer.start();
+        Table main;
+        main.setDatabase(database.get());
+        main.setTableName("SheetMusicMain");
+        main.importText(titlesFile, TextFormat());
+        Table detail;
+        detail.setDatabase(database.get());
+        detail.setTableName("SheetMusicDetail");
+        detail.importText(partsFile, TextFormat());
+        std::cerr << "Library of " << titles << " titles and " << titles * Parts.size() << " parts built in "
+                  << timer.elapsed() << " ms in " << dir.path().toStdString() << std::endl;
+    }
+
+    static Library& get()
+    {
+        static Library lib;
+        return lib;
+    }
+};
+
+void ms(benchmark::State& state, qint64 nanos)
+{
+    state.SetIterationTime(double(nanos) / 1e9);
+}
+
+void BM_OpenFirstPage(benchmark::State& state)
+{
+    Library& lib = Library::get();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        Table t;
+        t.setDatabase(lib.database.get());
+        t.setTableName("SheetMusicMain");
+        t.setIndexFieldNames("Composer;Title");
+        t.open();
+        auto rows = t.readWindow(0, 50);
+        const int count = t.recordCount();
+        benchmark::DoNotOptimize(rows);
+        benchmark::DoNotOptimize(count);
+        ms(state, timer.nsecsElapsed());
+    }
+    state.counters["rss_kb"] = double(residentKb());
+}
+BENCHMARK(BM_OpenFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LocateTitleByName(benchmark::State& state)
+{
+    Library& lib = Library::get();
+    Table t;
+    t.setDatabase(lib.database.get());
+    t.setTableName("SheetMusicMain");
+    t.setIndexFieldNames("Composer;Title");
+    t.open();
+    int i = 0;
+    for (auto _ : state) {
+        const bool found = t.locate("Title", titleOf((i++ * 7919) % lib.titles));
+        if (!found)
+            state.SkipWithError("title not found");
+    }
+}
+BENCHMARK(BM_LocateTitleByName)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollMasterWithDetail(benchmark::State& state)
+{
+    Library& lib = Library::get();
+    Table master;
+    master.setDatabase(lib.database.get());
+    master.setTableName("SheetMusicMain");
+    master.setIndexFieldNames("Composer;Title");
+    DataSource src(&master, false);
+    Table detail;
+    detail.setDatabase(lib.database.get());
+    detail.setTableName("SheetMusicDetail");
+    detail.setIndexName("BySection");
+    detail.setMasterSource(&src);
+    detail.setMasterFields("ReferenceNum");
+    master.open();
+    detail.open();
+    const long before = residentKb();
+    for (auto _ : state) {
+        master.first();
+        int parts = 0;
+        for (int i = 0; i < 1000; ++i) {
+            master.next();
+            parts += int(detail.readWindow(0, 20).size());
+        }
+        benchmark::DoNotOptimize(parts);
+    }
+    state.counters["rss_growth_kb"] = double(residentKb() - before);
+}
+BENCHMARK(BM_ScrollMasterWithDetail)->Unit(benchmark::kMillisecond);
+
+void BM_SaveMillionRowResult(benchmark::State& state)
+{
+    Library& lib = Library::get();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        Query q;
+        q.setDatabase(lib.database.get());
+        q.setSql({"SELECT * FROM SheetMusicDetail", " ORDER BY ReferenceNum, SectionOrdering"});
+        q.prepare();
+        q.execute();
+        q.saveAsTable(lib.dir.filePath("results"), "SheetMusicDetailResult.dat");
+        state.counters["rows"] = q.rowsAffected();
+        q.close();
+        q.unprepare();
+        ms(state, timer.nsecsElapsed());
+    }
+}
+BENCHMARK(BM_SaveMillionRowResult)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The engine's import of the title file next to the sqlite3 shell's .import of
+// the same file into a plain table with the same columns and indexes.
+void BM_ImportTextAgainstShell(benchmark::State& state)
+{
+    Library& lib = Library::get();
+    int round = 0;
+    for (auto _ : state) {
+        const QString name = QString("ImportTarget%1").arg(round);
+        lib.database->createTable(titlesDef(name));
+        Table t;
+        t.setDatabase(lib.database.get());
+        t.setTableName(name);
+        QElapsedTimer timer;
+        timer.start();
+        t.importText(lib.titlesFile, TextFormat());
+        const qint64 engineNs = timer.nsecsElapsed();
+
+        const QString shellDb = lib.dir.filePath(QString("shell%1.db").arg(round++));
+        QStringList ddl{"CREATE TABLE SheetMusicMain (ReferenceNum INTEGER, Composer VARCHAR(50), Title VARCHAR(100), "
+                        "GeneralInstrumentation VARCHAR(100), Style VARCHAR(35), CompositionYear INTEGER, "
+                        "Genre VARCHAR(50), MtceDate DATE, MtceBy VARCHAR(25), Rental BOOLEAN, ReturnedDate DATE);",
+                        "CREATE UNIQUE INDEX PK ON SheetMusicMain (ReferenceNum);",
+                        "CREATE INDEX ByComposer ON SheetMusicMain (Composer, Title);",
+                        "CREATE INDEX ByTitle ON SheetMusicMain (Title);"};
+        QProcess::execute("sqlite3", {shellDb, ddl.join(' ')});
+        timer.restart();
+        const int rc = QProcess::execute("sqlite3", {shellDb, "-cmd", ".mode csv", ".import '" + lib.titlesFile + "' SheetMusicMain"});
+        const qint64 shellNs = timer.nsecsElapsed();
+        if (rc != 0) {
+            state.SkipWithError("the sqlite3 shell failed (is it installed?)");
+            break;
+        }
+        ms(state, engineNs);
+        state.counters["engine_ms"] = double(engineNs) / 1e6;
+        state.counters["shell_ms"] = double(shellNs) / 1e6;
+        state.counters["ratio"] = double(engineNs) / double(shellNs);
+    }
+}
+BENCHMARK(BM_ImportTextAgainstShell)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
