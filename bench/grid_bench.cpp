@@ -60,40 +60,42 @@ Library& library()
     return lib;
 }
 
-void OpenGridOver100kTitles(benchmark::State& state)
-{
-    Library& lib = library();
-    for (auto _ : state) {
-        auto titles = lib.open();
-        db::DataSource source(titles.get(), false);
-        dbw::DBGrid grid;
+// The titles open in a shown grid, as a window has them.
+struct GridWindow {
+    std::unique_ptr<db::Table> titles = library().open();
+    db::DataSource source{titles.get(), false};
+    dbw::DBGrid grid;
+
+    GridWindow()
+    {
         grid.resize(800, 600);
         grid.setDataSource(&source);
         grid.show();
         grid.viewport()->grab();
-        benchmark::DoNotOptimize(grid.gridModel()->rowsRead());
-        grid.setDataSource(nullptr);
+    }
+    ~GridWindow() { grid.setDataSource(nullptr); }
+};
+
+void OpenGridOver100kTitles(benchmark::State& state)
+{
+    library();
+    for (auto _ : state) {
+        GridWindow w;
+        benchmark::DoNotOptimize(w.grid.gridModel()->rowsRead());
     }
 }
 BENCHMARK(OpenGridOver100kTitles)->Unit(benchmark::kMillisecond);
 
 void JumpThroughGridOver100kTitles(benchmark::State& state)
 {
-    Library& lib = library();
-    auto titles = lib.open();
-    db::DataSource source(titles.get(), false);
-    dbw::DBGrid grid;
-    grid.resize(800, 600);
-    grid.setDataSource(&source);
-    grid.show();
+    GridWindow w;
     int n = 1;
     for (auto _ : state) {
         n = (n * 7919) % Rows + 1;
-        titles->setRecNo(n);
-        grid.viewport()->grab();
+        w.titles->setRecNo(n);
+        w.grid.viewport()->grab();
     }
-    state.counters["rowsRead"] = double(grid.gridModel()->rowsRead());
-    grid.setDataSource(nullptr);
+    state.counters["rowsRead"] = double(w.grid.gridModel()->rowsRead());
 }
 BENCHMARK(JumpThroughGridOver100kTitles)->Unit(benchmark::kMillisecond);
 

@@ -14,10 +14,7 @@ DBCheckBox::DBCheckBox(QWidget* parent) : DBCheckBox(QString(), parent) {}
 
 DBCheckBox::DBCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent), link(new DataLink(this))
 {
-    connect(link, &DataLink::layoutChanged, this, &DBCheckBox::showField);
-    connect(link, &DataLink::recordChanged, this, &DBCheckBox::showField);
-    connect(link, &DataLink::stateChanged, this, &DBCheckBox::showField);
-    connect(link, &DataLink::fieldChanged, this, &DBCheckBox::showField);
+    connect(link, &DataLink::displayChanged, this, &DBCheckBox::showField);
 }
 
 void DBCheckBox::setDataSource(db::DataSource* source)
@@ -32,8 +29,12 @@ db::DataSource* DBCheckBox::dataSource() const
 
 void DBCheckBox::setDataField(const QString& field)
 {
-    fieldName = field;
-    showField();
+    link->setFieldName(field);
+}
+
+QString DBCheckBox::dataField() const
+{
+    return link->fieldName();
 }
 
 void DBCheckBox::setValues(const QString& checked, const QString& unchecked)
@@ -45,7 +46,7 @@ void DBCheckBox::setValues(const QString& checked, const QString& unchecked)
 
 void DBCheckBox::showField()
 {
-    db::Field* f = link->field(fieldName);
+    db::Field* f = link->boundField();
     const QSignalBlocker block(this);
     setChecked(f && dbw::isChecked(f->value(), checkedValue));
 }
@@ -65,7 +66,7 @@ void DBCheckBox::mousePressEvent(QMouseEvent* e)
 
 void DBCheckBox::nextCheckState()
 {
-    db::Field* f = link->field(fieldName);
+    db::Field* f = link->boundField();
     if (readOnly || !f || !link->requestEdit())
         return;
     const bool on = !isChecked();

@@ -23,7 +23,7 @@ public:
     void setDataSource(db::DataSource* source);
     db::DataSource* dataSource() const;
     void setDataField(const QString& field);
-    QString dataField() const { return fieldName; }
+    QString dataField() const;
     void setValues(const QString& checked, const QString& unchecked);
     void setReadOnly(bool on) { readOnly = on; }
 
@@ -37,7 +37,6 @@ private:
     void showField();
 
     DataLink* link;
-    QString fieldName;
     QString checkedValue = QStringLiteral("True");
     QString uncheckedValue = QStringLiteral("False");
     bool readOnly = false;

@@ -9,11 +9,8 @@ namespace dbw {
 
 DBDateEdit::DBDateEdit(QWidget* parent) : DateEdit(parent), link(new DataLink(this))
 {
-    installEventFilter(new EditGate([this] { return link->field(fieldName) && link->requestEdit(); }, this));
-    connect(link, &DataLink::layoutChanged, this, &DBDateEdit::showField);
-    connect(link, &DataLink::recordChanged, this, &DBDateEdit::showField);
-    connect(link, &DataLink::stateChanged, this, &DBDateEdit::showField);
-    connect(link, &DataLink::fieldChanged, this, &DBDateEdit::showField);
+    installEventFilter(new EditGate([this] { return link->boundField() && link->requestEdit(); }, this));
+    connect(link, &DataLink::displayChanged, this, &DBDateEdit::showField);
     connect(this, &DateEdit::nullableDateChanged, this, &DBDateEdit::write);
 }
 
@@ -29,13 +26,17 @@ db::DataSource* DBDateEdit::dataSource() const
 
 void DBDateEdit::setDataField(const QString& field)
 {
-    fieldName = field;
-    showField();
+    link->setFieldName(field);
+}
+
+QString DBDateEdit::dataField() const
+{
+    return link->fieldName();
 }
 
 void DBDateEdit::showField()
 {
-    db::Field* f = link->field(fieldName);
+    db::Field* f = link->boundField();
     filling = true;
     setNullableDate(f && !f->isNull() ? f->asDate() : QDate());
     filling = false;
@@ -45,7 +46,7 @@ void DBDateEdit::write(const QDate& d)
 {
     if (filling)
         return;
-    db::Field* f = link->field(fieldName);
+    db::Field* f = link->boundField();
     // Spinning or picking a date in a browsing row is a change like typing.
     if (!f || isReadOnly() || !link->requestEdit() || !platform::guarded([&] { f->setValue(d.isValid() ? QVariant(d) : QVariant()); }))
         showField();

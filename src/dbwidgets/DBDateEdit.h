@@ -20,14 +20,13 @@ public:
     void setDataSource(db::DataSource* source);
     db::DataSource* dataSource() const;
     void setDataField(const QString& field);
-    QString dataField() const { return fieldName; }
+    QString dataField() const;
 
 private:
     void showField();
     void write(const QDate& d);
 
     DataLink* link;
-    QString fieldName;
     bool filling = false;
 };
 

@@ -11,11 +11,8 @@ namespace dbw {
 
 DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link(new DataLink(this))
 {
-    installEventFilter(new EditGate([this] { return link->field(fieldName) && link->requestEdit(); }, this));
-    connect(link, &DataLink::layoutChanged, this, &DBEdit::showField);
-    connect(link, &DataLink::recordChanged, this, &DBEdit::showField);
-    connect(link, &DataLink::stateChanged, this, &DBEdit::showField);
-    connect(link, &DataLink::fieldChanged, this, &DBEdit::showField);
+    installEventFilter(new EditGate([this] { return link->boundField() && link->requestEdit(); }, this));
+    connect(link, &DataLink::displayChanged, this, &DBEdit::showField);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::write);
 }
 
@@ -31,8 +28,12 @@ db::DataSource* DBEdit::dataSource() const
 
 void DBEdit::setDataField(const QString& field)
 {
-    fieldName = field;
-    showField();
+    link->setFieldName(field);
+}
+
+QString DBEdit::dataField() const
+{
+    return link->fieldName();
 }
 
 void DBEdit::setMask(const QString& picture)
@@ -43,7 +44,7 @@ void DBEdit::setMask(const QString& picture)
 
 void DBEdit::showField()
 {
-    db::Field* f = link->field(fieldName);
+    db::Field* f = link->boundField();
     const QString t = f ? fieldText(f->type(), f->value()) : QString();
     if (t != text())
         setText(t);
@@ -53,7 +54,7 @@ void DBEdit::showField()
 
 void DBEdit::write()
 {
-    db::Field* f = link->field(fieldName);
+    db::Field* f = link->boundField();
     if (!f || !hasAcceptableInput())
         return;
     if (!link->editing()) {

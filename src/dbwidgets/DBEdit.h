@@ -21,7 +21,7 @@ public:
     void setDataSource(db::DataSource* source);
     db::DataSource* dataSource() const;
     void setDataField(const QString& field);
-    QString dataField() const { return fieldName; }
+    QString dataField() const;
     void setMask(const QString& picture);      // empty: no mask
 
 private:
@@ -29,7 +29,6 @@ private:
     void write();
 
     DataLink* link;
-    QString fieldName;
     bool hasMask = false;
 };
 

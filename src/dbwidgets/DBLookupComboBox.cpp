@@ -26,10 +26,7 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent)
     lineEdit()->installEventFilter(this);
     installEventFilter(this);
 
-    connect(link, &DataLink::layoutChanged, this, &DBLookupComboBox::showField);
-    connect(link, &DataLink::recordChanged, this, &DBLookupComboBox::showField);
-    connect(link, &DataLink::stateChanged, this, &DBLookupComboBox::showField);
-    connect(link, &DataLink::fieldChanged, this, &DBLookupComboBox::showField);
+    connect(link, &DataLink::displayChanged, this, &DBLookupComboBox::showField);
     connect(lookupLink, &DataLink::layoutChanged, this, &DBLookupComboBox::reloadList);
     connect(lookupLink, &DataLink::rowsChanged, this, &DBLookupComboBox::reloadList);
     connect(this, &QComboBox::activated, this, [this](int i) { commit(itemText(i)); });
@@ -48,8 +45,12 @@ db::DataSource* DBLookupComboBox::dataSource() const
 
 void DBLookupComboBox::setDataField(const QString& f)
 {
-    fieldName = f;
-    showField();
+    link->setFieldName(f);
+}
+
+QString DBLookupComboBox::dataField() const
+{
+    return link->fieldName();
 }
 
 void DBLookupComboBox::setLookupSource(db::DataSource* s, const QString& f)
@@ -106,9 +107,9 @@ void DBLookupComboBox::setValue(const QString& v)
 
 void DBLookupComboBox::showField()
 {
-    if (fieldName.isEmpty() || !link->dataSource())
+    if (link->fieldName().isEmpty() || !link->dataSource())
         return;
-    db::Field* f = link->field(fieldName);
+    db::Field* f = link->boundField();
     setValue(f ? f->asString() : QString());
     const bool on = f != nullptr;
     lineEdit()->setReadOnly(readOnly || !on);
@@ -125,7 +126,7 @@ bool DBLookupComboBox::requestChange()
     if (readOnly)
         return false;
     if (link->dataSource())
-        return link->field(fieldName) && link->requestEdit();
+        return link->boundField() && link->requestEdit();
     return editGate ? editGate() : true;
 }
 
@@ -142,7 +143,7 @@ void DBLookupComboBox::commit(const QString& text)
     }
     const QString v = i >= 0 ? itemText(i) : QString();
     if (link->dataSource()) {
-        db::Field* f = link->field(fieldName);
+        db::Field* f = link->boundField();
         if (!f || !platform::guarded([&] { f->setAsString(v); })) {
             showField();
             return;

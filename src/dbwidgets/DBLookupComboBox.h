@@ -26,7 +26,7 @@ public:
     void setDataSource(db::DataSource* source);
     db::DataSource* dataSource() const;
     void setDataField(const QString& field);
-    QString dataField() const { return fieldName; }
+    QString dataField() const;
     void setLookupSource(db::DataSource* source, const QString& field);
     QString lookupField() const { return lookupFieldName; }
 
@@ -55,7 +55,6 @@ private:
 
     DataLink* link;
     DataLink* lookupLink;
-    QString fieldName;
     QString lookupFieldName;
     QString shown;
     bool readOnly = false;

@@ -6,7 +6,19 @@
 
 namespace dbw {
 
-DataLink::DataLink(QObject* parent) : QObject(parent) {}
+DataLink::DataLink(QObject* parent) : QObject(parent)
+{
+    connect(this, &DataLink::stateChanged, this, &DataLink::displayChanged);
+    connect(this, &DataLink::recordChanged, this, &DataLink::displayChanged);
+    connect(this, &DataLink::fieldChanged, this, &DataLink::displayChanged);
+    connect(this, &DataLink::layoutChanged, this, &DataLink::displayChanged);
+}
+
+void DataLink::setFieldName(const QString& name)
+{
+    boundName = name;
+    emit displayChanged();
+}
 
 void DataLink::setDataSource(db::DataSource* s)
 {

@@ -29,6 +29,11 @@ public:
     // The field of that name in the open data set; nullptr when closed or absent.
     db::Field* field(const QString& name) const;
 
+    // The one field a single-record control shows.
+    void setFieldName(const QString& name);
+    QString fieldName() const { return boundName; }
+    db::Field* boundField() const { return field(boundName); }
+
     // For a user's change to a bound control: true when the row is (now) in edit
     // or insert mode. A browsing row enters edit mode only when the source edits
     // automatically and the data set can be modified; failures are shown.
@@ -40,11 +45,14 @@ signals:
     void fieldChanged(int fieldIndex);
     void rowsChanged();       // rows appeared, vanished or were re-ordered (filter, index, master)
     void layoutChanged();     // fields changed, data set opened or closed, or another data set bound
+    // Any of the above but rowsChanged: what a single-record control shows may differ.
+    void displayChanged();
 
 private:
     void attach();
     QPointer<db::DataSource> source;
     QPointer<db::DataSet> attached;
+    QString boundName;
     QList<QMetaObject::Connection> conns;
 };
 

@@ -4,6 +4,7 @@
 
 class QAction;
 class QDialog;
+class QDialogButtonBox;
 class QMenu;
 
 namespace dbw {
@@ -16,5 +17,8 @@ int execMaximized(QDialog& window);
 // actions) into a window's menu; a null entry adds a separator. The actions stay
 // owned by their window, so their captions, shortcuts and enabling are shared.
 void addSharedActions(QMenu* menu, const QList<QAction*>& actions);
+
+// OK and Cancel for a dialog, named "btnOK" and "btnCancel", closing it with accept and reject.
+QDialogButtonBox* okCancelButtons(QDialog* dialog);
 
 } // namespace dbw

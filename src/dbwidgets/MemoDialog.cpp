@@ -2,6 +2,7 @@
 
 #include "dbengine/Field.h"
 #include "dbwidgets/DataLink.h"
+#include "dbwidgets/FormHelpers.h"
 #include "platform/Dialogs.h"
 
 #include <QDialogButtonBox>
@@ -15,11 +16,7 @@ MemoDialog::MemoDialog(QWidget* parent) : QDialog(parent), link(new DataLink(thi
 {
     setObjectName(QStringLiteral("MemoDialog"));
     memo->setObjectName(QStringLiteral("memo"));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancelButtons(this);
     auto* box = new QVBoxLayout(this);
     box->addWidget(memo);
     box->addWidget(buttons);

@@ -3,6 +3,7 @@
 #include "dbengine/DataSet.h"
 #include "dbengine/DataSource.h"
 #include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/FormHelpers.h"
 #include "platform/Dialogs.h"
 
 #include <QDialogButtonBox>
@@ -29,11 +30,7 @@ RecordViewDialog::RecordViewDialog(db::DataSource* source, QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setWidget(view);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancelButtons(this);
     auto* box = new QVBoxLayout(this);
     box->addWidget(nav);
     box->addWidget(scroll);

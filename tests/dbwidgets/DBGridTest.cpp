@@ -67,7 +67,7 @@ protected:
 
 TEST_F(DBGridTest, ColumnsComeFromFieldTitleAndWidthInCharacters)
 {
-    createTitles({{1, "Bach", "Air"}});
+    createTitleList({{1, "Bach", "Air"}});
     bind(false);
     ASSERT_EQ(grid->model()->columnCount(), 4);
     EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), "Title");
@@ -87,7 +87,7 @@ TEST_F(DBGridTest, ColumnsComeFromFieldTitleAndWidthInCharacters)
 
 TEST_F(DBGridTest, CurrentRowIsTheCursorBothWays)
 {
-    createTitles({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}, {3, "Mozart", "Requiem"}});
+    createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}, {3, "Mozart", "Requiem"}});
     bind(false);
     titles->setRecNo(3);
     EXPECT_EQ(grid->currentIndex().row(), 2);
@@ -101,7 +101,7 @@ TEST_F(DBGridTest, CurrentRowIsTheCursorBothWays)
 
 TEST_F(DBGridTest, TypingEditsABrowsingRowOnlyWithAutoEdit)
 {
-    createTitles({{1, "Bach", "Air"}});
+    createTitleList({{1, "Bach", "Air"}});
     bind(false);
     clickCell(0, 1);
     typeInCell("X");
@@ -120,7 +120,7 @@ TEST_F(DBGridTest, TypingEditsABrowsingRowOnlyWithAutoEdit)
 
 TEST_F(DBGridTest, UnchangedInsertIsDroppedWhenTheFocusLeavesAndAChangedOneIsPosted)
 {
-    createTitles({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}}, true);
+    createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}}, true);
     bind(true);
     QTest::keyClick(grid->cellEditor(), Qt::Key_Insert);
     ASSERT_EQ(titles->state(), db::DataSetState::Insert);
@@ -148,7 +148,7 @@ TEST_F(DBGridTest, UnchangedInsertIsDroppedWhenTheFocusLeavesAndAChangedOneIsPos
 
 TEST_F(DBGridTest, KeyboardDeleteAsksAndCanBeSwitchedOff)
 {
-    createTitles({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
+    createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
     bind(false);
     dialogs.answerMessage(platform::mbOK);
     QTest::keyClick(grid->cellEditor(), Qt::Key_Delete, Qt::ControlModifier);
@@ -168,7 +168,7 @@ TEST_F(DBGridTest, KeyboardDeleteAsksAndCanBeSwitchedOff)
 TEST_F(DBGridTest, GroupLineAndCellStyleHookGiveValues)
 {
     const QDate today = QDate::currentDate();
-    createTitles({{1, "Bach", "Air", today.addDays(-1)},
+    createTitleList({{1, "Bach", "Air", today.addDays(-1)},
                   {2, "Bach", "Mass", today},
                   {3, "Brahms", "Lullaby", today.addDays(3)},
                   {4, "Mozart", "Requiem"}});
@@ -207,7 +207,7 @@ TEST_F(DBGridTest, GroupLineAndCellStyleHookGiveValues)
 
 TEST_F(DBGridTest, CheckBoxPressHookCanConsumeTheClick)
 {
-    createTitles({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
+    createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
     bind(true);
     QList<GridColumn> cols = grid->columns();
     bool consume = true;
@@ -232,7 +232,7 @@ TEST_F(DBGridTest, CheckBoxPressHookCanConsumeTheClick)
 
 TEST_F(DBGridTest, DoubleClickAndCornerButtonRunTheirHandlers)
 {
-    createTitles({{1, "Bach", "Air"}});
+    createTitleList({{1, "Bach", "Air"}});
     bind(false);
     int doubles = 0;
     int corners = 0;
@@ -246,7 +246,7 @@ TEST_F(DBGridTest, DoubleClickAndCornerButtonRunTheirHandlers)
 
 TEST_F(DBGridTest, DetailGridFollowsTheMasterAndNewRowsTakeTheLinkValues)
 {
-    createTitles({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
+    createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
     createParts({{1, "Flute"}, {1, "Oboe"}, {2, "Violin"}});
     auto parts = std::make_unique<db::Table>();
     parts->setDatabase(database.get());

@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        createTitles({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}, {3, "Mozart", "Requiem"}});
+        createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}, {3, "Mozart", "Requiem"}});
         nav.setDataSource(dsTitles.get());
         nav.setButtons({NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last, NavButton::Insert,
                         NavButton::Delete, NavButton::Edit, NavButton::Post, NavButton::Cancel, NavButton::Next});

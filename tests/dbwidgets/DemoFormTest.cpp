@@ -138,7 +138,7 @@ protected:
     void SetUp() override
     {
         WidgetTest::SetUp();
-        createTitles({{1, "Bach", "Air", QDate(2026, 3, 1)}, {2, "Zelenka", "Missa"}}, true);
+        createTitleList({{1, "Bach", "Air", QDate(2026, 3, 1)}, {2, "Zelenka", "Missa"}}, true);
         composers = createList("Composers", {"Bach", "Brahms", "Mozart"});
         dsComposers = std::make_unique<db::DataSource>(composers.get(), false);
         form = std::make_unique<DemoForm>(dsTitles.get(), dsComposers.get());

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(DialogsTest, FilterFindsQuoteAndPercentAsPlainText)
 {
-    createTitles({{1, "Elgar", "O'Brien's March"},
+    createTitleList({{1, "Elgar", "O'Brien's March"},
                   {2, "Elgar", "OBriens March"},
                   {3, "Holst", "50% Off"},
                   {4, "Holst", "500 Off"},
@@ -98,7 +98,7 @@ TEST_F(DialogsTest, FilterFindsQuoteAndPercentAsPlainText)
 
 TEST_F(DialogsTest, LocateFindsByPrefixIgnoringCaseAndFindsNext)
 {
-    createTitles({{1, "Bach", "Air"}, {2, "Bartok", "Dances"}, {3, "Brahms", "Lullaby"}, {4, "bartók", "Quartet"}});
+    createTitleList({{1, "Bach", "Air"}, {2, "Bartok", "Dances"}, {3, "Brahms", "Lullaby"}, {4, "bartók", "Quartet"}});
     LocateDialog dlg(dsTitles.get());
     dlg.setInitialField("Composer");
     dialogs.answerDialog([&](QDialog& d) {
@@ -134,7 +134,7 @@ TEST_F(DialogsTest, LocateFindsByPrefixIgnoringCaseAndFindsNext)
 
 TEST_F(DialogsTest, NavigatorLocateAndFilterButtonsOpenTheirDialogs)
 {
-    createTitles({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
+    createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
     dbw::DBNavigator nav;
     nav.setDataSource(dsTitles.get());
     nav.setButtons({dbw::NavButton::Filter, dbw::NavButton::Locate});
@@ -154,7 +154,7 @@ TEST_F(DialogsTest, NavigatorLocateAndFilterButtonsOpenTheirDialogs)
 
 TEST_F(DialogsTest, RecordViewOkPostsAndCancelDrops)
 {
-    createTitles({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
+    createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
     dbw::RecordViewDialog dlg(dsTitles.get());
     dlg.setCaption("Title Listing");
     dbw::RecordViewField composer;
@@ -195,7 +195,7 @@ TEST_F(DialogsTest, RecordViewOkPostsAndCancelDrops)
 
 TEST_F(DialogsTest, MemoDialogWritesTheTextIntoTheRow)
 {
-    createTitles({{1, "Bach", "Air"}});
+    createTitleList({{1, "Bach", "Air"}});
     dbw::MemoDialog memo;
     memo.setDataSource(dsTitles.get());
     memo.setDataField("Notes");

@@ -1,30 +1,19 @@
 #pragma once
 
-#include "common/TempDir.h"
 #include "dbengine/DataSource.h"
-#include "dbengine/Database.h"
-#include "dbengine/Session.h"
-#include "dbengine/Table.h"
+#include "dbengine/EngineFixture.h"
 #include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QTest>
 #include <memory>
-#include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-// A connected database in a fresh folder with a small catalogue: titles, their
+// The engine tests' connected database, with a small catalogue: titles, their
 // parts (a detail on ReferenceNum) and a composer pick list; scripted dialogs.
-class WidgetTest : public TempDirTest {
+class WidgetTest : public EngineTest {
 protected:
     platform::ScriptedDialogs dialogs;
-    db::Session session{"WidgetSession"};
-    std::unique_ptr<db::Database> database;
     std::unique_ptr<db::Table> titles;
     std::unique_ptr<db::DataSource> dsTitles;
 
@@ -35,14 +24,6 @@ protected:
         QDate due = {};
     };
 
-    void SetUp() override
-    {
-        session.open();
-        database = std::make_unique<db::Database>(session, "dbnWidgets");
-        database->setDirectory(path());
-        database->connect();
-    }
-
     void TearDown() override
     {
         dsTitles.reset();
@@ -50,7 +31,7 @@ protected:
         database->disconnect();
     }
 
-    void createTitles(const QList<TitleRow>& rows, bool autoEdit = false)
+    void createTitleList(const QList<TitleRow>& rows, bool autoEdit = false)
     {
         db::TableDef def;
         def.name = "Titles";
@@ -112,17 +93,6 @@ protected:
             t->post();
         }
         t->first();
-        return t;
-    }
-
-    std::unique_ptr<db::Table> openTable(const QString& name, const QString& order = {})
-    {
-        auto t = std::make_unique<db::Table>();
-        t->setDatabase(database.get());
-        t->setTableName(name);
-        if (!order.isEmpty())
-            t->setIndexFieldNames(order);
-        t->open();
         return t;
     }
 
