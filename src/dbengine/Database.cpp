@@ -126,6 +126,7 @@ struct Database::Impl {
     sqlite3* conn = nullptr;
     QMap<QString, QString> attached;   // lower-case name -> schema name as attached
     QList<DataSet*> dataSets;
+    sq::TableResolver resolver;
 };
 
 Database::Database(Session& session, const QString& databaseName, QObject* parent)
@@ -175,14 +176,15 @@ void Database::connect()
                                textSearchFunction, nullptr, nullptr, nullptr);
     d->conn = conn;
     d->attached.clear();
-    // Tables that cannot be attached now (wrong password, foreign file) report
-    // their error when they are opened.
-    for (const QString& f : QDir(dir).entryList({"*.dat", "*.DAT", "*.Dat"}, QDir::Files)) {
-        try {
-            ensureAttached(baseTableName(f));
-        } catch (const Error&) {
-        }
-    }
+    // SQL sees every table of the folder by its name: a table is attached when
+    // first used, by a data set or by a statement that names it.
+    d->resolver = [this](const QString& name) {
+        if (d->attached.contains(baseTableName(name).toLower()) || !QFile::exists(findTableFile(dir, name)))
+            return false;
+        ensureAttached(name);
+        return true;
+    };
+    sq::setTableResolver(conn, &d->resolver);
     emit connectedChanged(true);
 }
 

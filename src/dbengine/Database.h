@@ -17,9 +17,10 @@ class DataSet;
 
 // A database is a name bound to a folder and a session. Each table of the folder
 // is one file "<Table>.dat" (an SQLite database holding that table and its
-// indexes), encrypted with the session's password or plain; connecting attaches
-// every table file of the folder to one connection, so SQL sees all tables by
-// name. Record locks live in "<Table>.lck" beside it.
+// indexes), encrypted with the session's password or plain. One connection sees
+// every table file of the folder by its name: a table is attached when a data
+// set opens it or a statement first names it. Record locks live in
+// "<Table>.lck" beside it.
 class Database : public QObject {
     Q_OBJECT
 public:

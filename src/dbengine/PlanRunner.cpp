@@ -109,10 +109,7 @@ int PlanRunner::runStatements(const QString& sql, const ParamLookup& param)
     int changes = 0;
     while (tail < end) {
         const char* next = nullptr;
-        sqlite3_stmt* raw = nullptr;
-        int rc = sqlite3_prepare_v3(conn, tail, int(end - tail), 0, &raw, &next);
-        if (rc != SQLITE_OK)
-            sq::fail(conn, rc, sql);
+        sqlite3_stmt* raw = sq::prepareOne(conn, tail, int(end - tail), &next, sql);
         const QString one = QString::fromUtf8(tail, int(next - tail)).trimmed();
         sqlite3_finalize(raw);
         tail = next;

@@ -206,14 +206,6 @@ void Query::saveAsTable(const QString& folder, const QString& tableName)
         QFile::remove(temp);
         throw Error(QString("Cannot write table %1 in %2").arg(base, folder));
     }
-    for (Database* other : others) {
-        if (other->isConnected()) {
-            try {
-                other->ensureAttached(base);
-            } catch (const Error&) {
-            }
-        }
-    }
 }
 
 void Query::saveSqlText(const QString& fileName) const

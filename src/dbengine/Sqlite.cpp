@@ -55,12 +55,37 @@ void fail(sqlite3* conn, int rc, const QString& sql)
     throw Error(msg, code, sql);
 }
 
+void setTableResolver(sqlite3* conn, TableResolver* resolver)
+{
+    sqlite3_set_clientdata(conn, "engine_table_resolver", resolver, nullptr);
+}
+
+sqlite3_stmt* prepareOne(sqlite3* conn, const char* sql, int length, const char** tail, const QString& fullSql)
+{
+    static const QString missing = QStringLiteral("no such table: ");
+    // Tables are attached when a statement first names them, so a connection
+    // to a folder of many encrypted tables pays their key derivation only for
+    // the tables it uses.
+    for (int attempt = 0;; ++attempt) {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v3(conn, sql, length, 0, &st, tail);
+        if (rc == SQLITE_OK)
+            return st;
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(conn));
+        auto* resolver = static_cast<TableResolver*>(sqlite3_get_clientdata(conn, "engine_table_resolver"));
+        if (resolver && attempt < 125 && msg.startsWith(missing)) {
+            const QString name = msg.mid(missing.size());
+            if (!name.contains('.') && (*resolver)(name))
+                continue;
+        }
+        fail(conn, rc, fullSql);
+    }
+}
+
 Stmt::Stmt(sqlite3* conn, const QString& sql) : db(conn), text(sql)
 {
     QByteArray utf = sql.toUtf8();
-    int rc = sqlite3_prepare_v3(db, utf.constData(), int(utf.size()), 0, &st, nullptr);
-    if (rc != SQLITE_OK)
-        fail(db, rc, sql);
+    st = prepareOne(db, utf.constData(), int(utf.size()), nullptr, sql);
 }
 
 Stmt::~Stmt()
@@ -190,16 +215,6 @@ QVariant Stmt::value(int i, FieldType t) const
 
 void exec(sqlite3* conn, const QString& sql, const QVariantList& params)
 {
-    if (params.isEmpty()) {
-        char* err = nullptr;
-        int rc = sqlite3_exec(conn, sql.toUtf8().constData(), nullptr, nullptr, &err);
-        if (rc != SQLITE_OK) {
-            QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
-            sqlite3_free(err);
-            throw Error(msg, sqlite3_extended_errcode(conn), sql);
-        }
-        return;
-    }
     Stmt s(conn, sql);
     s.bindAll(params);
     while (s.step()) {

@@ -9,12 +9,22 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace db::sq {
+
+// Attaches a table that a statement names but the connection does not see yet;
+// true when it did (the statement is then prepared again).
+using TableResolver = std::function<bool(const QString& tableName)>;
+void setTableResolver(sqlite3* conn, TableResolver* resolver);   // owned by the caller; nullptr clears
+
+// Prepares the first statement of [sql, sql + length), attaching missing tables
+// through the connection's resolver; `tail` receives the rest. Throws db::Error.
+sqlite3_stmt* prepareOne(sqlite3* conn, const char* sql, int length, const char** tail, const QString& fullSql);
 
 // A prepared statement that is finalized with its owner. A statement never stays
 // open between calls of the engine: callers step it within one function.
@@ -45,7 +55,7 @@ private:
     QString text;
 };
 
-// Runs one or more statements that return no rows.
+// Runs one statement, stepping through any rows it returns.
 void exec(sqlite3* conn, const QString& sql, const QVariantList& params = {});
 // The first column of the first row (null QVariant when no row).
 QVariant scalar(sqlite3* conn, const QString& sql, const QVariantList& params = {});

@@ -212,14 +212,6 @@ void Table::copyTo(const QString& folder, const QString& newName)
         throw;
     }
     guard.reset();
-    for (Database* other : others) {
-        if (other->isConnected()) {
-            try {
-                other->ensureAttached(newBase);
-            } catch (const Error&) {
-            }
-        }
-    }
 }
 
 void Table::repair(bool forceIndexRebuild)

@@ -62,6 +62,18 @@ TEST_F(QueryTest, ParametersAreBoundByName)
     EXPECT_EQ(query.fieldByName("ReferenceNum").asInteger(), 2);
 }
 
+TEST_F(QueryTest, StatementsSeeEveryTableOfTheFolder)
+{
+    Database fresh(session, "dbnFresh");
+    fresh.setDirectory(path());
+    Query q;
+    q.setDatabase(&fresh);
+    q.setSql({"SELECT t.Title, p.Part FROM Titles t INNER JOIN Parts p ON p.ReferenceNum = t.ReferenceNum",
+              "WHERE p.ReferenceNum IN (SELECT ReferenceNum FROM Titles WHERE Composer = 'Mozart') ORDER BY p.Part"});
+    q.open();
+    EXPECT_EQ(column(q, "Part"), QStringList({"Horn in F", "Violin I"}));
+}
+
 TEST_F(QueryTest, ErrorsCarryTheEnginesMessage)
 {
     query.setSql({"select * from NoSuchTable"});
