@@ -349,6 +349,40 @@ TEST_F(DataSetTest, DetailShowsTheMastersRowsAndNewRowsTakeTheLink)
     EXPECT_EQ(detail.recordCount(), 6);
 }
 
+TEST_F(DataSetTest, LinksOnSeveralFieldsToDifferentlyNamedDetailFields)
+{
+    createTitles(SomeTitles);
+    TableDef rental;
+    rental.name = "Rental";
+    rental.fields = {{"TitleNum", FieldType::Integer}, {"Dealer", FieldType::Integer}, {"Due", FieldType::Date}};
+    database->createTable(rental);
+    database->execSql("INSERT INTO Rental VALUES (1, NULL, '2024-01-01')");
+    database->execSql("INSERT INTO Rental VALUES (1, 7, '2024-02-01')");
+    auto master = openTable("Titles");
+    DataSource src(master.get(), false);
+    Table detail;
+    detail.setDatabase(database.get());
+    detail.setTableName("Rental");
+    detail.setMasterSource(&src);
+    detail.setMasterFields("ReferenceNum;CompositionYear");   // no such master field
+    EXPECT_THROW(detail.open(), Error);
+    detail.setMasterFields("ReferenceNum;ReferenceNum");
+    detail.setDetailFields("TitleNum;Dealer");
+    detail.open();
+    EXPECT_EQ(detail.recordCount(), 0);
+    master->edit();
+    master->fieldByName("ReferenceNum").setValue(7);
+    master->post();
+    master->locate("ReferenceNum", 7);
+    EXPECT_EQ(detail.recordCount(), 0);
+    database->execSql("INSERT INTO Rental VALUES (7, 7, '2024-03-01')");
+    detail.refresh();
+    EXPECT_EQ(column(detail, "Due"), QStringList({"2024-03-01"}));
+    detail.append();
+    EXPECT_EQ(detail.fieldByName("TitleNum").asInteger(), 7);
+    EXPECT_EQ(detail.fieldByName("Dealer").asInteger(), 7);
+}
+
 TEST_F(DataSetTest, SignalsAnnounceStateRowsAndFields)
 {
     createTitles(SomeTitles);
