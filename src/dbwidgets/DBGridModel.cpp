@@ -18,6 +18,16 @@ bool sameValue(const QVariant& a, const QVariant& b)
     return a.toString() == b.toString();
 }
 
+// The cursor's 1-based position, 0 when it cannot be told: a slot must not throw.
+int cursorPosition(const db::DataSet& ds)
+{
+    try {
+        return ds.recNo();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 } // namespace
 
 DBGridModel::DBGridModel(DataLink* l, QObject* parent) : QAbstractTableModel(parent), link(l)
@@ -71,8 +81,8 @@ void DBGridModel::reload()
     if (ds) {
         platform::guarded([&] { count = ds->recordCount(); });
         if (lastState == db::DataSetState::Insert)
-            insertAt = qBound(0, ds->eof() ? count : (ds->recNo() > 0 ? ds->recNo() - 1 : count), count);
-        lastCurrent = insertAt >= 0 ? insertAt : ds->recNo() - 1;
+            insertAt = count;
+        lastCurrent = insertAt >= 0 ? insertAt : cursorPosition(*ds) - 1;
     }
     endResetModel();
     emit cursorRowChanged(lastCurrent);
@@ -92,7 +102,7 @@ void DBGridModel::onStateChanged()
     lastState = st;
     if (st == db::DataSetState::Insert) {
         // A new row sits before the cursor's row, or after the last row when appended.
-        const int pos = ds->eof() ? count : (lastCurrent >= 0 ? lastCurrent : count);
+        const int pos = lastCurrent >= 0 ? lastCurrent : count;
         beginInsertRows({}, pos, pos);
         insertAt = pos;
         endInsertRows();
@@ -102,6 +112,12 @@ void DBGridModel::onStateChanged()
         touchRow(lastCurrent);
         emit cursorRowChanged(lastCurrent);
         return;
+    }
+    if (st == db::DataSetState::Browse && windows.size()) {
+        // A saved change may have moved the row within the order: read every row again.
+        windows.clear();
+        if (rowCount() && !cols.isEmpty())
+            emit dataChanged(index(0, 0), index(rowCount() - 1, int(cols.size()) - 1));
     }
     touchRow(lastCurrent);
 }
@@ -115,7 +131,7 @@ void DBGridModel::onRecordChanged()
     if (insertAt >= 0) {
         lastCurrent = insertAt;
     } else {
-        lastCurrent = ds->recNo() - 1;
+        lastCurrent = cursorPosition(*ds) - 1;
         // The row may have been re-read: drop its cached window.
         if (lastCurrent >= 0)
             windows.remove(lastCurrent / WindowSize);

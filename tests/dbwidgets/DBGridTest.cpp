@@ -97,6 +97,27 @@ TEST_F(DBGridTest, CurrentRowIsTheCursorBothWays)
     EXPECT_EQ(current("Composer"), "Brahms");
     QTest::keyClick(grid->cellEditor(), Qt::Key_Down);
     EXPECT_EQ(current("Composer"), "Mozart");
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Tab);
+    EXPECT_EQ(grid->currentIndex().column(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+}
+
+TEST_F(DBGridTest, SavedChangeThatMovesTheRowShowsTheNewOrder)
+{
+    // More rows than one window, so that the row leaves the window it was read in.
+    QList<TitleRow> rows;
+    for (int i = 0; i < 70; ++i)
+        rows << TitleRow{i + 1, QString("C%1").arg(i, 2, 10, QChar('0')), "T"};
+    createTitleList(rows);
+    bind(false);
+    grid->viewport()->grab();
+    titles->edit();
+    titles->fieldByName("Composer").setValue("Z");
+    grid->viewport()->grab();   // painted while edited: the rows around it are cached
+    titles->post();
+    EXPECT_EQ(grid->value(0, "Composer").toString(), "C01");
+    EXPECT_EQ(grid->value(69, "Composer").toString(), "Z");
+    EXPECT_EQ(grid->currentRow(), 69);
 }
 
 TEST_F(DBGridTest, TypingEditsABrowsingRowOnlyWithAutoEdit)
