@@ -180,7 +180,6 @@ void TdmTamblorMain::createComponents()
 
     qrySheetMusicMain = workQuery("qrySheetMusicMain", dsSheetMusicMain);
     qrySheetMusicMain->setSql({"select  *  from SheetMusicMain ", "where Composer = :Composer"});
-    qrySheetMusicMain->setParam(QStringLiteral("Composer"), QString());
     qrySheetMusicDetail = workQuery("qrySheetMusicDetail", dsSheetMusicDetail);
     qrySMCheckedOut = workQuery("qrySMCheckedOut", dsSMCheckedOut);
     qryBorrowers = workQuery("qryBorrowers", dsBorrowers);
