@@ -37,6 +37,8 @@ GridColumn::Editor effectiveEditor(const GridColumn& c, db::FieldType type)
 }
 
 const char* const EnteredProperty = "dbwEntered";
+const char* const RowProperty = "dbwRow";
+const char* const ColumnProperty = "dbwColumn";
 
 QString editorText(QWidget* editor)
 {
@@ -120,6 +122,9 @@ public:
         }
         editor->setObjectName(c.editorName.isEmpty() ? QStringLiteral("cellEditor") : c.editorName);
         editor->setProperty(EnteredProperty, false);
+        // Events of the editor belong to its own cell, even once the grid's current cell has moved on.
+        editor->setProperty(RowProperty, index.row());
+        editor->setProperty(ColumnProperty, index.column());
         grid->openEditor = editor;
         return editor;
     }
@@ -187,7 +192,8 @@ protected:
         auto* editor = qobject_cast<QWidget*>(o);
         if (!editor)
             return QStyledItemDelegate::eventFilter(o, e);
-        const int col = grid->currentIndex().column();
+        const int col = editor->property(ColumnProperty).isValid() ? editor->property(ColumnProperty).toInt() : -1;
+        const int row = editor->property(RowProperty).toInt();
         const GridColumn* c = col >= 0 && col < grid->gm->columns().size() ? &grid->gm->column(col) : nullptr;
         switch (e->type()) {
         case QEvent::KeyPress: {
@@ -213,8 +219,9 @@ protected:
                 editor->setProperty(EnteredProperty, false);
                 if (c && c->onExit) {
                     const QString text = editorText(editor);
-                    // The exit handler may change the row; write the cell first.
-                    setModelData(editor, grid->gm, grid->currentIndex());
+                    // The exit handler may change the row; write the cell first, while it is still the cursor's row.
+                    if (row == grid->gm->currentRow())
+                        setModelData(editor, grid->gm, grid->gm->index(row, col));
                     platform::guarded([&] { c->onExit(text); });
                 }
             }
@@ -480,6 +487,8 @@ bool DBGrid::isCheckColumn(int column) const
 
 void DBGrid::syncCurrent()
 {
+    if (moving)
+        return;   // the user's own move: the grid already shows where the cursor is going
     const int row = gm->currentRow();
     const QModelIndex cur = currentIndex();
     if (row < 0 || row >= gm->rowCount()) {
@@ -503,12 +512,14 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
             const int cursor = gm->currentRow();
             // Rows below a row being inserted sit one further down in the grid.
             const int dsRow = cursor >= 0 && ds->state() == db::DataSetState::Insert && target > cursor ? target - 1 : target;
+            moving = true;
             platform::guarded([&] { ds->setRecNo(dsRow + 1); });
+            moving = false;
         }
         if (currentIndex().row() != gm->currentRow())
             syncCurrent();
     }
-    if (current.isValid() && contains(QApplication::focusWidget()))
+    if (!syncing && current.isValid() && contains(QApplication::focusWidget()))
         openCellEditor();
 }
 
@@ -525,7 +536,9 @@ void DBGrid::openCellEditor()
 void DBGrid::focusInEvent(QFocusEvent* e)
 {
     QTableView::focusInEvent(e);
-    openCellEditor();
+    // A mouse press opens the editor of the cell it lands on, not of the cell it leaves.
+    if (e->reason() != Qt::MouseFocusReason)
+        openCellEditor();
 }
 
 bool DBGrid::handleGridKey(QKeyEvent* e)

@@ -108,6 +108,7 @@ private:
     bool kbInsert = true;
     bool kbDelete = true;
     bool syncing = false;
+    bool moving = false;
     QStringList widthFields;      // the columns the stored widths belong to
     QList<int> widths;
 };

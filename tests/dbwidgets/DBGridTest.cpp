@@ -335,3 +335,25 @@ TEST_F(DBGridTest, HundredThousandRowsOpenAndScrollWithoutReadingThemAll)
     EXPECT_LT(grid->gridModel()->rowsRead(), 500);
     grid->setDataSource(nullptr);
 }
+
+TEST_F(DBGridTest, CellEnterAndExitEventsGetTheCellsOwnText)
+{
+    createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}}, true);
+    bind(true);
+    QStringList events;
+    QList<GridColumn> cols = grid->columns();
+    cols[1].editorName = "dbedTitle";
+    cols[1].onEnter = [&](const QString& text) { events << "enter " + text; };
+    cols[1].onExit = [&](const QString& text) { events << "exit " + text; };
+    grid->setColumns(cols);
+
+    clickCell(0, 1);
+    ASSERT_EQ(grid->cellEditor()->objectName(), "dbedTitle");
+    QTest::keyClick(grid->cellEditor(), Qt::Key_End);
+    typeInCell("s");
+    clickCell(1, 0);   // another cell of another row: the exit still names the title cell
+    EXPECT_EQ(events, QStringList({"enter Air", "exit Airs"}));
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 0));
+    titles->first();
+    EXPECT_EQ(current("Title"), "Airs");   // leaving the row saved it
+}
