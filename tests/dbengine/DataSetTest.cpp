@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "dbengine/DataSource.h"
+#include "dbengine/Query.h"
 
 #include <QSignalSpy>
 
@@ -464,4 +465,34 @@ TEST_F(DataSetTest, DeclaredFieldsRestrictTheColumnsAndMustExist)
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), "Field 'Nationality' not found");
     }
+}
+
+TEST_F(DataSetTest, APostThatFailsKeepsTheEditForAnotherTry)
+{
+    createTitles(SomeTitles);
+    auto t = openTable("Titles");
+    t->edit();
+    t->fieldByName("Title").setValue("kept");
+
+    // Another workstation holds the table file for writing.
+    Database other(session, "dbnWriter");
+    other.setDirectory(path());
+    Query blocker;
+    blocker.setDatabase(&other);
+    other.ensureAttached("Titles");
+    blocker.setSql({"BEGIN IMMEDIATE"});
+    blocker.execute();
+    try {
+        t->post();
+        FAIL() << "post went through a held write lock";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("locked")) << e.message().toStdString();
+    }
+    EXPECT_EQ(t->state(), DataSetState::Edit);
+    EXPECT_EQ(t->fieldByName("Title").asString(), "kept");
+    blocker.setSql({"ROLLBACK"});
+    blocker.execute();
+    t->post();
+    auto check = openTable("Titles");
+    EXPECT_EQ(check->fieldByName("Title").asString(), "kept");
 }
