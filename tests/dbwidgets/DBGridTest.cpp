@@ -2,8 +2,10 @@
 
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBGridModel.h"
+#include "dbwidgets/DateEdit.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -162,7 +164,9 @@ TEST_F(DBGridTest, UnchangedInsertIsDroppedWhenTheFocusLeavesAndAChangedOneIsPos
     other->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(titles->state(), db::DataSetState::Insert);   // changed: kept for the user to save
-    titles->post();
+    grid->setFocus();
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Down);     // moving to another row saves it
+    EXPECT_EQ(titles->state(), db::DataSetState::Browse);
     EXPECT_EQ(titles->recordCount(), 3);
     EXPECT_EQ(grid->model()->rowCount(), 3);
 }
@@ -356,4 +360,42 @@ TEST_F(DBGridTest, CellEnterAndExitEventsGetTheCellsOwnText)
     EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 0));
     titles->first();
     EXPECT_EQ(current("Title"), "Airs");   // leaving the row saved it
+}
+
+TEST_F(DBGridTest, InCellEditorsFollowTheColumnKind)
+{
+    createTitleList({{1, "Bach", "Air"}}, true);
+    dsTitles->setAutoEdit(true);
+    grid->setDataSource(dsTitles.get());
+    GridColumn year = col("CompositionYear", "CompositionYear", 4);
+    year.mask = "#[#][#][#]";
+    GridColumn grouping = col("Title", "Grouping", 25);
+    grouping.editor = GridColumn::Editor::ComboBox;
+    grouping.items = {"Strings", "Brass", "Winds"};
+    grid->setColumns({year, grouping, col("DueDate", "Due", 10), col("Rental", "Rental", 5)});
+    showAndFocus(window, grid);
+
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    typeInCell("19x995");
+    EXPECT_EQ(current("CompositionYear"), "1999");
+
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    auto* combo = qobject_cast<QComboBox*>(grid->cellEditor());
+    ASSERT_NE(combo, nullptr);
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    EXPECT_EQ(items, QStringList({"Brass", "Strings", "Winds"}));
+    combo->setEditText("Percussion");   // free text is taken as typed
+    EXPECT_EQ(current("Title"), "Percussion");
+
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    auto* date = qobject_cast<dbw::DateEdit*>(grid->cellEditor());
+    ASSERT_NE(date, nullptr);
+    EXPECT_TRUE(date->isEmpty());
+    date->setNullableDate(QDate(2026, 5, 4));
+    EXPECT_EQ(titles->fieldByName("DueDate").asDate(), QDate(2026, 5, 4));
+
+    grid->setCurrentIndex(grid->model()->index(0, 3));
+    EXPECT_EQ(grid->cellEditor(), nullptr);   // a check box cell toggles on a click, without an editor
 }
