@@ -647,9 +647,12 @@ struct DataSetPrivateAccess {
         for (int i = 0; i < ds.d->defs.size(); ++i) {
             QVariant v = ds.d->vals[i];
             if (ds.d->defs[i].type == FieldType::AutoInc && v.isNull()) {
-                v = sq::scalar(c, QString("SELECT ifnull(max(%1), 0) + 1 FROM %2")
-                                      .arg(sq::ident(ds.d->columns[i]), ds.relationName()));
-                ds.d->vals[i] = int(v.toLongLong());
+                // Numbered inside the INSERT itself, so the statement that reads
+                // the highest number already holds the table's write lock.
+                cols << sq::ident(ds.d->columns[i]);
+                marks << QString("(SELECT ifnull(max(%1), 0) + 1 FROM %2)")
+                             .arg(sq::ident(ds.d->columns[i]), ds.relationName());
+                continue;
             }
             if (v.isNull())
                 continue;

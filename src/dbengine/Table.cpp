@@ -262,6 +262,10 @@ void Table::importText(const QString& fileName, const TextFormat& format)
     } restore{conn, cachePragma + " = " + cacheBefore.toString()};
     // All rows or none: a bad value anywhere leaves the table as it was.
     sq::Transaction tx(conn);
+    // Take the table's write lock before reading its highest number: a read
+    // lock held while waiting to write could never be granted the write.
+    if (autoInc >= 0)
+        sq::exec(conn, "DELETE FROM " + relation + " WHERE 0");
     qint64 nextAuto = autoInc < 0 ? 0
                                   : sq::scalar(conn, QString("SELECT ifnull(max(%1), 0) + 1 FROM %2")
                                                          .arg(sq::ident(fields[autoInc].name), relation))
