@@ -86,7 +86,7 @@ NavigatorButton* DBNavigator::addButton(NavButton kind, const QString& caption, 
     connect(b, &QToolButton::clicked, this, [this, b] { press(b); });
     box->insertWidget(box->count() - 1, b);
     list << b;
-    applyLook(b);
+    updateGlyph(b);
     updateButtons();
     return b;
 }
@@ -127,14 +127,14 @@ void DBNavigator::setShowCaptions(bool on)
 {
     captions = on;
     for (NavigatorButton* b : list)
-        applyLook(b);
+        updateGlyph(b);
 }
 
 void DBNavigator::setImageList(const QList<QIcon>& imgs)
 {
     images = imgs;
     for (NavigatorButton* b : list)
-        applyLook(b);
+        updateGlyph(b);
 }
 
 void DBNavigator::setFlat(bool on)
@@ -143,7 +143,7 @@ void DBNavigator::setFlat(bool on)
         b->setAutoRaise(on);
 }
 
-void DBNavigator::applyLook(NavigatorButton* b)
+void DBNavigator::updateGlyph(NavigatorButton* b)
 {
     QIcon icon;
     if (b->imageIndex() >= 0 && b->imageIndex() < images.size())

@@ -54,11 +54,11 @@ public:
     void saveBookmark();                                 // for Restore Bookmark
 
     void press(NavigatorButton* b);
+    void updateGlyph(NavigatorButton* b);
     void updateButtons();
 
 private:
     void runAction(NavButton kind);
-    void applyLook(NavigatorButton* b);
     db::DataSet* activeDataSet() const;
 
     DataLink* link;

@@ -1,5 +1,7 @@
 #include "dbwidgets/NavigatorButton.h"
 
+#include "dbwidgets/DBNavigator.h"
+
 namespace dbw {
 
 namespace {
@@ -59,6 +61,13 @@ void NavigatorButton::setStateEnabled(bool on)
 {
     stateOn = on;
     setEnabled(stateOn && !sticky);
+}
+
+void NavigatorButton::setImageIndex(int index)
+{
+    image = index;
+    if (auto* nav = qobject_cast<DBNavigator*>(parentWidget()))
+        nav->updateGlyph(this);
 }
 
 void NavigatorButton::setCaption(const QString& caption)

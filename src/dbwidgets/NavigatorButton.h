@@ -26,7 +26,7 @@ public:
 
     void setStickyDisabled(bool on);
     bool isStickyDisabled() const { return sticky; }
-    void setImageIndex(int index) { image = index; }   // glyph from the navigator's image list; -1: the built-in one
+    void setImageIndex(int index);                      // glyph from the navigator's image list; -1: the built-in one
     int imageIndex() const { return image; }
     void setCaption(const QString& caption);
     QString caption() const { return captionText; }

@@ -69,7 +69,12 @@ TEST_F(DBNavigatorTest, HandlerRunsBeforeTheActionAndCanStopIt)
 TEST_F(DBNavigatorTest, CustomButtonRunsOnlyItsHandler)
 {
     int runs = 0;
-    nav.addCustomButton("nbNew", "New", [&](bool&) { ++runs; });
+    QPixmap plus(16, 16);
+    plus.fill(Qt::green);
+    nav.setImageList({QIcon(plus)});   // glyphs from the window's image list
+    dbw::NavigatorButton* custom = nav.addCustomButton("nbNew", "New", [&](bool&) { ++runs; });
+    custom->setImageIndex(0);
+    EXPECT_EQ(custom->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::green));
     press("nbNew");
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(titles->state(), db::DataSetState::Browse);

@@ -176,6 +176,11 @@ TEST_F(DemoFormTest, EveryControlShowsTheCurrentRow)
     EXPECT_EQ(form->tree->topLevelItemCount(), 3);
     EXPECT_EQ(form->nav->button("nbPost")->text(), "Save");
 
+    int doubleClicks = 0;
+    form->cbComposer->onDoubleClick = [&] { ++doubleClicks; };
+    QTest::mouseDClick(form->cbComposer->lineEdit(), Qt::LeftButton);
+    EXPECT_EQ(doubleClicks, 1);
+
     QTest::mouseClick(form->nav->button("nbNext"), Qt::LeftButton);
     EXPECT_EQ(form->grid->currentRow(), 1);
     EXPECT_EQ(form->edTitle->text(), "Missa");
