@@ -75,7 +75,7 @@ public:
         edTitle->setDataSource(titles);
         edTitle->setDataField("Title");
         edYear = new DBEdit(details);
-        edYear->setObjectName("wwDBEdit1");
+        edYear->setObjectName("dbedCompositionYear");
         edYear->setDataSource(titles);
         edYear->setDataField("CompositionYear");
         edYear->setMask("#[#][#][#]");
@@ -90,11 +90,11 @@ public:
         chkRental->setDataSource(titles);
         chkRental->setDataField("Rental");
         dtDue = new DBDateEdit(details);
-        dtDue->setObjectName("wwDBDateTimePicker1");
+        dtDue->setObjectName("dtpDueDate");
         dtDue->setDataSource(titles);
         dtDue->setDataField("DueDate");
         panel = new RecordViewPanel(details);
-        panel->setObjectName("wwRecordViewPanel1");
+        panel->setObjectName("rvpTitle");
         panel->setLayoutStyle(RecordViewPanel::Layout::Grid, 2);
         panel->setReadOnly(true);
         RecordViewField ref;
