@@ -38,8 +38,21 @@ QString DBEdit::dataField() const
 
 void DBEdit::setMask(const QString& picture)
 {
-    hasMask = !picture.isEmpty();
-    setValidator(hasMask ? new MaskValidator(InputMask(picture), this) : nullptr);
+    mask = picture;
+    applyValidator();
+}
+
+void DBEdit::applyValidator()
+{
+    db::Field* f = link->boundField();
+    const db::FieldType type = f ? f->type() : db::FieldType::String;
+    // showField runs at every move: build the validator only when the mask or the field's type changed.
+    const QString key = mask + QLatin1Char('/') + QString::number(int(type));
+    if (key == validatedFor)
+        return;
+    validatedFor = key;
+    delete validator();
+    setValidator(MaskValidator::forField(type, mask, this));
 }
 
 void DBEdit::showField()
@@ -48,7 +61,8 @@ void DBEdit::showField()
     const QString t = f ? fieldText(f->type(), f->value()) : QString();
     if (t != text())
         setText(t);
-    if (f && !hasMask && (f->type() == db::FieldType::String || f->type() == db::FieldType::FixedChar) && f->size() > 0)
+    applyValidator();
+    if (f && mask.isEmpty() && (f->type() == db::FieldType::String || f->type() == db::FieldType::FixedChar) && f->size() > 0)
         setMaxLength(f->size());
 }
 

@@ -27,9 +27,11 @@ public:
 private:
     void showField();
     void write();
+    void applyValidator();
 
     DataLink* link;
-    bool hasMask = false;
+    QString mask;
+    QString validatedFor;
 };
 
 } // namespace dbw

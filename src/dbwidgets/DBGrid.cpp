@@ -105,10 +105,7 @@ public:
             auto* le = new QLineEdit(parent);
             db::DataSet* ds = grid->link->dataSet();
             const int fi = m->fieldIndex(index.column());
-            if (!c.mask.isEmpty())
-                le->setValidator(new MaskValidator(InputMask(c.mask), le));
-            else if (type == db::FieldType::Integer)
-                le->setValidator(new MaskValidator(InputMask("{-#*#,#*#}"), le));
+            le->setValidator(MaskValidator::forField(type, c.mask, le));
             if (ds && fi >= 0 && (type == db::FieldType::String || type == db::FieldType::FixedChar)
                 && ds->field(fi).size() > 0)
                 le->setMaxLength(ds->field(fi).size());
@@ -450,8 +447,13 @@ CellStyle DBGrid::cellStyle(int row, int column) const
     s.foreground = palette().color(highlighted ? QPalette::HighlightedText : QPalette::Text);
     s.background = palette().color(highlighted ? QPalette::Highlight
                                                : (alternatingRowColors() && row % 2 ? QPalette::AlternateBase : QPalette::Base));
-    if (onCellStyle && column >= 0 && column < gm->columnCount())
-        onCellStyle(gm->fieldName(column), row, highlighted, gm->value(row, column), s);
+    if (onCellStyle && column >= 0 && column < gm->columnCount()) {
+        try {
+            onCellStyle(gm->fieldName(column), row, highlighted, gm->value(row, column), s);
+        } catch (const std::exception&) {
+            // Painting goes on with the plain style; a message per painted cell would flood the user.
+        }
+    }
     return s;
 }
 

@@ -14,4 +14,13 @@ QValidator::State MaskValidator::validate(QString& input, int&) const
     return Invalid;
 }
 
+MaskValidator* MaskValidator::forField(db::FieldType type, const QString& picture, QObject* parent)
+{
+    if (!picture.isEmpty())
+        return new MaskValidator(InputMask(picture), parent);
+    if (type == db::FieldType::Integer)
+        return new MaskValidator(InputMask("{-#*#,#*#}"), parent);
+    return nullptr;
+}
+
 } // namespace dbw

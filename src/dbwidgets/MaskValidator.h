@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbengine/FieldDef.h"
 #include "dbwidgets/InputMask.h"
 
 #include <QValidator>
@@ -14,6 +15,10 @@ public:
     explicit MaskValidator(const InputMask& mask, QObject* parent = nullptr) : QValidator(parent), m(mask) {}
     const InputMask& mask() const { return m; }
     State validate(QString& input, int& pos) const override;
+
+    // The validator of an edit of a field: its picture when it has one, whole
+    // numbers for integer fields, else none (nullptr).
+    static MaskValidator* forField(db::FieldType type, const QString& picture, QObject* parent);
 
 private:
     InputMask m;
