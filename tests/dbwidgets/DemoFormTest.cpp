@@ -198,6 +198,10 @@ TEST_F(DemoFormTest, BoundControlsEditThroughTheDataSetWithAutoEdit)
     clickBox(form->chkRental);
     form->cbComposer->setEditText("mozart");   // typed in other case: the listed spelling is taken
     form->cbComposer->lineEdit()->editingFinished();
+    EXPECT_EQ(current("Composer"), "Mozart");
+    form->cbComposer->activated(1);            // picked from the drop-down
+    EXPECT_EQ(current("Composer"), "Brahms");
+    form->cbComposer->activated(2);
     form->dtDue->setNullableDate(QDate());
     QTest::mouseClick(form->nav->button("nbPost"), Qt::LeftButton);
 
