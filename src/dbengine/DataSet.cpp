@@ -394,9 +394,7 @@ struct DataSetPrivateAccess {
             c.add("(" + translateCondition(ds.filterText) + ")");
         for (const UserFilterCondition& u : ds.userConditions)
             addUserCondition(ds, c, u);
-        auto link = linkValues(ds);
-        ds.d->linkValues = link.value_or(QVariantList{});
-        ds.d->linkValid = link.has_value();
+        const auto link = linkValues(ds);
         if (!link) {
             c.add("0");
         } else {
@@ -511,9 +509,19 @@ struct DataSetPrivateAccess {
         return rows.front();
     }
 
+    // The master values the rows now read belong to, so that a master's move
+    // re-reads the detail only when they change.
+    static void rememberLink(DataSet& ds)
+    {
+        const auto link = linkValues(ds);
+        ds.d->linkValues = link.value_or(QVariantList{});
+        ds.d->linkValid = link.has_value();
+    }
+
     // Reads the first row of the current order (or the last) without events.
     static void loadEnd(DataSet& ds, bool last)
     {
+        rememberLink(ds);
         ds.d->ahead.clear();
         Clause c = base(ds);
         auto rows = reader(ds).fetch(conn(ds), c, last, last ? 1 : ReadAhead);
@@ -558,6 +566,7 @@ struct DataSetPrivateAccess {
     // Re-reads the current row, or the nearest following one when it vanished.
     static void reposition(DataSet& ds)
     {
+        rememberLink(ds);
         ds.d->ahead.clear();
         if (!ds.d->hasRow) {
             loadEnd(ds, false);
@@ -602,14 +611,14 @@ struct DataSetPrivateAccess {
             return;
         loadEnd(det, false);
         emit det.rowsChanged();
-        emit det.currentChanged();
-        afterChangeOfDetails(det);
+        announceMove(det);
     }
 
+    // Details follow first, so a receiver of the move sees them on the new row.
     static void announceMove(DataSet& ds)
     {
-        emit ds.currentChanged();
         afterChangeOfDetails(ds);
+        emit ds.currentChanged();
     }
 
     static void call(const DataSet::Event& e, DataSet& ds)
@@ -834,8 +843,7 @@ void DataSet::open()
     emit activeChanged(true);
     emit stateChanged(currentState);
     emit rowsChanged();
-    emit currentChanged();
-    DataSetPrivateAccess::afterChangeOfDetails(*this);
+    DataSetPrivateAccess::announceMove(*this);
     DataSetPrivateAccess::call(afterOpen, *this);
 }
 
@@ -872,8 +880,7 @@ void DataSet::close()
     emit activeChanged(false);
     emit layoutChanged();
     emit rowsChanged();
-    emit currentChanged();
-    DataSetPrivateAccess::afterChangeOfDetails(*this);
+    DataSetPrivateAccess::announceMove(*this);
     DataSetPrivateAccess::call(afterClose, *this);
 }
 

@@ -325,7 +325,12 @@ TEST_F(DataSetTest, DetailShowsTheMastersRowsAndNewRowsTakeTheLink)
     detail.setMasterFields("ReferenceNum");
     detail.open();
     EXPECT_EQ(column(detail, "Part"), QStringList({"Flute", "Violin"}));
+    QStringList seen;   // what a receiver of the master's move finds in the detail
+    QObject::connect(master.get(), &DataSet::currentChanged, &detail, [&] {
+        seen << QString::number(detail.recordCount()) + ":" + detail.fieldByName("Part").asString();
+    });
     master->next();
+    EXPECT_EQ(seen, QStringList({"1:Oboe"}));
     EXPECT_EQ(column(detail, "Part"), QStringList({"Oboe"}));
 
     detail.insert();
