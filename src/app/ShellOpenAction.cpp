@@ -7,7 +7,7 @@
 
 ShellOpenAction::ShellOpenAction(const QString& caption, QObject* parent) : QAction(caption, parent)
 {
-    // Nothing opening is worth saying: a desktop may know no program for the file's type.
+    // A desktop may know no program for the file's type; silence would look like success.
     connect(this, &QAction::triggered, this, [this] {
         if (!execute()) platform::showError("Unable to open " + QDir::toNativeSeparators(targetPath));
     });

@@ -46,6 +46,4 @@ struct TableDef {
     bool encrypted = true;        // keyed with the session's password when true
 };
 
-QString fieldTypeName(FieldType t);
-
 } // namespace db
