@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/ProgramEnd.h"
+#include "app/TamblorProgram.h"
+#include "app/TfrmMain.h"
+#include "data/TdmTamblorMain.h"
+#include "security/LibraryFixture.h"
+#include "security/TfrmCustomLogin.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+
+// A library, its two data modules and (through `login`) the main window.
+class AppFixture : public LibraryFixture {
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        QDir().mkpath(platform::mapWindowsPath("c:\\temp"));
+        platform::setShellOpenHandler([this](const QString& target) {
+            opened << target;
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        TamblorProgram::finish();
+        platform::setShellOpenHandler({});
+        LibraryFixture::TearDown();
+    }
+
+    void answerLogin(const QString& user, const QString& password)
+    {
+        script.answerDialog([user, password](QDialog& d) {
+            auto& form = dynamic_cast<TfrmCustomLogin&>(d);
+            form.edUserID->setText(user);
+            form.edPassword->setText(password);
+            form.OKBtn->click();
+            return form.result();
+        });
+    }
+
+    void answerCancel()
+    {
+        script.answerDialog([](QDialog& d) {
+            dynamic_cast<TfrmCustomLogin&>(d).CancelBtn->click();
+            return d.result();
+        });
+    }
+
+    void createModules()
+    {
+        if (!dmTamblorMain) dmTamblorMain = new TdmTamblorMain;
+        if (!dmSecurity) dmSecurity = new TdmSecurity;
+    }
+
+    // Creates the main window after the scripted log-in answers.
+    void createMain()
+    {
+        createModules();
+        frmMain = new TfrmMain;
+    }
+
+    void loginAs(const QString& user, const QString& password)
+    {
+        answerLogin(user, password);
+        createMain();
+    }
+
+    // Adds accounts through a security module of their own, closed again afterwards.
+    void addUsers(const QList<User>& users)
+    {
+        TdmSecurity s;
+        for (const User& u : users) addUser(s, u);
+        s.closeTables();
+    }
+
+    QString resultsPath() const { return dmTamblorMain->ResultsPath; }
+
+    void setIniLine(const QString& section, const QString& line)
+    {
+        QFile f(programFolder + "/Tamblor.INI");
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(f.readAll());
+        f.close();
+        text.replace("[" + section + "]\n", "[" + section + "]\n" + line + "\n");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+
+    QStringList opened;
+};

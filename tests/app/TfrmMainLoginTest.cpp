@@ -1,0 +1,176 @@
+#include "app/AppFixture.h"
+
+#include <QMenu>
+
+namespace {
+
+const QString Failed =
+    "Login failed. Be sure that the Caps Lock key is off. Please try again or call a system administrator.";
+
+QString disabled(const QString& name)
+{
+    return "The account for " + name + " is diabled. Please contact a system administrator.";
+}
+
+class TfrmMainLoginTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        addUsers({{"dora", "Dora Disabled", "Flute-1", false, {"Clerical"}, {"LibrarianPolicy"}},
+                  {"gus", "Gus Groupless", "Horn-2", true, {}, {"LibrarianPolicy"}},
+                  {"sam", "Sam Student", "Drum-3", true, {"Clerical"}, {"StudentPolicy"}},
+                  {"nina", "Nina Nothing", "Harp-4", true, {"Clerical"}, {}},
+                  {"Carol", "Carol Capital", "Cello-5", true, {"Clerical"}, {"LibrarianPolicy"}}});
+    }
+
+    QDateTime logoutOf(const QString& user)
+    {
+        TdmSecurity s;
+        s.openTables();
+        EXPECT_TRUE(s.tbSEC_Users->locate("UserName", user));
+        return s.tbSEC_Users->fieldByName("LastLogoutDateTime").asDateTime();
+    }
+
+    static bool shown(QWidget* w) { return !w->isHidden(); }
+    static bool shown(QMenu* m) { return m->menuAction()->isVisible(); }
+    static bool shown(QAction* a) { return a->isVisible(); }
+};
+
+TEST_F(TfrmMainLoginTest, SuccessfulLoginSetsUpTheWorkingSession)
+{
+    setIniLine("Startup", "BannerTitle=Riverside Winds");
+    loginAs("admin", AdminPassword);
+    EXPECT_EQ(frmMain->CurrentUserName, "admin");
+    EXPECT_EQ(frmMain->CurrentGroupName, "Administrators");
+    EXPECT_TRUE(frmMain->LoginPassword.isEmpty());
+    EXPECT_EQ(frmMain->ChosenBorrowerNum, -1);
+    EXPECT_EQ(frmMain->LibraryTitle, "Riverside Winds");
+    EXPECT_EQ(frmMain->lblBanner->text(), "Riverside Winds");
+    EXPECT_FALSE(frmMain->AutoEditMode);
+    EXPECT_TRUE(frmMain->AppDir.endsWith('/'));
+    EXPECT_EQ(frmMain->HelpFile, frmMain->AppDir + "Help/TamblorHelp.hlp");
+    EXPECT_TRUE(script.messages().isEmpty());
+    for (QObject* c : std::initializer_list<QObject*>{frmMain->btnLibraryContents, frmMain->btnReservations,
+                                                      frmMain->btnCheckedOutByTitle, frmMain->btnCheckedOutByBorrower})
+        EXPECT_TRUE(shown(static_cast<QWidget*>(c))) << c->objectName().toStdString();
+    EXPECT_TRUE(shown(frmMain->ools1));
+    EXPECT_TRUE(shown(frmMain->UserManager1));
+    EXPECT_FALSE(shown(frmMain->btnReqForCopies));
+}
+
+TEST_F(TfrmMainLoginTest, TriesEndTheProgramAfterThreeFailuresOrACancel)
+{
+    struct Case {
+        const char* name;
+        QList<QPair<QString, QString>> tries;  // an empty user name stands for Cancel
+        QStringList messages;
+        bool loggedIn;
+    } cases[] = {
+        {"three wrong passwords", {{"admin", "x"}, {"admin", "y"}, {"admin", "z"}}, {Failed, Failed, Failed}, false},
+        {"cancel at the second try", {{"nobody", "x"}, {"", ""}}, {Failed}, false},
+        {"disabled counts as a try", {{"dora", "Flute-1"}, {"dora", "Flute-1"}, {"admin", "x"}},
+         {disabled("dora"), disabled("dora"), Failed}, false},
+        {"third try succeeds", {{"dora", "Flute-1"}, {"admin", "x"}, {"admin", AdminPassword}},
+         {disabled("dora"), Failed}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.clear();
+        for (const auto& [user, password] : c.tries) user.isEmpty() ? answerCancel() : answerLogin(user, password);
+        createModules();
+        bool ended = false;
+        try {
+            frmMain = new TfrmMain;
+        } catch (const ProgramEnd&) {
+            ended = true;
+        }
+        EXPECT_EQ(ended, !c.loggedIn);
+        EXPECT_EQ(script.messages(), c.messages);
+        EXPECT_EQ(frmMain != nullptr, c.loggedIn);
+        delete std::exchange(frmMain, nullptr);
+    }
+}
+
+TEST_F(TfrmMainLoginTest, UserInNoGroupIsToldAndWorksWithoutAGroup)
+{
+    loginAs("gus", "Horn-2");
+    EXPECT_EQ(script.messages(), QStringList{"Your user ID, gus, is not a member of an access group.  Log in as "
+                                             "administrator and go to the User Manager to correct this."});
+    EXPECT_EQ(script.shown().last().type, platform::MsgType::Error);
+    EXPECT_EQ(frmMain->CurrentUserName, "gus");
+    EXPECT_TRUE(frmMain->CurrentGroupName.isEmpty());
+    EXPECT_TRUE(shown(frmMain->btnLibraryContents));
+}
+
+TEST_F(TfrmMainLoginTest, PermissionsDecideButtonsAndMenus)
+{
+    loginAs("sam", "Drum-3");
+    EXPECT_TRUE(shown(frmMain->btnReservations));
+    EXPECT_FALSE(shown(frmMain->btnLibraryContents));
+    EXPECT_FALSE(shown(frmMain->btnCheckedOutByTitle));
+    EXPECT_FALSE(shown(frmMain->btnCheckedOutByBorrower));
+    EXPECT_FALSE(shown(frmMain->btnReqForCopies));
+    EXPECT_FALSE(shown(frmMain->ools1));
+    EXPECT_FALSE(shown(frmMain->UserManager1));
+    delete std::exchange(frmMain, nullptr);
+
+    loginAs("nina", "Harp-4");
+    for (QPushButton* b : {frmMain->btnLibraryContents, frmMain->btnReservations, frmMain->btnCheckedOutByTitle,
+                           frmMain->btnCheckedOutByBorrower})
+        EXPECT_FALSE(shown(b)) << b->objectName().toStdString();
+    EXPECT_FALSE(shown(frmMain->ools1));
+    EXPECT_FALSE(shown(frmMain->UserManager1));
+    EXPECT_TRUE(shown(frmMain->File1));
+    EXPECT_TRUE(shown(frmMain->Administration1));
+    EXPECT_TRUE(shown(frmMain->ChangePassword1));
+    EXPECT_TRUE(shown(frmMain->Acknowledgments1));
+}
+
+TEST_F(TfrmMainLoginTest, ClosingRecordsTheLogoutOnlyForAnExactName)
+{
+    loginAs("admin", AdminPassword);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    frmMain->close();
+    EXPECT_FALSE(dmSecurity->tbSEC_Users->isActive());
+    EXPECT_GE(logoutOf("admin"), before);
+    EXPECT_TRUE(script.messages().isEmpty());
+    delete std::exchange(frmMain, nullptr);
+
+    // "Carol" logs in as typed, "carol", which the exact search at closing does not find.
+    loginAs("carol", "Cello-5");
+    EXPECT_EQ(frmMain->CurrentUserName, "carol");
+    frmMain->close();
+    EXPECT_FALSE(logoutOf("Carol").isValid());
+    EXPECT_TRUE(script.messages().isEmpty());
+}
+
+TEST_F(TfrmMainLoginTest, LogoutThatCannotBeWrittenIsReportedAndClosingGoesOn)
+{
+    loginAs("admin", AdminPassword);
+    // Another workstation holds the row in edit mode.
+    TdmSecurity other;
+    other.openTables();
+    ASSERT_TRUE(other.tbSEC_Users->locate("UserName", "admin"));
+    other.tbSEC_Users->edit();
+    frmMain->close();
+    EXPECT_EQ(script.messages(), QStringList{"Unable to record logout information for admin"});
+    EXPECT_FALSE(dmSecurity->tbSEC_Users->isActive());
+    other.tbSEC_Users->cancel();
+    EXPECT_FALSE(logoutOf("admin").isValid());
+}
+
+TEST_F(TfrmMainLoginTest, SecurityTablesThatCannotOpenEndTheProgram)
+{
+    QDir(securityFolder()).removeRecursively();
+    createModules();
+    const int shownBefore = script.messages().size();  // the module's own connection failure
+    EXPECT_GE(shownBefore, 1);
+    EXPECT_THROW(frmMain = new TfrmMain, ProgramEnd);
+    EXPECT_EQ(frmMain, nullptr);
+    EXPECT_GT(script.messages().size(), shownBefore);
+    // The log-in form never appeared.
+    for (const auto& s : script.shown()) EXPECT_NE(s.kind, platform::ScriptedDialogs::Shown::Dialog);
+}
+
+} // namespace
