@@ -5,6 +5,7 @@
 #include "reportengine/PagePainter.h"
 #include "reportengine/Pipeline.h"
 #include "reportengine/Report.h"
+#include "reportengine/ReportError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +70,8 @@ void Generator::run()
         p->open();
 
     Pipeline* master = report.pipeline;
+    if (!master)
+        throw ReportError(QStringLiteral("Report %1 has no master pipeline").arg(report.name));
     master->selectRange();
     if (master->rowCount() == 0) {
         NoDataRequest request;
@@ -95,6 +98,8 @@ void Generator::run()
 
 void Generator::runLayout(Layout& layout, Span span, int depth)
 {
+    if (!layout.pipeline)
+        throw ReportError(QStringLiteral("A layout of report %1 has no data pipeline").arg(report.name));
     Pipeline& p = *layout.pipeline;
     if (depth > 0)
         p.selectRange();
@@ -169,7 +174,9 @@ void Generator::runLayout(Layout& layout, Span span, int depth)
             ++r;
     }
     p.setPosition(n - 1);
-    placeBand(layout.summary, span, depth, -1);
+    // In columns the summary follows the last detail in its column; across the
+    // page it would print over the columns beside it.
+    placeBand(layout.summary, detailSpan, depth, -1);
 }
 
 void Generator::placeBand(Band& band, Span span, int depth, int groupLevel, bool checkFit)

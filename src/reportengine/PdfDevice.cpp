@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 namespace rpt {
 
@@ -16,7 +17,11 @@ constexpr int kResolution = 1200;
 
 void PdfDevice::render(const PageDocument& document, const QString& fileName)
 {
-    QPdfWriter writer(fileName);
+    // Written whole: a failed write leaves an earlier file of that name intact.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportError(QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.errorString()));
+    QPdfWriter writer(&file);
     writer.setResolution(kResolution);
     writer.setCreator(QStringLiteral("Tamblor Folvane"));
     writer.setTitle(document.reportName);
@@ -30,8 +35,8 @@ void PdfDevice::render(const PageDocument& document, const QString& fileName)
     if (!painter.begin(&writer))
         throw ReportError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
     paintPages(painter, writer, document, kResolution, 1, document.pageCount());
-    if (!painter.end())
-        throw ReportError(QStringLiteral("Cannot write file \"%1\"").arg(fileName));
+    if (!painter.end() || !file.commit())
+        throw ReportError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
 }
 
 } // namespace rpt

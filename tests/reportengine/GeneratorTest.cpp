@@ -4,6 +4,7 @@
 #include "reportengine/MemoryDataSource.h"
 #include "reportengine/Pipeline.h"
 #include "reportengine/Report.h"
+#include "reportengine/ReportError.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,46 @@ TEST(GeneratorTest, GrowingMemoPushesSubReportDown)
     EXPECT_EQ(partTexts[1].item->rect.top(), notes[1].item->rect.bottom() + 1 + 2000 + 500);
     EXPECT_EQ(partTexts[1].item->rect.left(), 6350 + 15000);
     EXPECT_EQ(bandOf(doc, partTexts[1]).depth, 1);
+}
+
+TEST(GeneratorTest, MemoInStretchingRegionPushesSubReportAndHiddenRegionLetsItUp)
+{
+    // The listing's notes line: a region that stretches with its memo and hides
+    // without notes, with the parts sub-report placed below it.
+    MemoryDataSource titles({"ReferenceNum", "Notes"},
+                            {{1, QString("many words that wrap ").repeated(12)}, {2, QVariant()}});
+    MemoryDataSource parts({"ReferenceNum", "Part"}, {{1, "Flute"}, {2, "Oboe"}});
+    Pipeline plTitles("plTitles", &titles);
+    Pipeline plParts("plParts", &parts);
+    plParts.setMaster(&plTitles, "ReferenceNum", "ReferenceNum");
+    Report report("rptListing", &plTitles);
+    letterWithMargins(report);
+    report.detail.growing = true;
+    report.detail.height = 20000;
+    auto& main = report.detail.addRegion("regMain", {0, 0, 200000, 5000});
+    main.addLabel("lblMain", "Composer:", {0, 0, 50000, 4000});
+    auto& notes = report.detail.addRegion("regNotes", {0, 5000, 200000, 5000});
+    notes.stretch = true;
+    notes.shiftBelow = &main;
+    notes.onPrint = [&plTitles](Component& c) { c.visible = !plTitles.isNull("Notes"); };
+    notes.addMemo("memNotes", &plTitles, "Notes", {37000, 500, 40000, 4000}).setFont("Arial", 9);
+    auto& sub = report.detail.addSubReport("subParts", &plParts, {0, 12000, 203200, 5000});
+    sub.shiftBelow = &notes;
+    sub.report.detail.height = 5000;
+    sub.report.detail.addDataText("txtPart", &plParts, "Part", {15000, 500, 50000, 4000});
+
+    const PageDocument& doc = report.generate();
+    const auto memo = textsOf(doc, "memNotes");
+    const auto mains = textsOf(doc, "lblMain");
+    const auto partTexts = textsOf(doc, "txtPart");
+    ASSERT_EQ(memo.size(), 1u);
+    ASSERT_EQ(mains.size(), 2u);
+    ASSERT_EQ(partTexts.size(), 2u);
+    EXPECT_GT(memo[0].item->rect.height(), 4 * 4000);
+    // Region bottom (memo bottom + 500 of design padding), the design gap of 2000, then the part line.
+    EXPECT_EQ(partTexts[0].item->rect.top(), memo[0].item->rect.bottom() + 1 + 500 + 2000 + 500);
+    // No notes: the sub-report takes the region's place right below the main block.
+    EXPECT_EQ(partTexts[1].item->rect.top(), mains[1].item->rect.top() + 5000 + 500);
 }
 
 TEST(GeneratorTest, HiddenRegionTakesNoSpace)
@@ -323,6 +364,30 @@ TEST(GeneratorTest, ColumnsFillTopToBottomThenNextSheet)
     }
 }
 
+TEST(GeneratorTest, SummaryOfColumnsFollowsTheLastLabelInItsColumn)
+{
+    MemoryDataSource source({"Composer"});
+    for (int i = 1; i <= 15; ++i)
+        source.append({QStringLiteral("Composer %1").arg(i)});
+    Pipeline pl("plSheetMusicMainResult", &source);
+    Report report("rptLabelsFolders", &pl);
+    report.page.setMargins(12700, 6350, 4826, 0);
+    report.setColumns({4826, 74676, 144526}, 66802);
+    report.detail.height = 25400;
+    report.detail.addDataText("txtComposer", &pl, "Composer", {1588, 0, 62000, 3500});
+    report.summary.height = 5000;
+    report.summary.addLabel("lblEnd", "End", {1588, 0, 60000, 4000});
+
+    const PageDocument& doc = report.generate();
+    ASSERT_EQ(doc.pageCount(), 1);
+    const auto ends = textsOf(doc, "lblEnd");
+    ASSERT_EQ(ends.size(), 1u);
+    // Label 15 is the fifth of the second column; the summary goes below it there,
+    // not across the first column's sixth label.
+    EXPECT_EQ(ends[0].item->rect.left(), 74676 + 1588);
+    EXPECT_EQ(ends[0].item->rect.top(), 12700 + 5 * 25400);
+}
+
 TEST(GeneratorTest, NoDataShowsBoxWhenAskedAndBlankPage)
 {
     struct Case {
@@ -476,6 +541,75 @@ TEST(GeneratorTest, SubReportsNestTwoDeepWithCardAfterEachBorrowerRun)
     const auto parts = textsOf(doc, "txtPart");
     EXPECT_EQ(names[0].item->rect.top(), parts[0].item->rect.top() + 5000);
     EXPECT_EQ(textsOf(doc, "txtTitle")[1].item->rect.top(), names[2].item->rect.top() + 5000);
+}
+
+TEST(GeneratorTest, KeptTogetherGroupOfASubReportMovesWithItsCard)
+{
+    // A borrower's loans and card (a group kept together inside the loan
+    // sub-report) go to the next page whole when they would split.
+    MemoryDataSource titles({"ReferenceNum", "Title"}, {{1, "Overture"}});
+    QList<QVariantList> loanRows;
+    for (int i = 0; i < 20; ++i)
+        loanRows.append({1, 5, QStringLiteral("A%1").arg(i)});
+    for (int i = 0; i < 6; ++i)
+        loanRows.append({1, 7, QStringLiteral("B%1").arg(i)});
+    MemoryDataSource loans({"ReferenceNum", "BorrowerNum", "Part"}, loanRows);
+    MemoryDataSource borrowers({"BorrowerNum", "LastName"}, {{5, "Adams"}, {7, "Baker"}});
+    Pipeline plTitles("plSheetMusicMainResult", &titles);
+    Pipeline plLoans("plSMCheckedOutResult", &loans);
+    Pipeline plBorrowers("plBorrowersResult2", &borrowers);
+    plLoans.setMaster(&plTitles, "ReferenceNum", "ReferenceNum");
+    plBorrowers.setMaster(&plLoans, "BorrowerNum", "BorrowerNum");
+    Report report("rptCheckedOutByTitle", &plTitles);
+    letterWithMargins(report);
+    report.pageHeader.height = 8000;
+    report.pageHeader.addLabel("lblHeader", "Loans", {0, 0, 50000, 5000});
+    report.detail.growing = true;
+    report.detail.height = 12000;
+    report.detail.addDataText("txtTitle", &plTitles, "Title", {0, 0, 50000, 5000});
+    auto& loanSub = report.detail.addSubReport("subLoans", &plLoans, {0, 6000, 203200, 6000});
+    loanSub.report.detail.height = 10000;
+    loanSub.report.detail.addDataText("txtPart", &plLoans, "Part", {0, 0, 50000, 4000});
+    Group& byBorrower = loanSub.report.addGroup("BorrowerNum");
+    byBorrower.keepTogether = true;
+    byBorrower.footer.growing = true;
+    byBorrower.footer.height = 5000;
+    auto& card = byBorrower.footer.addSubReport("subBorrower", &plBorrowers, {0, 0, 203200, 5000});
+    card.report.detail.height = 5000;
+    card.report.detail.addDataText("txtLastName", &plBorrowers, "LastName", {20000, 0, 50000, 4000});
+    report.detail.addLabel("lblAfter", "after", {0, 13000, 50000, 4000}).shiftBelow = &loanSub;
+
+    // Page 1 ends at 266701: Adams's run ends at 231700; Baker's six loans and card need 65000.
+    const PageDocument& doc = report.generate();
+    ASSERT_EQ(doc.pageCount(), 2);
+    const auto parts = textsOf(doc, "txtPart");
+    ASSERT_EQ(parts.size(), 26u);
+    EXPECT_EQ(parts[19].page, 1);
+    EXPECT_EQ(parts[20].page, 2);
+    EXPECT_EQ(parts[20].item->text, "B0");
+    EXPECT_EQ(parts[20].item->rect.top(), kMargin + 8000);
+    const auto cards = textsOf(doc, "txtLastName");
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards[1].page, 2);
+    EXPECT_EQ(cards[1].item->rect.top(), parts[25].item->rect.top() + 10000);
+    const auto after = textsOf(doc, "lblAfter");
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].page, 2);
+    EXPECT_EQ(after[0].item->rect.top(), cards[1].item->rect.top() + 5000 + 1000);
+}
+
+TEST(GeneratorTest, LayoutWithoutPipelineIsAReportError)
+{
+    MemoryDataSource source({"Title"}, {{"A"}});
+    Pipeline pl("plTitles", &source);
+    Report noMaster("rptListing", nullptr);
+    noMaster.detail.height = 5000;
+    EXPECT_THROW(noMaster.generate(), ReportError);
+    Report noDetail("rptListing", &pl);
+    noDetail.detail.height = 5000;
+    noDetail.detail.addSubReport("subParts", nullptr, {0, 0, 100000, 5000}).report.detail.height = 5000;
+    EXPECT_THROW(noDetail.generate(), ReportError);
+    EXPECT_FALSE(source.isOpen());
 }
 
 TEST(GeneratorTest, GeneratedPagesStayUntilReset)
