@@ -37,6 +37,69 @@ const BandRow& bandOf(const PageDocument& doc, const rpttest::Placed& p)
     return doc.pages[p.page - 1].bands[p.item->band];
 }
 
+
+// Titles with notes over their parts, the listing's master and detail pipelines;
+// titles 1 and 2 have one part each.
+struct TitlesWithParts {
+    explicit TitlesWithParts(QList<QVariantList> titleRows) : titles({"ReferenceNum", "Notes"}, std::move(titleRows))
+    {
+        plParts.setMaster(&plTitles, "ReferenceNum", "ReferenceNum");
+        letterWithMargins(report);
+        report.detail.growing = true;
+        report.detail.height = 20000;
+    }
+    // The parts sub-report at `top` in the detail, placed below `above`: one line a part.
+    void addParts(Length top, Component& above)
+    {
+        auto& sub = report.detail.addSubReport("subParts", &plParts, {0, top, 203200, 5000});
+        sub.shiftBelow = &above;
+        sub.report.detail.height = 5000;
+        sub.report.detail.addDataText("txtPart", &plParts, "Part", {15000, 500, 50000, 4000});
+    }
+
+    MemoryDataSource titles;
+    MemoryDataSource parts{{"ReferenceNum", "Part"}, {{1, "Flute"}, {2, "Oboe"}}};
+    Pipeline plTitles{"plTitles", &titles};
+    Pipeline plParts{"plParts", &parts};
+    Report report{"rptListing", &plTitles};
+};
+
+// Titles -> loans (grouped by borrower, kept together) -> the borrower's card in
+// the group footer: the by-title loan report's chain of three pipelines, two
+// sub-reports deep. Borrowers 5 and 7 have cards.
+struct LoansByTitle {
+    LoansByTitle(QList<QVariantList> titleRows, QList<QVariantList> loanRows, Length loanHeight)
+        : titles({"ReferenceNum", "Title"}, std::move(titleRows)),
+          loans({"ReferenceNum", "BorrowerNum", "Part"}, std::move(loanRows))
+    {
+        plLoans.setMaster(&plTitles, "ReferenceNum", "ReferenceNum");
+        plBorrowers.setMaster(&plLoans, "BorrowerNum", "BorrowerNum");
+        letterWithMargins(report);
+        report.detail.growing = true;
+        report.detail.height = 12000;
+        report.detail.addDataText("txtTitle", &plTitles, "Title", {0, 0, 50000, 5000});
+        loanSub = &report.detail.addSubReport("subLoans", &plLoans, {0, 6000, 203200, 6000});
+        Layout& loanLayout = loanSub->report;
+        loanLayout.detail.height = loanHeight;
+        loanLayout.detail.addDataText("txtPart", &plLoans, "Part", {0, 0, 50000, 4000});
+        Group& byBorrower = loanLayout.addGroup("BorrowerNum");
+        byBorrower.keepTogether = true;
+        byBorrower.footer.growing = true;
+        byBorrower.footer.height = 5000;
+        auto& card = byBorrower.footer.addSubReport("subBorrower", &plBorrowers, {0, 0, 203200, 5000});
+        card.report.detail.height = 5000;
+        card.report.detail.addDataText("txtLastName", &plBorrowers, "LastName", {20000, 0, 50000, 4000});
+    }
+
+    MemoryDataSource titles;
+    MemoryDataSource loans;
+    MemoryDataSource borrowers{{"BorrowerNum", "LastName"}, {{5, "Adams"}, {7, "Baker"}}};
+    Pipeline plTitles{"plSheetMusicMainResult", &titles};
+    Pipeline plLoans{"plSMCheckedOutResult", &loans};
+    Pipeline plBorrowers{"plBorrowersResult2", &borrowers};
+    Report report{"rptCheckedOutByTitle", &plTitles};
+    SubReport* loanSub = nullptr;
+};
 } // namespace
 
 TEST(GeneratorTest, BandThatDoesNotFitMovesToNextPageBelowPageHeader)
@@ -110,22 +173,11 @@ TEST(GeneratorTest, PageFooterAnchoredAtBottomWithPageOfCount)
 
 TEST(GeneratorTest, GrowingMemoPushesSubReportDown)
 {
-    MemoryDataSource titles({"ReferenceNum", "Notes"},
-                            {{1, "short"}, {2, QString("many words that wrap ").repeated(12)}, {3, "no parts"}});
-    MemoryDataSource parts({"ReferenceNum", "Part"}, {{1, "Flute"}, {2, "Oboe"}});
-    Pipeline plTitles("plTitles", &titles);
-    Pipeline plParts("plParts", &parts);
-    plParts.setMaster(&plTitles, "ReferenceNum", "ReferenceNum");
-    Report report("rptListing", &plTitles);
-    letterWithMargins(report);
-    report.detail.growing = true;
-    report.detail.height = 20000;
-    auto& memo = report.detail.addMemo("memNotes", &plTitles, "Notes", {10000, 2000, 40000, 4000});
+    TitlesWithParts f({{1, "short"}, {2, QString("many words that wrap ").repeated(12)}, {3, "no parts"}});
+    Report& report = f.report;
+    auto& memo = report.detail.addMemo("memNotes", &f.plTitles, "Notes", {10000, 2000, 40000, 4000});
     memo.setFont("Arial", 9);
-    auto& sub = report.detail.addSubReport("subParts", &plParts, {0, 8000, 203200, 5000});
-    sub.shiftBelow = &memo;
-    sub.report.detail.height = 5000;
-    sub.report.detail.addDataText("txtPart", &plParts, "Part", {15000, 500, 50000, 4000});
+    f.addParts(8000, memo);
 
     const PageDocument& doc = report.generate();
     const auto notes = textsOf(doc, "memNotes");
@@ -147,27 +199,16 @@ TEST(GeneratorTest, MemoInStretchingRegionPushesSubReportAndHiddenRegionLetsItUp
 {
     // The listing's notes line: a region that stretches with its memo and hides
     // without notes, with the parts sub-report placed below it.
-    MemoryDataSource titles({"ReferenceNum", "Notes"},
-                            {{1, QString("many words that wrap ").repeated(12)}, {2, QVariant()}});
-    MemoryDataSource parts({"ReferenceNum", "Part"}, {{1, "Flute"}, {2, "Oboe"}});
-    Pipeline plTitles("plTitles", &titles);
-    Pipeline plParts("plParts", &parts);
-    plParts.setMaster(&plTitles, "ReferenceNum", "ReferenceNum");
-    Report report("rptListing", &plTitles);
-    letterWithMargins(report);
-    report.detail.growing = true;
-    report.detail.height = 20000;
+    TitlesWithParts f({{1, QString("many words that wrap ").repeated(12)}, {2, QVariant()}});
+    Report& report = f.report;
     auto& main = report.detail.addRegion("regMain", {0, 0, 200000, 5000});
     main.addLabel("lblMain", "Composer:", {0, 0, 50000, 4000});
     auto& notes = report.detail.addRegion("regNotes", {0, 5000, 200000, 5000});
     notes.stretch = true;
     notes.shiftBelow = &main;
-    notes.onPrint = [&plTitles](Component& c) { c.visible = !plTitles.isNull("Notes"); };
-    notes.addMemo("memNotes", &plTitles, "Notes", {37000, 500, 40000, 4000}).setFont("Arial", 9);
-    auto& sub = report.detail.addSubReport("subParts", &plParts, {0, 12000, 203200, 5000});
-    sub.shiftBelow = &notes;
-    sub.report.detail.height = 5000;
-    sub.report.detail.addDataText("txtPart", &plParts, "Part", {15000, 500, 50000, 4000});
+    notes.onPrint = [&f](Component& c) { c.visible = !f.plTitles.isNull("Notes"); };
+    notes.addMemo("memNotes", &f.plTitles, "Notes", {37000, 500, 40000, 4000}).setFont("Arial", 9);
+    f.addParts(12000, notes);
 
     const PageDocument& doc = report.generate();
     const auto memo = textsOf(doc, "memNotes");
@@ -500,33 +541,9 @@ TEST(GeneratorTest, AutoSizedTextsKeepTheirAlignedEdge)
 
 TEST(GeneratorTest, SubReportsNestTwoDeepWithCardAfterEachBorrowerRun)
 {
-    // Titles -> loans (grouped by borrower, kept together) -> the borrower's card
-    // in the group footer: a three-pipeline chain, two sub-reports deep.
-    MemoryDataSource titles({"ReferenceNum", "Title"}, {{1, "Overture"}, {2, "Suite"}});
-    MemoryDataSource loans({"ReferenceNum", "BorrowerNum", "Part"},
-                           {{1, 5, "Flute"}, {1, 7, "Oboe"}, {1, 5, "Horn"}, {2, 9, "Harp"}});
-    MemoryDataSource borrowers({"BorrowerNum", "LastName"}, {{5, "Adams"}, {7, "Baker"}});
-    Pipeline plTitles("plSheetMusicMainResult", &titles);
-    Pipeline plLoans("plSMCheckedOutResult", &loans);
-    Pipeline plBorrowers("plBorrowersResult2", &borrowers);
-    plLoans.setMaster(&plTitles, "ReferenceNum", "ReferenceNum");
-    plBorrowers.setMaster(&plLoans, "BorrowerNum", "BorrowerNum");
-    Report report("rptCheckedOutByTitle", &plTitles);
-    letterWithMargins(report);
-    report.detail.growing = true;
-    report.detail.height = 12000;
-    report.detail.addDataText("txtTitle", &plTitles, "Title", {0, 0, 50000, 5000});
-    auto& loanSub = report.detail.addSubReport("subLoans", &plLoans, {0, 6000, 203200, 6000});
-    Layout& loanLayout = loanSub.report;
-    loanLayout.detail.height = 5000;
-    loanLayout.detail.addDataText("txtPart", &plLoans, "Part", {0, 0, 50000, 4000});
-    Group& byBorrower = loanLayout.addGroup("BorrowerNum");
-    byBorrower.keepTogether = true;
-    byBorrower.footer.growing = true;
-    byBorrower.footer.height = 5000;
-    auto& card = byBorrower.footer.addSubReport("subBorrower", &plBorrowers, {0, 0, 203200, 5000});
-    card.report.detail.height = 5000;
-    card.report.detail.addDataText("txtLastName", &plBorrowers, "LastName", {20000, 0, 50000, 4000});
+    LoansByTitle f({{1, "Overture"}, {2, "Suite"}},
+                   {{1, 5, "Flute"}, {1, 7, "Oboe"}, {1, 5, "Horn"}, {2, 9, "Harp"}}, 5000);
+    Report& report = f.report;
 
     const PageDocument& doc = report.generate();
     QStringList order;
@@ -547,37 +564,16 @@ TEST(GeneratorTest, KeptTogetherGroupOfASubReportMovesWithItsCard)
 {
     // A borrower's loans and card (a group kept together inside the loan
     // sub-report) go to the next page whole when they would split.
-    MemoryDataSource titles({"ReferenceNum", "Title"}, {{1, "Overture"}});
     QList<QVariantList> loanRows;
     for (int i = 0; i < 20; ++i)
         loanRows.append({1, 5, QStringLiteral("A%1").arg(i)});
     for (int i = 0; i < 6; ++i)
         loanRows.append({1, 7, QStringLiteral("B%1").arg(i)});
-    MemoryDataSource loans({"ReferenceNum", "BorrowerNum", "Part"}, loanRows);
-    MemoryDataSource borrowers({"BorrowerNum", "LastName"}, {{5, "Adams"}, {7, "Baker"}});
-    Pipeline plTitles("plSheetMusicMainResult", &titles);
-    Pipeline plLoans("plSMCheckedOutResult", &loans);
-    Pipeline plBorrowers("plBorrowersResult2", &borrowers);
-    plLoans.setMaster(&plTitles, "ReferenceNum", "ReferenceNum");
-    plBorrowers.setMaster(&plLoans, "BorrowerNum", "BorrowerNum");
-    Report report("rptCheckedOutByTitle", &plTitles);
-    letterWithMargins(report);
+    LoansByTitle f({{1, "Overture"}}, loanRows, 10000);
+    Report& report = f.report;
     report.pageHeader.height = 8000;
     report.pageHeader.addLabel("lblHeader", "Loans", {0, 0, 50000, 5000});
-    report.detail.growing = true;
-    report.detail.height = 12000;
-    report.detail.addDataText("txtTitle", &plTitles, "Title", {0, 0, 50000, 5000});
-    auto& loanSub = report.detail.addSubReport("subLoans", &plLoans, {0, 6000, 203200, 6000});
-    loanSub.report.detail.height = 10000;
-    loanSub.report.detail.addDataText("txtPart", &plLoans, "Part", {0, 0, 50000, 4000});
-    Group& byBorrower = loanSub.report.addGroup("BorrowerNum");
-    byBorrower.keepTogether = true;
-    byBorrower.footer.growing = true;
-    byBorrower.footer.height = 5000;
-    auto& card = byBorrower.footer.addSubReport("subBorrower", &plBorrowers, {0, 0, 203200, 5000});
-    card.report.detail.height = 5000;
-    card.report.detail.addDataText("txtLastName", &plBorrowers, "LastName", {20000, 0, 50000, 4000});
-    report.detail.addLabel("lblAfter", "after", {0, 13000, 50000, 4000}).shiftBelow = &loanSub;
+    report.detail.addLabel("lblAfter", "after", {0, 13000, 50000, 4000}).shiftBelow = f.loanSub;
 
     // Page 1 ends at 266701: Adams's run ends at 231700; Baker's six loans and card need 65000.
     const PageDocument& doc = report.generate();
