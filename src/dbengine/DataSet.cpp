@@ -55,6 +55,7 @@ struct DataSet::Impl {
     std::vector<Row> ahead;                     // rows following `cur`, in order
     Row beforeInsert;                           // the row to return to when an insert is cancelled
     bool hadRowBeforeInsert = false;
+    bool appending = false;                     // the pending new row sits after the last row
 
     QVariantList orig, vals;
     std::vector<bool> changed;
@@ -318,6 +319,13 @@ struct Reader {
 } // namespace
 
 // ---------------------------------------------------------------- implementation helpers
+
+static void requireActive(const DataSet& ds)
+{
+    if (!ds.isActive())
+        throw Error("Cannot perform this operation on a closed data set");
+}
+
 
 struct DataSetPrivateAccess {
     static sqlite3* conn(DataSet& ds)
@@ -716,6 +724,48 @@ struct DataSetPrivateAccess {
     }
 
 
+    // Starts a new row: before the cursor's row (insert), or after the last row
+    // with the cursor moved there (append), so that cancelling an append leaves
+    // the cursor on the last row.
+    static void beginInsert(DataSet& ds, bool atEnd)
+    {
+        requireActive(ds);
+        if (ds.readOnly)
+            throw Error("Cannot modify a read-only data set");
+        // An inserted row left unchanged is dropped here; a changed one is posted.
+        ds.checkBrowseMode();
+        call(ds.beforeInsert, ds);
+        beforeChangeOfDetails(ds);
+        DataSet::Impl& i = *ds.d;
+        if (atEnd)
+            loadEnd(ds, true);
+        i.hadRowBeforeInsert = i.hasRow;
+        i.beforeInsert = i.cur;
+        i.appending = atEnd;
+        if (atEnd)
+            ds.atBof = !i.hasRow;
+        const int n = int(i.defs.size());
+        i.vals = QVariantList();
+        for (int k = 0; k < n; ++k)
+            i.vals << QVariant();
+        // A detail row starts with its master's link values.
+        if (auto link = linkValues(ds); link && !link->isEmpty()) {
+            const QStringList det = detailFieldNames(ds);
+            for (int k = 0; k < link->size() && k < det.size(); ++k)
+                if (Field* f = ds.findField(det[k]))
+                    i.vals[f->index()] = sq::fromStored((*link)[k], f->type());
+        }
+        i.orig = i.vals;
+        i.changed.assign(size_t(n), false);
+        i.ahead.clear();
+        setState(ds, DataSetState::Insert);
+        call(ds.onNewRecord, ds);
+        // Values a new-record handler fills in are defaults, not the user's changes.
+        i.changed.assign(size_t(n), false);
+        announceMove(ds);
+        call(ds.afterInsert, ds);
+    }
+
     static void goToEnd(DataSet& ds, bool last)
     {
         ds.checkBrowseMode();
@@ -885,12 +935,6 @@ void DataSet::close()
 }
 
 // ---------------------------------------------------------------- navigation
-
-static void requireActive(const DataSet& ds)
-{
-    if (!ds.isActive())
-        throw Error("Cannot perform this operation on a closed data set");
-}
 
 static void goToEnd(DataSet& ds, bool last)
 {
@@ -1088,40 +1132,17 @@ void DataSet::checkBrowseMode()
 
 void DataSet::insert()
 {
-    requireActive(*this);
-    if (readOnly)
-        throw Error("Cannot modify a read-only data set");
-    // An inserted row left unchanged is dropped here; a changed one is posted.
-    checkBrowseMode();
-    DataSetPrivateAccess::call(beforeInsert, *this);
-    DataSetPrivateAccess::beforeChangeOfDetails(*this);
-    d->hadRowBeforeInsert = d->hasRow;
-    d->beforeInsert = d->cur;
-    const int n = int(d->defs.size());
-    d->vals = QVariantList();
-    for (int i = 0; i < n; ++i)
-        d->vals << QVariant();
-    // A detail row starts with its master's link values.
-    if (auto link = DataSetPrivateAccess::linkValues(*this); link && !link->isEmpty()) {
-        const QStringList det = DataSetPrivateAccess::detailFieldNames(*this);
-        for (int i = 0; i < link->size() && i < det.size(); ++i)
-            if (Field* f = findField(det[i]))
-                d->vals[f->index()] = sq::fromStored((*link)[i], f->type());
-    }
-    d->orig = d->vals;
-    d->changed.assign(size_t(n), false);
-    d->ahead.clear();
-    DataSetPrivateAccess::setState(*this, DataSetState::Insert);
-    DataSetPrivateAccess::call(onNewRecord, *this);
-    // Values a new-record handler fills in are defaults, not the user's changes.
-    d->changed.assign(size_t(n), false);
-    DataSetPrivateAccess::announceMove(*this);
-    DataSetPrivateAccess::call(afterInsert, *this);
+    DataSetPrivateAccess::beginInsert(*this, false);
 }
 
 void DataSet::append()
 {
-    insert();
+    DataSetPrivateAccess::beginInsert(*this, true);
+}
+
+bool DataSet::isAppending() const
+{
+    return currentState == DataSetState::Insert && d->appending;
 }
 
 void DataSet::edit()

@@ -116,7 +116,8 @@ public:
 
     // --- editing
     void insert();                                        // new row before the cursor
-    void append();                                        // new row at the end
+    void append();                                        // new row after the last row; the cursor goes to it
+    bool isAppending() const;                             // in insert state, started by append()
     void edit();
     void post();
     void cancel();

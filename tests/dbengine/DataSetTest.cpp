@@ -167,6 +167,42 @@ TEST_F(DataSetTest, InsertDeleteAndBookmarks)
     EXPECT_EQ(t->recordCount(), 4);
 }
 
+TEST_F(DataSetTest, AppendAddsAfterTheLastRowAndInsertBeforeTheCursor)
+{
+    createTitles(SomeTitles);
+    auto t = openTable("Titles");
+    t->locate("ReferenceNum", 2);
+    t->append();
+    EXPECT_TRUE(t->isAppending());
+    EXPECT_TRUE(t->eof());
+    EXPECT_FALSE(t->bof());
+    t->cancel();
+    EXPECT_EQ(t->fieldByName("ReferenceNum").asInteger(), 5);   // the cursor went to the end
+    t->locate("ReferenceNum", 2);
+    t->insert();
+    EXPECT_FALSE(t->isAppending());
+    t->cancel();
+    EXPECT_EQ(t->fieldByName("ReferenceNum").asInteger(), 2);   // an insert stays where it was
+    EXPECT_FALSE(t->isAppending());
+
+    t->locate("ReferenceNum", 2);
+    t->append();
+    t->fieldByName("ReferenceNum").setValue(6);
+    t->post();
+    EXPECT_EQ(t->fieldByName("ReferenceNum").asInteger(), 6);
+    EXPECT_EQ(t->recNo(), 6);
+    t->next();
+    EXPECT_TRUE(t->eof());
+
+    createParts();
+    auto empty = openTable("Parts");
+    empty->append();
+    EXPECT_TRUE(empty->isAppending());
+    empty->fieldByName("Part").setValue("Flute");
+    empty->post();
+    EXPECT_EQ(empty->recordCount(), 1);
+}
+
 TEST_F(DataSetTest, EditOnAnEmptyDataSetStartsAnInsert)
 {
     createTitles();
