@@ -279,8 +279,14 @@ Generator::Piece Generator::measureText(TextComponent& c)
     }
     default: piece.text = systemText(static_cast<SystemVariable&>(c).variable, doc.printDateTime); break;
     }
-    if (c.onGetText)
+    if (c.onGetText) {
+        const QString given = piece.text;
         c.onGetText(c, piece.text);
+        // Replaced text no longer shows the field's value ("True" printed as
+        // "Yes"); devices that prefer typed values must take the text instead.
+        if (piece.text != given)
+            piece.value = QVariant();
+    }
 
     QRect r = c.geometry;
     if (c.autoSize || c.stretch) {

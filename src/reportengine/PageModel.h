@@ -82,7 +82,7 @@ enum class SystemValue { None, PrintDateTime, PrintDate, PrintTime, PageNumber, 
 struct TextItem {
     QRect rect;           // page coordinates; the box the text is aligned and wrapped in
     QString text;         // what prints
-    QVariant value;       // typed source value of a data text (null QVariant for labels)
+    QVariant value;       // typed source value of a data text (null for labels and replaced texts)
     FontSpec font;
     QColor color = Qt::black;
     Align align = Align::Left;

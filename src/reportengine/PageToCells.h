@@ -16,9 +16,9 @@ struct PageDocument;
 // - Rows: each printed band instance, in the order the bands were placed, page after
 //   page, gives one row per distinct item top inside it; tops less than 1 mm apart
 //   share a row. A band instance without text gives no row.
-// - Cells: the item's typed source value (number, date, Boolean, text); a label, or a
-//   data text without a value, gives its printed text. Two items falling into one
-//   cell are joined with a space.
+// - Cells: the item's typed source value (number, date, Boolean, text); a label, a
+//   data text without a value, or one whose text a get-text handler replaced, gives
+//   its printed text. Two items falling into one cell are joined with a space.
 // - Column widths follow the widest item that starts in the column.
 class PageToCells {
 public:

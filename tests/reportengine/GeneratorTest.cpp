@@ -513,6 +513,8 @@ TEST(GeneratorTest, GetTextAndPrintEventsChangeTextColourAndStyleOnEveryRow)
     for (const char* name : {"ppdbtxtGrouName", "lblGroupName"})
         EXPECT_EQ(textsOf(doc, name)[3].item->text, "City Wind Band") << name;
     EXPECT_EQ(dues[0].item->value, QVariant(today.addDays(-1)));
+    // A replaced text keeps no source value, so a spreadsheet shows "Yes", not "True".
+    EXPECT_FALSE(rentals[0].item->value.isValid());
 }
 
 TEST(GeneratorTest, AutoSizedTextsKeepTheirAlignedEdge)
