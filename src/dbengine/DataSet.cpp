@@ -593,8 +593,10 @@ struct DataSetPrivateAccess {
             ds.atBof = ds.atEof = false;
             return;
         }
+        // The last row went: the one before it (none when the set is now empty).
         loadEnd(ds, true);
-        ds.atEof = false;
+        if (ds.d->hasRow)
+            ds.atEof = false;
     }
 
     static void beforeChangeOfDetails(DataSet& ds)
@@ -717,6 +719,9 @@ struct DataSetPrivateAccess {
             sq::Transaction tx(c);
             values << ds.d->cur.id;
             sq::exec(c, "UPDATE " + ds.relationName() + " SET " + sets.join(", ") + " WHERE rowid = ?", values);
+            // A statement that bypasses record locks may have removed the row.
+            if (sqlite3_changes(c) == 0)
+                throw Error("Record has been deleted by another user");
             tx.commit();
         }
         if (auto r = readById(ds, ds.d->cur.id, false))

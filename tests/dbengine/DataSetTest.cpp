@@ -165,6 +165,12 @@ TEST_F(DataSetTest, InsertDeleteAndBookmarks)
     t->deleteRecord();
     EXPECT_EQ(t->fieldByName("ReferenceNum").asInteger(), 5);   // the last row went: the one before
     EXPECT_EQ(t->recordCount(), 4);
+    // Deleting until Eof empties the set and ends at its end.
+    for (int guard = 0; !t->eof() && guard < 10; ++guard)
+        t->deleteRecord();
+    EXPECT_TRUE(t->isEmpty());
+    EXPECT_TRUE(t->bof());
+    EXPECT_EQ(t->recordCount(), 0);
 }
 
 TEST_F(DataSetTest, AppendAddsAfterTheLastRowAndInsertBeforeTheCursor)
@@ -536,4 +542,12 @@ TEST_F(DataSetTest, APostThatFailsKeepsTheEditForAnotherTry)
     t->post();
     auto check = openTable("Titles");
     EXPECT_EQ(check->fieldByName("Title").asString(), "kept");
+
+    // A statement takes no record locks: a row it removed fails the post.
+    t->edit();
+    t->fieldByName("Title").setValue("lost");
+    database->execSql("DELETE FROM Titles WHERE ReferenceNum = 1");
+    EXPECT_THROW(t->post(), Error);
+    EXPECT_EQ(t->state(), DataSetState::Edit);
+    t->cancel();
 }
