@@ -151,21 +151,6 @@ QList<FieldDef> DataSet::fieldDefs() const
     return d->defs;
 }
 
-void DataSet::setFieldDefs(const QList<FieldDef>& declaredFields)
-{
-    if (isActive())
-        throw Error("Cannot declare fields of an open data set");
-    declared = declaredFields;
-    d->defs = declared;
-    d->columns.clear();
-    d->fields.clear();
-    for (int i = 0; i < declared.size(); ++i) {
-        d->columns << declared[i].name;
-        d->fields.push_back(std::make_unique<Field>(*this, i, declared[i]));
-    }
-    emit layoutChanged();
-}
-
 QVariant DataSet::fieldValue(int index) const
 {
     if (index < 0 || index >= d->defs.size())
@@ -333,6 +318,18 @@ struct DataSetPrivateAccess {
         if (!ds.db)
             throw Error("The data set has no database");
         return ds.db->handle();
+    }
+
+    // The fields of a closed data set: the declared ones, or none.
+    static void showDeclaredFields(DataSet& ds)
+    {
+        ds.d->defs = ds.declared;
+        ds.d->columns.clear();
+        ds.d->fields.clear();
+        for (int i = 0; i < ds.declared.size(); ++i) {
+            ds.d->columns << ds.declared[i].name;
+            ds.d->fields.push_back(std::make_unique<Field>(ds, i, ds.declared[i]));
+        }
     }
 
     static Reader reader(DataSet& ds)
@@ -844,6 +841,15 @@ struct DataSetPrivateAccess {
 
 // ---------------------------------------------------------------- lifetime
 
+void DataSet::setFieldDefs(const QList<FieldDef>& declaredFields)
+{
+    if (isActive())
+        throw Error("Cannot declare fields of an open data set");
+    declared = declaredFields;
+    DataSetPrivateAccess::showDeclaredFields(*this);
+    emit layoutChanged();
+}
+
 void DataSet::open()
 {
     if (isActive())
@@ -918,19 +924,7 @@ void DataSet::close()
     d->orig.clear();
     d->changed.clear();
     currentState = DataSetState::Inactive;
-    if (declared.isEmpty()) {
-        d->defs.clear();
-        d->columns.clear();
-        d->fields.clear();
-    } else {
-        d->defs = declared;
-        d->columns.clear();
-        d->fields.clear();
-        for (int i = 0; i < declared.size(); ++i) {
-            d->columns << declared[i].name;
-            d->fields.push_back(std::make_unique<Field>(*this, i, declared[i]));
-        }
-    }
+    DataSetPrivateAccess::showDeclaredFields(*this);
     emit stateChanged(currentState);
     emit activeChanged(false);
     emit layoutChanged();

@@ -479,6 +479,10 @@ TEST_F(DataSetTest, EventsRunInOrderAndABeforeEventVetoes)
     t->afterCancel = [&](DataSet&) { log << "afterCancel"; };
     t->beforeScroll = [&](DataSet&) { log << "beforeScroll"; };
     t->afterScroll = [&](DataSet&) { log << "afterScroll"; };
+    t->beforeInsert = [&](DataSet&) { log << "beforeInsert"; };
+    t->onNewRecord = [&](DataSet&) { log << "onNewRecord"; };
+    t->afterInsert = [&](DataSet&) { log << "afterInsert"; };
+    t->afterDelete = [&](DataSet&) { log << "afterDelete"; };
     t->beforeDelete = [&](DataSet&) { throw Error("not allowed"); };
     t->edit();
     t->fieldByName("Title").setValue("x");
@@ -486,10 +490,18 @@ TEST_F(DataSetTest, EventsRunInOrderAndABeforeEventVetoes)
     t->edit();
     t->cancel();
     t->next();
+    t->append();
+    t->cancel();
     EXPECT_EQ(log, QStringList({"beforeEdit", "afterEdit", "beforePost", "afterPost", "beforeEdit", "afterEdit",
-                                "beforeCancel", "afterCancel", "beforeScroll", "afterScroll"}));
+                                "beforeCancel", "afterCancel", "beforeScroll", "afterScroll", "beforeInsert",
+                                "onNewRecord", "afterInsert", "beforeCancel", "afterCancel"}));
     EXPECT_THROW(t->deleteRecord(), Error);
     EXPECT_EQ(t->recordCount(), 5);
+    log.clear();
+    t->beforeDelete = [&](DataSet&) { log << "beforeDelete"; };
+    t->deleteRecord();
+    EXPECT_EQ(log, QStringList({"beforeDelete", "afterDelete"}));
+    EXPECT_EQ(t->recordCount(), 4);
 }
 
 TEST_F(DataSetTest, DeclaredFieldsRestrictTheColumnsAndMustExist)
