@@ -273,6 +273,9 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), link(new DataLink(this)), 
     }
 
     connect(gm, &DBGridModel::cursorRowChanged, this, &DBGrid::syncCurrent);
+    // A reset hides the open cell editor, and the view hands the focus on by a Tab
+    // of its own: that move is Qt's, not the user's, and must not move the cursor.
+    connect(gm, &QAbstractItemModel::modelAboutToBeReset, this, [this] { resetting = true; });
     connect(gm, &QAbstractItemModel::modelReset, this, &DBGrid::afterReset);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int i, int, int w) {
         if (!syncing && i >= 0 && i < widths.size())
@@ -323,6 +326,7 @@ int DBGrid::charsToPixels(int chars) const
 
 void DBGrid::afterReset()
 {
+    resetting = false;
     // A model reset forgets the header's section sizes: put them back, or
     // derive them from the characters when the columns are new.
     QStringList fields;
@@ -339,6 +343,8 @@ void DBGrid::afterReset()
         setColumnWidth(i, widths.at(i));
     syncing = false;
     syncCurrent();
+    if (!moving && contains(QApplication::focusWidget()))
+        openCellEditor();   // the editor stays shown
 }
 
 QFont DBGrid::titleFont() const
@@ -498,7 +504,7 @@ void DBGrid::syncCurrent()
     }
     if (cur.isValid() && cur.row() == row)
         return;
-    const int col = cur.isValid() ? cur.column() : 0;
+    const int col = cur.isValid() ? cur.column() : lastColumn;
     syncing = true;
     setCurrentIndex(gm->index(row, qMax(0, col)));
     syncing = false;
@@ -507,15 +513,19 @@ void DBGrid::syncCurrent()
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    if (resetting)
+        return;
+    if (current.isValid())
+        lastColumn = current.column();
     if (!syncing && current.isValid() && current.row() != gm->currentRow()) {
         db::DataSet* ds = link->active() ? link->dataSet() : nullptr;
         if (ds) {
-            const int target = current.row();
-            const int cursor = gm->currentRow();
-            // Rows below a row being inserted sit one further down in the grid.
-            const int dsRow = cursor >= 0 && ds->state() == db::DataSetState::Insert && target > cursor ? target - 1 : target;
+            // Go to the row by its identity: leaving the current row saves it, and a
+            // saved row may take another place in the order, shifting the positions.
+            const db::Bookmark target = gm->bookmark(current.row());
             moving = true;
-            platform::guarded([&] { ds->setRecNo(dsRow + 1); });
+            if (target != db::NoBookmark)
+                platform::guarded([&] { ds->gotoBookmark(target); });
             moving = false;
         }
         if (currentIndex().row() != gm->currentRow())

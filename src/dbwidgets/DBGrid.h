@@ -109,6 +109,8 @@ private:
     bool kbDelete = true;
     bool syncing = false;
     bool moving = false;
+    bool resetting = false;
+    int lastColumn = 0;           // the column the user was in, kept over a model reset
     QStringList widthFields;      // the columns the stored widths belong to
     QList<int> widths;
 };

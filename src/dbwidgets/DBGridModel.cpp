@@ -101,8 +101,8 @@ void DBGridModel::onStateChanged()
     }
     lastState = st;
     if (st == db::DataSetState::Insert) {
-        // A new row sits before the cursor's row, or after the last row when appended.
-        const int pos = lastCurrent >= 0 ? lastCurrent : count;
+        // An inserted row sits before the cursor's row, an appended one after the last row.
+        const int pos = ds->isAppending() || lastCurrent < 0 ? count : lastCurrent;
         beginInsertRows({}, pos, pos);
         insertAt = pos;
         endInsertRows();
@@ -229,6 +229,14 @@ QVariant DBGridModel::value(int row, const QString& field) const
 int DBGridModel::currentRow() const
 {
     return lastCurrent;
+}
+
+db::Bookmark DBGridModel::bookmark(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return db::NoBookmark;
+    const db::RowData* r = cachedRow(dataSetRow(row));
+    return r ? r->bookmark : db::NoBookmark;
 }
 
 QString DBGridModel::indicator(int row) const

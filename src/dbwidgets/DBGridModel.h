@@ -42,6 +42,7 @@ public:
     QVariant value(int row, const QString& field) const;
     QVariant value(int row, int column) const;
     int currentRow() const;                            // the cursor's row, -1 when none
+    db::Bookmark bookmark(int row) const;              // the row's identity; none for a row being inserted
     QString indicator(int row) const;                  // record indicator: ">" browse, "I" edit, "*" insert
     bool isGroupEnd(int row) const;                    // last row of a run sharing the group field's value
     qint64 rowsRead() const { return readCount; }      // rows fetched from the data set so far

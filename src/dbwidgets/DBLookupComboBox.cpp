@@ -29,6 +29,7 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent)
     connect(link, &DataLink::displayChanged, this, &DBLookupComboBox::showField);
     connect(lookupLink, &DataLink::layoutChanged, this, &DBLookupComboBox::reloadList);
     connect(lookupLink, &DataLink::rowsChanged, this, &DBLookupComboBox::reloadList);
+    connect(lookupLink, &DataLink::editEnded, this, &DBLookupComboBox::reloadList);
     connect(this, &QComboBox::activated, this, [this](int i) { commit(itemText(i)); });
     connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { commit(currentText()); });
 }

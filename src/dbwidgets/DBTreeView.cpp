@@ -19,6 +19,7 @@ DBTreeView::DBTreeView(QWidget* parent) : QTreeWidget(parent), link(new DataLink
     setSelectionMode(QAbstractItemView::MultiSelection);
     connect(link, &DataLink::layoutChanged, this, &DBTreeView::reload);
     connect(link, &DataLink::rowsChanged, this, &DBTreeView::reload);
+    connect(link, &DataLink::editEnded, this, &DBTreeView::reload);
     connect(this, &QTreeWidget::itemSelectionChanged, this, &DBTreeView::trackSelection);
 }
 

@@ -38,8 +38,15 @@ void DataLink::attach()
         disconnect(c);
     conns.clear();
     attached = source ? source->dataSet() : nullptr;
+    lastState = attached ? attached->state() : db::DataSetState::Inactive;
     if (db::DataSet* ds = attached) {
-        conns << connect(ds, &db::DataSet::stateChanged, this, [this] { emit stateChanged(); });
+        conns << connect(ds, &db::DataSet::stateChanged, this, [this](db::DataSetState st) {
+            const bool ended = lastState == db::DataSetState::Edit && st == db::DataSetState::Browse;
+            lastState = st;
+            emit stateChanged();
+            if (ended)
+                emit editEnded();
+        });
         conns << connect(ds, &db::DataSet::activeChanged, this, [this] {
             emit layoutChanged();
             emit stateChanged();

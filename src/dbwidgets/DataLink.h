@@ -44,6 +44,9 @@ signals:
     void recordChanged();     // the cursor moved or the row was re-read
     void fieldChanged(int fieldIndex);
     void rowsChanged();       // rows appeared, vanished or were re-ordered (filter, index, master)
+    // A row left edit mode (saved or not): lists of the rows' values read them again,
+    // since a saved change arrives without a change of the row set.
+    void editEnded();
     void layoutChanged();     // fields changed, data set opened or closed, or another data set bound
     // Any of the above but rowsChanged: what a single-record control shows may differ.
     void displayChanged();
@@ -53,6 +56,7 @@ private:
     QPointer<db::DataSource> source;
     QPointer<db::DataSet> attached;
     QString boundName;
+    db::DataSetState lastState = db::DataSetState::Inactive;
     QList<QMetaObject::Connection> conns;
 };
 

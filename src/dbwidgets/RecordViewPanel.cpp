@@ -86,11 +86,14 @@ void RecordViewPanel::rebuild()
     QStringList names;
     for (const auto& f : fields)
         names << f.field;
-    // Controls follow the data set on their own; only a new field list needs new controls.
-    if (body && names == builtFor && link->dataSource() == builtSource)
+    // Controls follow the data set on their own; only a new field list needs new
+    // controls, or the first opening of the data set, which gives the fields' types
+    // (a date picker for a date) and labels.
+    if (body && names == builtFor && link->dataSource() == builtSource && (builtOpen || !ds))
         return;
     builtFor = names;
     builtSource = link->dataSource();
+    builtOpen = ds != nullptr;
     delete body;
     body = new QWidget(this);
     layout()->addWidget(body);

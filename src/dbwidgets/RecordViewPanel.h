@@ -61,6 +61,7 @@ private:
     QWidget* body = nullptr;
     QStringList builtFor;
     QPointer<db::DataSource> builtSource;
+    bool builtOpen = false;       // built while the data set was open
 };
 
 } // namespace dbw

@@ -122,6 +122,20 @@ TEST_F(DBGridTest, SavedChangeThatMovesTheRowShowsTheNewOrder)
     EXPECT_EQ(grid->currentRow(), 69);
 }
 
+TEST_F(DBGridTest, ClickingAnotherRowLandsOnItWhenTheSavedRowMovesInTheOrder)
+{
+    createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}, {3, "Chopin", "Nocturne"}, {4, "Dvorak", "Largo"}},
+                    true);
+    bind(true);
+    ASSERT_EQ(grid->currentIndex(), grid->model()->index(0, 0));
+    typeInCell("Zelenka");   // entering a cell selects its text: typing replaces it
+    ASSERT_EQ(grid->value(0, "Composer").toString(), "Zelenka");
+    clickCell(2, 1);         // saving Bach as Zelenka moves that row to the end
+    EXPECT_EQ(current("Composer"), "Chopin");
+    EXPECT_EQ(grid->value(grid->currentRow(), "Composer").toString(), "Chopin");
+    EXPECT_EQ(grid->value(3, "Composer").toString(), "Zelenka");
+}
+
 TEST_F(DBGridTest, TypingEditsABrowsingRowOnlyWithAutoEdit)
 {
     createTitleList({{1, "Bach", "Air"}});
@@ -169,6 +183,33 @@ TEST_F(DBGridTest, UnchangedInsertIsDroppedWhenTheFocusLeavesAndAChangedOneIsPos
     EXPECT_EQ(titles->state(), db::DataSetState::Browse);
     EXPECT_EQ(titles->recordCount(), 3);
     EXPECT_EQ(grid->model()->rowCount(), 3);
+}
+
+TEST_F(DBGridTest, InsertedRowShowsAboveTheCursorAndAnAppendedOneAtTheEnd)
+{
+    createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}, {3, "Mozart", "Requiem"}});
+    bind(false);
+    titles->setRecNo(2);
+    struct Case {
+        bool append;
+        int newRow;
+        int rowAfterCancel;
+    };
+    for (const Case c : {Case{false, 1, 1}, Case{true, 3, 2}}) {
+        SCOPED_TRACE(c.append ? "append" : "insert");
+        c.append ? titles->append() : titles->insert();
+        EXPECT_EQ(grid->model()->rowCount(), 4);
+        EXPECT_EQ(grid->currentRow(), c.newRow);
+        EXPECT_EQ(grid->currentIndex().row(), c.newRow);
+        EXPECT_EQ(grid->indicator(c.newRow), "*");
+        EXPECT_EQ(grid->value(c.newRow, "Composer").toString(), "");
+        EXPECT_EQ(grid->value(2, "Composer").toString(), c.append ? "Mozart" : "Brahms");
+        titles->cancel();
+        EXPECT_EQ(grid->model()->rowCount(), 3);
+        EXPECT_EQ(grid->currentRow(), c.rowAfterCancel);   // a reset of the rows never moves the cursor
+        EXPECT_EQ(grid->value(grid->currentRow(), "Composer").toString(), current("Composer"));
+        EXPECT_NE(grid->cellEditor(), nullptr);   // the editor stays shown
+    }
 }
 
 TEST_F(DBGridTest, KeyboardDeleteAsksAndCanBeSwitchedOff)

@@ -235,6 +235,18 @@ TEST_F(DemoFormTest, WithoutAutoEditControlsRefuseChangesOfABrowsingRow)
     EXPECT_EQ(form->cbComposer->value(), "Bach");
 }
 
+TEST_F(DemoFormTest, PickListsAndTreeShowASavedChangeOfTheirList)
+{
+    // A new lookup value is typed over a placeholder row that was added before:
+    // the lists must offer what was saved, not the placeholder.
+    composers->locate("Name", "Brahms");
+    composers->edit();
+    composers->fieldByName("Name").setValue("Bruckner");
+    composers->post();
+    EXPECT_EQ(form->cbComposer->listValues(), QStringList({"Bach", "Bruckner", "Mozart"}));
+    EXPECT_EQ(form->tree->topLevelItem(1)->text(0), "Bruckner");
+}
+
 TEST_F(DemoFormTest, CheckBoxPressHookCanConsumeTheClick)
 {
     bool consume = true;

@@ -1,6 +1,7 @@
 #include "WidgetFixture.h"
 
 #include "dbengine/Error.h"
+#include "dbwidgets/DBDateEdit.h"
 #include "dbwidgets/DBEdit.h"
 #include "dbwidgets/DBNavigator.h"
 #include "dbwidgets/FilterDialog.h"
@@ -191,6 +192,24 @@ TEST_F(DialogsTest, RecordViewOkPostsAndCancelDrops)
     typeYear("1868", QDialog::Rejected);
     EXPECT_EQ(titles->state(), db::DataSetState::Browse);
     EXPECT_EQ(current("CompositionYear"), "");
+}
+
+TEST_F(DialogsTest, RecordViewMadeBeforeItsTableOpensTakesControlsByFieldType)
+{
+    // A window builds its record views before its creation handler opens the tables.
+    createTitleList({{1, "Bach", "Air", QDate(2026, 3, 1)}});
+    titles->close();
+    dbw::RecordViewDialog dlg(dsTitles.get());
+    dbw::RecordViewField due;
+    due.field = "DueDate";
+    dbw::RecordViewField rental;
+    rental.field = "Rental";
+    dlg.setFields({due, rental});
+    titles->open();
+    auto* date = qobject_cast<dbw::DBDateEdit*>(dlg.panel()->control("DueDate"));
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->nullableDate(), QDate(2026, 3, 1));
+    EXPECT_NE(qobject_cast<QCheckBox*>(dlg.panel()->control("Rental")), nullptr);
 }
 
 TEST_F(DialogsTest, MemoDialogWritesTheTextIntoTheRow)
