@@ -14,7 +14,6 @@
 #include "platform/IniFile.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QMetaObject>
 
 TdmTamblorMain* dmTamblorMain = nullptr;
@@ -214,7 +213,7 @@ void TdmTamblorMain::DataModuleCreate()
     AppPath = platform::programFolder();
     if (!AppPath.endsWith('/')) AppPath += '/';
     DatabasePath = AppPath + "Databases";
-    IniFileName = AppPath + QFileInfo(program).completeBaseName() + ".INI";
+    IniFileName = settings::iniFileNameFor(program);
 
     const platform::IniFile ini(IniFileName);
     if (!ini.exists()) {

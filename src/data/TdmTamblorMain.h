@@ -27,11 +27,12 @@ public:
     // Runs DataModuleDestroy.
     ~TdmTamblorMain() override;
 
-    // What "end the program" does when the settings file is missing. By default
-    // it asks the application to quit as soon as its message loop runs, so the
-    // rest of start-up still completes, as the overview of start-up describes.
-    // Start-up (or a test) may install another, which may also leave by an exception
-    // (the constructor then lets it through); an empty function restores the default.
+    // What "end the program" does when the settings file is missing. Without a
+    // settings file nothing after this module may run and no table may open, so
+    // start-up installs a handler that leaves by an exception of its own (the
+    // constructor lets it through) and creates nothing further. The default only
+    // asks the application to quit once an event loop runs. An empty function
+    // restores the default.
     static void setEndProgramHandler(std::function<void()> handler);
 
     void DataModuleCreate();

@@ -73,13 +73,15 @@ void writeSettingsFile(const QString& fileName, const QString& tablePassword)
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         throw db::Error(QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
-    // Only the owner reads the key of the tables.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     using namespace settings;
-    const QStringList lines{
+    QStringList lines{
         "[" + StartupSection + "]", BannerTitleKey + "=" + BannerTitleDefault, AutoEditKey + "=" + AutoEditDefault, "",
-        "[" + NetworkSection + "]", MyDocAsTempKey + "=" + MyDocAsTempDefault, "",
-        "[" + SecuritySection + "]", TablePasswordKey + "=" + tablePassword, ""};
+        "[" + NetworkSection + "]", MyDocAsTempKey + "=" + MyDocAsTempDefault, ""};
+    if (!tablePassword.isEmpty()) {
+        // A key of its own is a secret: only the owner may read the file then.
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        lines << "[" + SecuritySection + "]" << TablePasswordKey + "=" + tablePassword << "";
+    }
     const QString text = lines.join('\n');
     if (file.write(text.toUtf8()) < 0 || !file.flush())
         throw db::Error(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
@@ -116,8 +118,9 @@ NewLibraryResult createLibrary(const NewLibraryOptions& options)
     result.passwordGenerated = options.adminPassword.isEmpty();
     result.adminPassword = result.passwordGenerated ? generatePassword() : options.adminPassword;
 
-    // Each library gets a key of its own rather than the built-in one.
-    const QString tablePassword = randomText(QStringLiteral("abcdefghijklmnopqrstuvwxyz"), 24);
+    // A new library is keyed like every library the program has known: with the
+    // built-in key, which a settings file without the key stands for.
+    const QString tablePassword = settings::builtInTablePassword();
     {
         db::Session session(QStringLiteral("NewLibrary"));
         session.open();
@@ -139,7 +142,7 @@ NewLibraryResult createLibrary(const NewLibraryOptions& options)
     }
     // Written last: a library whose creation failed half-way has no settings file
     // and can be created again after its folder is removed.
-    writeSettingsFile(iniFile, tablePassword);
+    writeSettingsFile(iniFile, QString());
     return result;
 }
 

@@ -29,7 +29,8 @@ struct NewLibraryResult {
 NewLibraryResult createLibrary(const NewLibraryOptions& options);
 
 // The steps of createLibrary, for fixtures that need a library without its security part.
-// The settings file with the program's defaults and the key of the tables.
+// The settings file with the program's defaults and, unless `tablePassword` is
+// empty (the built-in key then applies), the key of the tables.
 void writeSettingsFile(const QString& fileName, const QString& tablePassword);
 // Every library table at the current layout with its indexes and the text index on
 // part names, or (`olderLayout`) the tables as they were before the schema upgrade.

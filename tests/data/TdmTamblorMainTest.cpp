@@ -38,6 +38,16 @@ TEST_F(TdmTamblorMainTest, MissingSettingsFileShowsMessageAndEndsProgram)
     EXPECT_TRUE(m.dbTamblorMainResults->directory().isEmpty());
 }
 
+// Start-up ends the run by an exception of its own; nothing of the module may stay behind.
+TEST_F(TdmTamblorMainTest, EndProgramHandlerMayLeaveByAnException)
+{
+    struct ProgramEnds {};
+    TdmTamblorMain::setEndProgramHandler([] { throw ProgramEnds{}; });
+    EXPECT_THROW(openModule(), ProgramEnds);
+    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to locate INI file.  Please contact your system administrator."});
+    EXPECT_EQ(dmTamblorMain, nullptr);
+}
+
 TEST_F(TdmTamblorMainTest, CreationSetsFoldersAndConnects)
 {
     makeLibrary();
@@ -69,7 +79,8 @@ TEST_F(TdmTamblorMainTest, EngineErrorIsShownAndSkipsTheRestOfCreation)
 {
     writeSettings();   // no "Databases" folder
     TdmTamblorMain& m = openModule();
-    EXPECT_EQ(dialogs.messages().size(), 1);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].contains("Databases")) << dialogs.messages()[0].toStdString();
     EXPECT_EQ(endRequests, 0);
     EXPECT_FALSE(m.dbTamblorMain->isConnected());
     EXPECT_TRUE(m.dbTamblorMainResults->directory().isEmpty());
@@ -92,13 +103,40 @@ TEST_F(TdmTamblorMainTest, EveryTableOpensWithItsFieldsAndOrder)
         expectFieldsAsDeclared(*t, schema::libraryFields(t->tableName()));
         t->close();
     }
-    EXPECT_EQ(m.tbSheetMusicMain->indexFieldNames(), "Composer;Title");
-    EXPECT_EQ(m.tbSheetMusicMain->filter(), "ReturnedDate = NULL");
-    EXPECT_TRUE(m.tbSheetMusicMain->filtered());
-    EXPECT_EQ(m.tbBorrowers->indexName(), "ByName");
-    EXPECT_EQ(m.tblkParts->indexFieldNames(), "SectionOrdering;Section");
-    EXPECT_EQ(m.tbSheetMusicRentalInfo->masterSource(), m.dsSheetMusicMain);
-    EXPECT_EQ(m.tbSheetMusicRentalInfo->masterFields(), "ReferenceNum;DealerNum");
+    // Row order (field list, or index name for the borrowers), filter and master link of each component.
+    const struct {
+        db::Table* table;
+        QString order;
+        QString filter;
+        db::DataSource* master;
+        QString masterFields;
+    } settingsOf[] = {
+        {m.tbSheetMusicMain, "Composer;Title", "ReturnedDate = NULL", nullptr, ""},
+        {m.tbSheetMusicDetail, "ReferenceNum;Part;Publisher", "", m.dsSheetMusicMain, "ReferenceNum"},
+        {m.tbSheetMusicRentalInfo, "ReferenceNum;DealerNum", "", m.dsSheetMusicMain, "ReferenceNum;DealerNum"},
+        {m.tbPerformanceDetail, "ReferenceNum", "", m.dsSheetMusicMain, "ReferenceNum"},
+        {m.tbSMCheckedOut, "ReferenceNum;Part;Publisher;BorrowerNum;BorrowedDate", "", nullptr, ""},
+        {m.tbSMPartsRequested, "ReferenceNum;Part;Publisher;BorrowerNum;RequestedDate", "", nullptr, ""},
+        {m.tbBorrowers, "ByName", "", nullptr, ""},
+        {m.tbSheetMusicNum, "ReferenceNum", "", nullptr, ""},
+        {m.tbBorrowerNum, "BorrowerNum", "", nullptr, ""},
+        {m.tblkComposer, "Composer", "", nullptr, ""},
+        {m.tblkStyle, "Style", "", nullptr, ""},
+        {m.tblkGenre, "Genre", "", nullptr, ""},
+        {m.tblkGroupType, "GroupType", "", nullptr, ""},
+        {m.tblkNationality, "Nationality", "", nullptr, ""},
+        {m.tblkParts, "SectionOrdering;Section", "", nullptr, ""},
+        {m.tblkPublisher, "PublisherName", "", nullptr, ""},
+        {m.tblkRentalMusicDealers, "DealerNum", "", nullptr, ""},
+    };
+    for (const auto& c : settingsOf) {
+        SCOPED_TRACE(c.table->objectName().toStdString());
+        EXPECT_EQ(c.table == m.tbBorrowers ? c.table->indexName() : c.table->indexFieldNames(), c.order);
+        EXPECT_EQ(c.table->filter(), c.filter);
+        EXPECT_EQ(c.table->filtered(), !c.filter.isEmpty());
+        EXPECT_EQ(c.table->masterSource(), c.master);
+        EXPECT_EQ(c.table->masterFields(), c.masterFields);
+    }
     m.tbPerformanceDetail->open();
     EXPECT_EQ(m.tbPerformanceDetail->field(0).displayLabel(), "Reference #");
     EXPECT_EQ(m.tbPerformanceDetail->field(2).displayWidth(), 35);

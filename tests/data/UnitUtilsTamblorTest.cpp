@@ -82,6 +82,10 @@ TEST_F(UnitUtilsTamblorTest, CopyToArrayNeedsOneSlotPerFieldAndCopiesARowIntoANe
     }
     EXPECT_TRUE(tooSmall[0]->FieldName.isEmpty());
 
+    TDBRecArray exact(4);   // empty slots get their records
+    CopyToArray(parts, exact);
+    EXPECT_EQ(exact[3]->FieldName, "Grouping");
+
     TDBRecArray recs(5);   // one spare slot, left alone
     InitArray(recs);
     recs[4]->FieldName = "Spare";

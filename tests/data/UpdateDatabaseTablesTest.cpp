@@ -4,7 +4,11 @@
 #include "dbengine/Field.h"
 #include "dbengine/Query.h"
 #include "dbengine/Table.h"
+#include "setup/NewLibrary.h"
 #include "setup/TableRows.h"
+
+#include <QDate>
+#include <QDir>
 
 namespace {
 
@@ -15,8 +19,9 @@ QString column(const QString& table, const db::FieldDef& f)
     return QString("%1.%2 type %3 size %4").arg(table, f.name).arg(int(f.type)).arg(f.size);
 }
 
-// Name, type and width of every column of every library table, as the files hold them.
-QStringList layoutOf(db::Database& database)
+// Name, type and width of every column of every library table, as the files hold them;
+// with `full`, also required flags, defaults and every index.
+QStringList layoutOf(db::Database& database, bool full = false)
 {
     QStringList layout;
     for (const db::TableDef& t : schema::libraryTables()) {
@@ -24,8 +29,31 @@ QStringList layoutOf(db::Database& database)
             layout << t.name + ": missing";
             continue;
         }
-        for (const db::FieldDef& f : database.tableFields(t.name)) layout << column(t.name, f);
+        for (const db::FieldDef& f : database.tableFields(t.name))
+            layout << column(t.name, f) + (full ? QString(" required %1 default '%2'").arg(f.required).arg(f.defaultExpr)
+                                                : QString());
+        if (!full) continue;
+        for (const db::IndexDef& ix : database.tableIndexes(t.name))
+            layout << QString("%1 index '%2' on %3 unique %4 nocase %5")
+                          .arg(t.name, ix.name, ix.fields.join(';'))
+                          .arg(ix.unique)
+                          .arg(ix.caseInsensitive);
     }
+    return layout;
+}
+
+// The complete layout of a library that the new-library tool would create today.
+QStringList newLibraryLayout(const QString& folder)
+{
+    QDir().mkpath(folder);
+    db::Session session("Reference");
+    session.open();
+    db::Database database(session, "dbnReference");
+    database.setDirectory(folder);
+    database.connect();
+    setup::createLibraryTables(database);
+    const QStringList layout = layoutOf(database, true);
+    database.disconnect();
     return layout;
 }
 
@@ -49,6 +77,8 @@ TEST_F(UpdateDatabaseTablesTest, OlderLayoutEndsAtTheCurrentLayoutKeepingItsRows
 
     m.UpdateDatabaseTables();
     EXPECT_EQ(layoutOf(*m.dbTamblorMain), expectedLayout());
+    // Keys, defaults and indexes end as a new library has them.
+    EXPECT_EQ(layoutOf(*m.dbTamblorMain, true), newLibraryLayout(path("Reference")));
     EXPECT_TRUE(dialogs.messages().isEmpty());
 
     m.tbSheetMusicMain->open();
@@ -59,6 +89,34 @@ TEST_F(UpdateDatabaseTablesTest, OlderLayoutEndsAtTheCurrentLayoutKeepingItsRows
     for (db::Table* t : {m.tblkParts, m.tblkNationality, m.tbPerformanceDetail}) {
         EXPECT_NO_THROW(t->open()) << t->objectName().toStdString();
         t->close();
+    }
+
+    // A performance entered without a date is dated today.
+    m.tbSheetMusicMain->open();
+    m.tbPerformanceDetail->open();
+    m.tbPerformanceDetail->append();
+    m.tbPerformanceDetail->fieldByName("PerformanceLoc").setAsString("Town Hall");
+    m.tbPerformanceDetail->post();
+    m.tbPerformanceDetail->close();
+    m.tbPerformanceDetail->open();
+    ASSERT_EQ(m.tbPerformanceDetail->recordCount(), 1);
+    EXPECT_EQ(m.tbPerformanceDetail->fieldByName("ReferenceNum").asInteger(), 1);
+    EXPECT_EQ(m.tbPerformanceDetail->fieldByName("PerformanceDate").asDate(), QDate::currentDate());
+    m.tbPerformanceDetail->close();
+    m.tbSheetMusicMain->close();
+
+    // The two tables the upgrade creates carry no encryption; the older ones keep theirs.
+    db::Session keyless("Keyless");
+    keyless.open();
+    db::Database plain(keyless, "dbnKeyless");
+    plain.setDirectory(m.DatabasePath);
+    for (const auto& [table, encrypted] : {std::pair{"lkNationality", false}, {"PerformanceDetail", false},
+                                           {"SheetMusicMain", true}, {"lkParts", true}}) {
+        SCOPED_TRACE(table);
+        if (encrypted)
+            EXPECT_ANY_THROW(plain.tableFields(table));
+        else
+            EXPECT_NO_THROW(plain.tableFields(table));
     }
 
     // The text index serves the part search.
@@ -73,11 +131,11 @@ TEST_F(UpdateDatabaseTablesTest, UpToDateLibraryIsLeftAsItWas)
 {
     makeLibrary(false, true);
     TdmTamblorMain& m = openModule();
-    const QStringList before = layoutOf(*m.dbTamblorMain);
-    ASSERT_EQ(before, expectedLayout());
+    ASSERT_EQ(layoutOf(*m.dbTamblorMain), expectedLayout());
+    const QStringList before = layoutOf(*m.dbTamblorMain, true);
     m.UpdateDatabaseTables();
     m.UpdateDatabaseTables();
-    EXPECT_EQ(layoutOf(*m.dbTamblorMain), before);
+    EXPECT_EQ(layoutOf(*m.dbTamblorMain, true), before);
     m.tbSheetMusicMain->open();
     EXPECT_EQ(m.tbSheetMusicMain->recordCount(), 12);
 }
