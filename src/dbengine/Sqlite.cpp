@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
+#include <limits>
 #include <sqlite3.h>
 
 namespace db::sq {
@@ -440,6 +441,12 @@ QVariant coerce(const QVariant& v, const FieldDef& f)
         if (!parsed.isValid())
             throw Error(QString("'%1' is not a valid value for field '%2'").arg(v.toString(), f.name));
         return parsed;
+    }
+    if (f.type == FieldType::Integer || f.type == FieldType::AutoInc) {
+        // A 32-bit field: a wider number would be stored cut to its low bits.
+        const qint64 n = v.toLongLong();
+        if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+            throw Error(QString("'%1' is not a valid value for field '%2'").arg(v.toString(), f.name));
     }
     return fromStored(toStored(v, f.type), f.type);
 }

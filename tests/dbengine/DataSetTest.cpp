@@ -111,6 +111,7 @@ TEST_F(DataSetTest, FieldValuesAreTypedAndNullable)
     EXPECT_EQ(t->fieldByName("Composer").asString(), "Holst      ");   // variable text keeps its blanks
     t->edit();
     EXPECT_THROW(t->fieldByName("ReferenceNum").setAsString("seven"), Error);
+    EXPECT_THROW(t->fieldByName("ReferenceNum").setValue(qint64(1) << 32), Error);   // 32-bit field
     EXPECT_THROW(t->fieldByName("NoSuchField"), Error);
     t->cancel();
     EXPECT_THROW(t->fieldByName("Title").setValue("x"), Error);   // not in edit mode
