@@ -7,12 +7,10 @@
 #include "dbengine/Error.h"
 #include "dbengine/Field.h"
 #include "dbengine/Query.h"
-#include "dbengine/Session.h"
 #include "dbengine/Table.h"
 #include "platform/OsVersion.h"
 
 #include <QDate>
-#include <QThread>
 #include <sqlite3.h>
 
 namespace {
@@ -61,23 +59,19 @@ private:
     sqlite3_stmt* stmt = nullptr;
 };
 
-// A write transaction taken at once, so that a second connection waits (with
-// the session's retries) instead of reading a value that is about to change.
-// Rolls back unless committed.
+// A write transaction taken at once, so that a second connection waits instead
+// of reading a value that is about to change. The connection's busy handler
+// already waits the session's retries, so a refusal is final and reported as
+// the engine reports a locked record. Rolls back unless committed.
 class ImmediateTransaction {
 public:
     ImmediateTransaction(db::Database& database, const QString& tableName) : h(database.handle())
     {
-        const db::Session& session = database.session();
-        for (int attempt = 0;; ++attempt) {
-            const int rc = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-            if (rc == SQLITE_OK) break;
-            if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED)
-                throw db::Error(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h), "BEGIN IMMEDIATE");
-            if (attempt >= session.lockRetryCount())
-                throw db::LockError(QStringLiteral("Table %1 is locked by another user").arg(tableName), tableName);
-            QThread::msleep(session.lockWaitMs());
-        }
+        const int rc = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return;
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            throw db::LockError(QStringLiteral("Record locked by another user. Table: %1").arg(tableName), tableName);
+        throw db::Error(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h), "BEGIN IMMEDIATE");
     }
     ~ImmediateTransaction()
     {

@@ -8,9 +8,11 @@
 #include "dbengine/Table.h"
 #include "setup/TableRows.h"
 
+#include <QDate>
 #include <QFile>
 #include <QSet>
 #include <latch>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -174,6 +176,31 @@ TEST_F(UnitUtilsTamblorTest, TwoSessionsAskingAtOnceNeverShareANumber)
     EXPECT_TRUE(all.contains(2 * PerSession + 1));
 }
 
+TEST_F(UnitUtilsTamblorTest, CounterHeldByAnotherWorkstationGivesTheLockErrorAndNoNumber)
+{
+    makeLibrary();
+    TdmTamblorMain& m = openModule();
+    setup::appendRows(*m.dbTamblorMain, "BorrowerNum", {"BorrowerNum"}, {{41}});
+
+    db::Session session("Workstation");
+    session.open();
+    session.addPassword(TablePassword);
+    db::Database other(session, "dbnWorkstation");
+    other.setDirectory(m.DatabasePath);
+    other.connect();
+    other.ensureAttached("BorrowerNum");
+    ASSERT_EQ(sqlite3_exec(other.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        NextBorrowerNum();
+        ADD_FAILURE() << "no error";
+    } catch (const db::LockError& e) {
+        EXPECT_EQ(e.message(), "Record locked by another user. Table: BorrowerNum");
+    }
+    sqlite3_exec(other.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    other.disconnect();
+    EXPECT_EQ(NextBorrowerNum(), 42);
+}
+
 TEST_F(UnitUtilsTamblorTest, BuildBorrowersResultCopiesEveryBorrowerInNumberOrder)
 {
     makeLibrary();
@@ -194,6 +221,27 @@ TEST_F(UnitUtilsTamblorTest, BuildBorrowersResultCopiesEveryBorrowerInNumberOrde
     EXPECT_EQ(names, (QStringList{"Zeller", "Abbot", "Young"}));
     result.close();
     EXPECT_FALSE(QFile::exists(m.ResultsPath + "/BorrowersResult.sql"));
+}
+
+// A result written with more columns than its component declares shows only the declared ones.
+TEST_F(UnitUtilsTamblorTest, DeclaredResultFieldsHideTheOtherColumns)
+{
+    makeLibrary(false, true);
+    TdmTamblorMain& m = openModule();
+    m.BuildResult(*m.qrySheetMusicMain,
+                  {"select SheetMusicMain.*, Cast('1899-12-30' as Date) as DueDate,",
+                   "Cast('1899-12-30' as Date) as RentalDate, '                        ' as RptTitle",
+                   "from SheetMusicMain where ReferenceNum = 1"},
+                  "SheetMusicMainResult2", {}, m.tbSheetMusicMainResult2);
+    db::Table& result = *m.tbSheetMusicMainResult2;
+    result.open();
+    EXPECT_EQ(result.fieldNames(), schema::fieldNames(schema::sheetMusicMainResult2Fields()));
+    ASSERT_EQ(result.recordCount(), 1);
+    EXPECT_EQ(result.fieldByName("ReferenceNum").asInteger(), 1);
+    EXPECT_EQ(result.fieldByName("DueDate").asDate(), QDate(1899, 12, 30));
+    EXPECT_EQ(result.fieldByName("RptTitle").value().toString(), QString(24, ' '));
+    EXPECT_EQ(result.fieldByName("RptTitle").displayWidth(), 75);
+    result.close();
 }
 
 TEST_F(UnitUtilsTamblorTest, BuilderRunTwiceReplacesResultAndSqlText)
