@@ -204,7 +204,10 @@ TEST_F(DBGridTest, InsertedRowShowsAboveTheCursorAndAnAppendedOneAtTheEnd)
         EXPECT_EQ(grid->indicator(c.newRow), "*");
         EXPECT_EQ(grid->value(c.newRow, "Composer").toString(), "");
         EXPECT_EQ(grid->value(2, "Composer").toString(), c.append ? "Mozart" : "Brahms");
-        titles->cancel();
+        if (c.append)
+            QTest::keyClick(grid->cellEditor(), Qt::Key_Escape);
+        else
+            titles->cancel();
         EXPECT_EQ(grid->model()->rowCount(), 3);
         EXPECT_EQ(grid->currentRow(), c.rowAfterCancel);   // a reset of the rows never moves the cursor
         EXPECT_EQ(grid->value(grid->currentRow(), "Composer").toString(), current("Composer"));
