@@ -88,7 +88,11 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QString text = QString::fromUtf8(f.readAll());
         f.close();
-        text.replace("[" + section + "]\n", "[" + section + "]\n" + line + "\n");
+        const QString header = "[" + section + "]\n";
+        if (text.contains(header))
+            text.replace(header, header + line + "\n");
+        else
+            text += "\n" + header + line + "\n";
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text.toUtf8());
     }
