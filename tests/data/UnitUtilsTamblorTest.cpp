@@ -219,7 +219,12 @@ TEST_F(UnitUtilsTamblorTest, BuildBorrowersResultCopiesEveryBorrowerInNumberOrde
         EXPECT_EQ(result.fieldByName("RptTitle").value().toString(), QString(36, ' '));
     }
     EXPECT_EQ(names, (QStringList{"Zeller", "Abbot", "Young"}));
+
+    // Its windows must have closed the result; an open one is the engine's error, and
+    // the query is usable again once it is closed.
+    EXPECT_THROW(BuildBorrowersResult(), db::Error);
     result.close();
+    EXPECT_NO_THROW(BuildBorrowersResult());
     EXPECT_FALSE(QFile::exists(m.ResultsPath + "/BorrowersResult.sql"));
 }
 
