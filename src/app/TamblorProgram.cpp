@@ -38,6 +38,9 @@ void provideSupportLibrary(const QString& windowsFolder)
 
 bool start(int& exitCode)
 {
+    // Without its settings file the main data module asks for the end: nothing after
+    // it may run, the security tables and the log-in included.
+    TdmTamblorMain::setEndProgramHandler([] { throw ProgramEnd{1}; });
     try {
         ensureTempFolder();
         provideSupportLibrary("C:\\WINNT\\system32\\");
@@ -45,6 +48,7 @@ bool start(int& exitCode)
         QApplication::setApplicationName("Tamblor");
         QApplication::setApplicationDisplayName("Tamblor Folvane");
         dmTamblorMain = new TdmTamblorMain(qApp);
+        TdmTamblorMain::setEndProgramHandler({});
         dmSecurity = new TdmSecurity(qApp);
         frmMain = new TfrmMain;
         return true;
@@ -54,6 +58,7 @@ bool start(int& exitCode)
         platform::showError(QString::fromUtf8(e.what()));
         exitCode = 1;
     }
+    TdmTamblorMain::setEndProgramHandler({});
     finish();
     return false;
 }

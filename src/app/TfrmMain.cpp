@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 
 TfrmMain* frmMain = nullptr;
 
@@ -77,6 +78,21 @@ QIcon glyph(bool magnifier)
     }
     return QIcon(p);
 }
+
+// The client area: the background picture covers all of it at any window size, while
+// every other control keeps its design place (no layout).
+class ClientArea : public QWidget {
+public:
+    using QWidget::QWidget;
+    QWidget* picture = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (picture) picture->setGeometry(rect());
+    }
+};
 
 // Runs a menu or button handler the way the event loop would: a failure is shown,
 // never passed on.
@@ -164,9 +180,10 @@ void TfrmMain::createComponents()
     pal.setColor(QPalette::Window, QColor(192, 192, 192));  // silver
     setPalette(pal);
 
-    auto* client = new QWidget(this);
+    auto* client = new ClientArea(this);
     client->setObjectName("ClientArea");
-    client->setFixedSize(792, 543);
+    client->setMinimumSize(792, 543);
+    client->resize(792, 543);
     setCentralWidget(client);
 
     Image1 = new QLabel(client);
@@ -174,6 +191,7 @@ void TfrmMain::createComponents()
     Image1->setGeometry(0, 0, 792, 543);
     Image1->setScaledContents(true);
     Image1->setPixmap(backgroundPicture());
+    client->picture = Image1;
 
     Label2 = new QLabel(" Welcome to the Tamblor Folvane for", client);
     Label2->setObjectName("Label2");
@@ -573,24 +591,23 @@ void TfrmMain::BackUpTables1Click()
 void TfrmMain::RepairTables1Click()
 {
     if (othersLoggedIn(" users logged in.  They are : ")) return;
-    platform::HourglassGuard hourglass;
-    dmSecurity->dbSecurity->closeDataSets();
-    for (db::Table* t : dmSecurity->tableComponents()) {
+    // A table still open has a user; it is named and the others are repaired.
+    auto repairClosed = [](db::Table* t) {
         if (t->isActive()) {
             platform::showError("Unable to repair table " + t->objectName());
-            continue;
+            return false;
         }
         t->repair(true);
-        t->open();
-    }
-    dmTamblorMain->dbTamblorMain->disconnect();
-    for (db::Table* t : dmTamblorMain->findChildren<db::Table*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!t->exists()) continue;
-        if (t->isActive()) {
-            platform::showError("Unable to repair table " + t->objectName());
-            continue;
-        }
-        t->repair(true);
+        return true;
+    };
+    {
+        platform::HourglassGuard hourglass;
+        dmSecurity->dbSecurity->closeDataSets();
+        for (db::Table* t : dmSecurity->tableComponents())
+            if (repairClosed(t)) t->open();
+        dmTamblorMain->dbTamblorMain->disconnect();
+        for (db::Table* t : dmTamblorMain->findChildren<db::Table*>(QString(), Qt::FindDirectChildrenOnly))
+            if (t->exists()) repairClosed(t);
     }
     platform::showMessage("Tables repaired.");
 }

@@ -405,8 +405,7 @@ void SecurityDialog::permissionChanged(QListWidgetItem* item, db::Table* owners,
     if (item->checkState() == Qt::Checked) {
         if (grants->locate("Permission", permission, db::LocateCaseInsensitive)) return;
         grants->append();
-        grants->fieldByName("Permission").setValue(permission);
-        grants->post();
+        writeRow(grants, [&] { grants->fieldByName("Permission").setValue(permission); });
     } else {
         deleteRows(grants, "Permission", permission);
     }
@@ -423,9 +422,10 @@ void SecurityDialog::memberChanged(QListWidgetItem* item)
     if (item->checkState() == Qt::Checked) {
         if (s.groupMembers->locate(fields, values, db::LocateCaseInsensitive)) return;
         s.groupMembers->append();
-        s.groupMembers->fieldByName("GroupName").setValue(group);
-        s.groupMembers->fieldByName("UserName").setValue(user);
-        s.groupMembers->post();
+        writeRow(s.groupMembers, [&] {
+            s.groupMembers->fieldByName("GroupName").setValue(group);
+            s.groupMembers->fieldByName("UserName").setValue(user);
+        });
     } else {
         while (s.groupMembers->locate(fields, values, db::LocateCaseInsensitive)) s.groupMembers->deleteRecord();
     }

@@ -145,6 +145,34 @@ TEST_F(MaintenanceTest, RepairFollowsComponentOrderAndSkipsAnOpenTable)
     EXPECT_TRUE(dmSecurity->tbSEC_Users->isActive());
 }
 
+TEST_F(MaintenanceTest, RepairClosesTheLibraryAndNamesOpenResultTablesInComponentOrder)
+{
+    TdmTamblorMain& m = *dmTamblorMain;
+    m.BuildResult(*m.qrySMCheckedOut, {"select * from SMCheckedOut"}, "SMCheckedOutResult");
+    m.BuildResult(*m.qryBorrowers, {"select * from Borrowers"}, "BorrowersResult2");
+    m.tbBorrowersResult2->open();
+    m.tbSMCheckedOutResult->open();
+    m.tbSheetMusicMain->open();
+    frmMain->RepairTables1->trigger();
+    EXPECT_EQ(script.messages(), (QStringList{"Unable to repair table tbSMCheckedOutResult",
+                                              "Unable to repair table tbBorrowersResult2", "Tables repaired."}));
+    // Library tables close with their database and stay closed for the windows to reopen.
+    EXPECT_FALSE(m.tbSheetMusicMain->isActive());
+    EXPECT_TRUE(m.tbSMCheckedOutResult->isActive());
+}
+
+TEST_F(MaintenanceTest, BackupThatFailsReconnectsTheLibrary)
+{
+    frmMain->BackupFileName = tmp.filePath("no/such/folder/backup.zip");
+    dmTamblorMain->tbBorrowers->open();
+    frmMain->BackUpTables1->trigger();
+    ASSERT_EQ(script.shown().size(), 1);
+    EXPECT_EQ(script.shown()[0].type, platform::MsgType::Error);
+    EXPECT_FALSE(script.lastMessage().startsWith("Back up completed."));
+    EXPECT_TRUE(dmTamblorMain->dbTamblorMain->isConnected());
+    EXPECT_FALSE(dmTamblorMain->tbBorrowers->isActive());
+}
+
 TEST_F(MaintenanceTest, UpdateDatabaseTablesRunsFromTheMenu)
 {
     dmTamblorMain->dbTamblorMain->dropTable("lkNationality");

@@ -86,6 +86,20 @@ TEST_F(StartupTest, TempFolderThatCannotBeMadeEndsTheProgram)
     EXPECT_EQ(frmMain, nullptr);
 }
 
+TEST_F(StartupTest, MissingSettingsFileEndsTheProgramBeforeTheLogin)
+{
+    ASSERT_TRUE(QFile::remove(programFolder + "/Tamblor.INI"));
+    answerLogin("admin", AdminPassword);
+    int exitCode = 0;
+    EXPECT_FALSE(TamblorProgram::start(exitCode));
+    EXPECT_NE(exitCode, 0);
+    EXPECT_EQ(script.messages(), QStringList{"Unable to locate INI file.  Please contact your system administrator."});
+    for (const auto& s : script.shown()) EXPECT_NE(s.kind, platform::ScriptedDialogs::Shown::Dialog);
+    EXPECT_EQ(dmTamblorMain, nullptr);
+    EXPECT_EQ(dmSecurity, nullptr);
+    EXPECT_EQ(frmMain, nullptr);
+}
+
 TEST_F(StartupTest, CancelledLoginEndsTheProgramQuietly)
 {
     answerCancel();

@@ -117,6 +117,38 @@ TEST_F(SecurityDialogTest, AddedUserGetsHashedPasswordPermissionAndGroup)
     EXPECT_EQ(rowsOf(&allGrants, "UserName", "admin"), 4);
 }
 
+TEST_F(SecurityDialogTest, EditedUserKeepsItsPasswordUnlessANewOneIsTyped)
+{
+    addUser(*security, {"gina", "Gina G", "Viola-1", true, {}, {}});
+    sec::SecurityDialog dialog(stores);
+    dialog.lstUsers->setCurrentItem(item(dialog.lstUsers, "gina"));
+    auto edit = [&](const QString& fullName, bool enabled, const QString& password) {
+        script.answerDialog([=](QDialog& d) {
+            auto& u = static_cast<sec::UserEditDialog&>(d);
+            EXPECT_TRUE(u.edUserName->isReadOnly());
+            u.edFullName->setText(fullName);
+            u.cbEnabled->setChecked(enabled);
+            u.edPassword->setText(password);
+            u.edConfirm->setText(password);
+            u.OKBtn->click();
+            return d.result();
+        });
+        dialog.editUser();
+    };
+    db::Table* users = security->tbSEC_Users;
+
+    edit("Gina Green", false, "");
+    ASSERT_TRUE(users->locate("UserName", "gina"));
+    EXPECT_EQ(users->fieldByName("FullName").asString(), "Gina Green");
+    EXPECT_FALSE(users->fieldByName("Enabled").asBoolean());
+    EXPECT_TRUE(sec::verifyPassword(users->fieldByName("Password").asString(), "Viola-1"));
+
+    edit("Gina Green", true, "Viola-2");
+    ASSERT_TRUE(users->locate("UserName", "gina"));
+    EXPECT_TRUE(users->fieldByName("Enabled").asBoolean());
+    EXPECT_TRUE(sec::verifyPassword(users->fieldByName("Password").asString(), "Viola-2"));
+}
+
 TEST_F(SecurityDialogTest, GroupsAreAddedDescribedGrantedAndRemoved)
 {
     sec::SecurityDialog dialog(stores);
@@ -133,6 +165,17 @@ TEST_F(SecurityDialogTest, GroupsAreAddedDescribedGrantedAndRemoved)
     ASSERT_TRUE(security->tbSEC_Groups->locate("GroupName", "Students"));
     EXPECT_EQ(security->tbSEC_Groups->fieldByName("Description").asString(), "Players who borrow");
     EXPECT_EQ(rowsOf(security->tbSEC_GroupAccess, "Permission", "StudentPolicy"), 1);
+
+    script.answerDialog([](QDialog& d) {
+        auto& g = static_cast<sec::GroupEditDialog&>(d);
+        EXPECT_TRUE(g.edGroupName->isReadOnly());
+        EXPECT_EQ(g.edDescription->text(), "Players who borrow");
+        g.edDescription->setText("Players who ask for parts");
+        return int(QDialog::Accepted);
+    });
+    dialog.editGroup();
+    ASSERT_TRUE(security->tbSEC_Groups->locate("GroupName", "Students"));
+    EXPECT_EQ(security->tbSEC_Groups->fieldByName("Description").asString(), "Players who ask for parts");
 
     dialog.lstGroups->setCurrentItem(item(dialog.lstGroups, "Students"));
     dialog.removeGroup();
