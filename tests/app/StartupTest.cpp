@@ -9,6 +9,7 @@ protected:
     {
         AppFixture::SetUp();
         QDir(platform::mapWindowsPath("c:\\temp")).removeRecursively();
+        QApplication::setApplicationDisplayName({});
     }
 
     static void writeFile(const QString& path, const QByteArray& content)
@@ -32,7 +33,19 @@ protected:
 
 TEST_F(StartupTest, MakesTempFolderCreatesModulesAndLogsIn)
 {
-    answerLogin("admin", AdminPassword);
+    // The log-in runs while the main window is created, after everything before it.
+    script.answerDialog([](QDialog& d) {
+        EXPECT_TRUE(QFileInfo(platform::mapWindowsPath("c:\\temp")).isDir());
+        EXPECT_EQ(QApplication::applicationDisplayName(), "Tamblor Folvane");
+        EXPECT_NE(dmTamblorMain, nullptr);
+        EXPECT_NE(dmSecurity, nullptr);
+        EXPECT_EQ(frmMain, nullptr);
+        auto& form = dynamic_cast<TfrmCustomLogin&>(d);
+        form.edUserID->setText("admin");
+        form.edPassword->setText(AdminPassword);
+        form.OKBtn->click();
+        return form.result();
+    });
     int exitCode = -1;
     ASSERT_TRUE(TamblorProgram::start(exitCode));
     EXPECT_TRUE(QFileInfo(platform::mapWindowsPath("c:\\temp")).isDir());

@@ -131,10 +131,16 @@ TEST_F(TfrmMainLoginTest, ClosingRecordsTheLogoutOnlyForAnExactName)
 {
     loginAs("admin", AdminPassword);
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    frmMain->close();
+    frmMain->Exit1->trigger();
     EXPECT_FALSE(dmSecurity->tbSEC_Users->isActive());
     EXPECT_GE(logoutOf("admin"), before);
     EXPECT_TRUE(script.messages().isEmpty());
+    delete std::exchange(frmMain, nullptr);
+
+    // The next log-in clears it again.
+    loginAs("ADMIN", AdminPassword);
+    EXPECT_FALSE(logoutOf("admin").isValid());
+    frmMain->close();
     delete std::exchange(frmMain, nullptr);
 
     // "Carol" logs in as typed, "carol", which the exact search at closing does not find.

@@ -134,6 +134,11 @@ TEST_F(TfrmMainTest, HelpAndAboutOpenTheirTargets)
     EXPECT_EQ(opened, QStringList{frmMain->BrowseMailTo->target()});
     EXPECT_TRUE(frmMain->BrowseMailTo->target().startsWith("mailto:"));
 
+    opened.clear();
+    frmMain->lblWebLink->linkActivated(frmMain->lblWebLink->text());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].startsWith("https://"));
+
     // A target nothing can open is reported, not passed over.
     platform::setShellOpenHandler([](const QString&) { return false; });
     frmMain->HelpContents1->trigger();

@@ -50,6 +50,11 @@ TEST(TfrmCustomLoginTest, EnterMovesFocusInTabOrderAndNeverPressesAButton)
     EXPECT_EQ(f.form.edUserID->text(), "carol");
     EXPECT_EQ(f.form.result(), 0);
     EXPECT_TRUE(f.userName.isEmpty());
+
+    // Escape answers Cancel.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(f.form.isVisible());
+    EXPECT_EQ(f.form.result(), QDialog::Rejected);
 }
 
 TEST(TfrmCustomLoginTest, OkHandsOverTheTextsAndCancelRejects)
