@@ -45,8 +45,9 @@ bool start(int& exitCode)
         ensureTempFolder();
         provideSupportLibrary("C:\\WINNT\\system32\\");
         provideSupportLibrary("C:\\windows\\system\\");
-        QApplication::setApplicationName("Tamblor");
-        QApplication::setApplicationDisplayName("Tamblor Folvane");
+        // The application's name, not a display name: the platform would append a display
+        // name to every window caption, and the captions are the program's own.
+        QApplication::setApplicationName("Tamblor Folvane");
         dmTamblorMain = new TdmTamblorMain(qApp);
         TdmTamblorMain::setEndProgramHandler({});
         dmSecurity = new TdmSecurity(qApp);

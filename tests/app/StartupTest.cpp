@@ -9,7 +9,7 @@ protected:
     {
         AppFixture::SetUp();
         QDir(platform::mapWindowsPath("c:\\temp")).removeRecursively();
-        QApplication::setApplicationDisplayName({});
+        QApplication::setApplicationName({});
     }
 
     static void writeFile(const QString& path, const QByteArray& content)
