@@ -159,6 +159,8 @@ TEST_F(MaintenanceTest, RepairClosesTheLibraryAndNamesOpenResultTablesInComponen
     // Library tables close with their database and stay closed for the windows to reopen.
     EXPECT_FALSE(m.tbSheetMusicMain->isActive());
     EXPECT_TRUE(m.tbSMCheckedOutResult->isActive());
+    m.tbSheetMusicMain->open();
+    EXPECT_TRUE(m.tbSheetMusicMain->isActive());
 }
 
 TEST_F(MaintenanceTest, BackupThatFailsReconnectsTheLibrary)
