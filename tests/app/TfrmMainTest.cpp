@@ -34,6 +34,9 @@ TEST_F(TfrmMainTest, WindowCarriesItsDesignedComponents)
     EXPECT_EQ(frmMain->windowTitle(), "Tamblor Folvane (Library Edition)");
     EXPECT_EQ(frmMain->centralWidget()->size(), QSize(792, 543));
     EXPECT_EQ(frmMain->centralWidget()->layout(), nullptr);
+    EXPECT_EQ(frmMain->property("Position").toString(), "poScreenCenter");
+    EXPECT_EQ(frmMain->property("BorderStyle").toString(), "bsSizeable");
+    EXPECT_EQ(frmMain->property("FormStyle").toString(), "fsNormal");
     EXPECT_EQ(frmMain->Label2->text(), " Welcome to the Tamblor Folvane for");
     EXPECT_EQ(frmMain->Label2->font().pixelSize(), 21);
     EXPECT_TRUE(frmMain->lblBanner->wordWrap());
@@ -118,6 +121,7 @@ TEST_F(TfrmMainTest, HelpAndAboutOpenTheirTargets)
         auto& about = dynamic_cast<TfrmAbout&>(d);
         EXPECT_EQ(about.windowTitle(), "About Tamblor Folvane");
         EXPECT_EQ(about.size(), QSize(450, 249));
+        EXPECT_EQ(about.property("BorderStyle").toString(), "bsDialog");
         EXPECT_TRUE(about.lblAbout->text().startsWith(
             "Tamblor Folvane is designed to assist orchestras, bands, and other musical groups in managing their "
             "musical libraries.  Tamblor allows the librarian"));

@@ -27,6 +27,7 @@ TEST(TfrmCustomLoginTest, LayoutFollowsTheDesign)
     EXPECT_EQ(f.form.size(), QSize(492, 224));
     EXPECT_TRUE(f.form.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(f.form.property("Position").toString(), "poScreenCenter");
+    EXPECT_EQ(f.form.property("BorderStyle").toString(), "bsNone");
     EXPECT_EQ(f.form.lblTitle->text(), "Tamblor Folvane Login Screen");
     EXPECT_EQ(f.form.findChild<QLabel*>("lblUserID")->buddy(), f.form.edUserID);
     EXPECT_EQ(f.form.edPassword->echoMode(), QLineEdit::Password);
