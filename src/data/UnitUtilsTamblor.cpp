@@ -11,7 +11,6 @@
 #include "platform/OsVersion.h"
 
 #include <QDate>
-#include <sqlite3.h>
 
 namespace {
 
@@ -20,74 +19,6 @@ TdmTamblorMain& mainModule()
     if (!dmTamblorMain) throw db::Error(QStringLiteral("The main data module has not been created"));
     return *dmTamblorMain;
 }
-
-QString quotedName(const QString& name) { return '"' + QString(name).replace('"', "\"\"") + '"'; }
-
-// A statement on the engine's connection, finalized when it goes out of scope.
-class Statement {
-public:
-    Statement(sqlite3* handle, const QString& sql) : h(handle), text(sql)
-    {
-        const QByteArray utf8 = sql.toUtf8();
-        check(sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &stmt, nullptr));
-    }
-    ~Statement() { sqlite3_finalize(stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    void bind(int index, qint64 value) { check(sqlite3_bind_int64(stmt, index, value)); }
-    // True while a row is available.
-    bool step()
-    {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        check(rc);
-        return false;
-    }
-    bool isNull(int column) const { return sqlite3_column_type(stmt, column) == SQLITE_NULL; }
-    qint64 integer(int column) const { return sqlite3_column_int64(stmt, column); }
-
-private:
-    void check(int rc) const
-    {
-        if (rc != SQLITE_OK)
-            throw db::Error(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h), text);
-    }
-    sqlite3* h;
-    QString text;
-    sqlite3_stmt* stmt = nullptr;
-};
-
-// A write transaction taken at once, so that a second connection waits instead
-// of reading a value that is about to change. The connection's busy handler
-// already waits the session's retries, so a refusal is final and reported as
-// the engine reports a locked record. Rolls back unless committed.
-class ImmediateTransaction {
-public:
-    ImmediateTransaction(db::Database& database, const QString& tableName) : h(database.handle())
-    {
-        const int rc = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) return;
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-            throw db::LockError(QStringLiteral("Record locked by another user. Table: %1").arg(tableName), tableName);
-        throw db::Error(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h), "BEGIN IMMEDIATE");
-    }
-    ~ImmediateTransaction()
-    {
-        if (!committed) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-    void commit()
-    {
-        if (sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw db::Error(QString::fromUtf8(sqlite3_errmsg(h)), sqlite3_extended_errcode(h), "COMMIT");
-        committed = true;
-    }
-
-private:
-    sqlite3* h;
-    bool committed = false;
-};
 
 } // namespace
 
@@ -172,45 +103,30 @@ void TimeStampPost(db::DataSet& table)
 
 int NextCounterValue(db::Database& database, const QString& tableName, const QString& fieldName)
 {
-    const QString t = quotedName(database.ensureAttached(tableName)) + "." + quotedName(tableName);
-    const QString f = quotedName(fieldName);
-    ImmediateTransaction txn(database, tableName);
-
-    // The first row in the counter's order; an empty table or an empty value counts as 1.
-    qint64 n = 1;
-    qint64 row = 0;
-    bool hasRow = false;
-    {
-        Statement first(database.handle(), "SELECT rowid, " + f + " FROM " + t + " ORDER BY " + f + " LIMIT 1");
-        if (first.step()) {
-            hasRow = true;
-            row = first.integer(0);
-            if (!first.isNull(1)) n = first.integer(1);
-        }
-    }
-    ++n;
-    // Should the table hold several rows, the number moves past every one of them
-    // and is written into the last row it met.
-    for (;;) {
-        Statement taken(database.handle(), "SELECT rowid FROM " + t + " WHERE " + f + " = ?1 LIMIT 1");
-        taken.bind(1, n);
-        if (!taken.step()) break;
-        hasRow = true;
-        row = taken.integer(0);
+    int result = 0;
+    // Reading and writing form one exclusive step, so two workstations asking at
+    // once never receive the same number.
+    database.runExclusive(tableName, [&] {
+        db::Table counter;
+        counter.setDatabase(&database);
+        counter.setTableName(tableName);
+        counter.setIndexFieldNames(fieldName);
+        counter.open();
+        counter.first();
+        // An empty table or an empty value counts as 1.
+        db::Field& value = counter.fieldByName(fieldName);
+        int n = counter.isEmpty() || value.isNull() ? 1 : value.asInteger();
         ++n;
-    }
-    if (hasRow) {
-        Statement update(database.handle(), "UPDATE " + t + " SET " + f + " = ?1 WHERE rowid = ?2");
-        update.bind(1, n);
-        update.bind(2, row);
-        update.step();
-    } else {
-        Statement insert(database.handle(), "INSERT INTO " + t + " (" + f + ") VALUES (?1)");
-        insert.bind(1, n);
-        insert.step();
-    }
-    txn.commit();
-    return int(n);
+        // Should the table hold several rows, the number moves past every one of
+        // them and is written into the last row it met.
+        while (counter.locate(fieldName, n)) ++n;
+        counter.edit();   // on an empty table this inserts the counter's row
+        counter.fieldByName(fieldName).setAsInteger(n);
+        counter.post();
+        counter.close();
+        result = n;
+    });
+    return result;
 }
 
 int NextBorrowerNum()

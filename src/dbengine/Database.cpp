@@ -335,6 +335,27 @@ void Database::execSql(const QString& programSql)
     runner.run(translateSql(programSql), {});
 }
 
+void Database::runExclusive(const QString& tableName, const std::function<void()>& work)
+{
+    // Attaching is refused inside a transaction, and BEGIN IMMEDIATE reserves only
+    // the files attached when it runs.
+    ensureAttached(tableName);
+    sqlite3* conn = handle();
+    const int rc = sqlite3_exec(conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw LockError(baseTableName(tableName));
+    if (rc != SQLITE_OK)
+        sq::fail(conn, rc, "BEGIN IMMEDIATE");
+    try {
+        work();
+        sq::exec(conn, "COMMIT");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(conn))
+            sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 sqlite3* Database::handle()
 {
     connect();

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -51,6 +52,13 @@ public:
 
     // Runs one statement of the program's SQL dialect that returns no rows.
     void execSql(const QString& programSql);
+
+    // Runs `work` in one write transaction taken before it reads anything, so that a
+    // second workstation doing the same waits (the session's retries) instead of
+    // reading a value that is about to change; after the wait, LockError naming
+    // `tableName`. Data sets of this database used inside `work` take part in the
+    // transaction; an exception from `work` rolls it all back.
+    void runExclusive(const QString& tableName, const std::function<void()>& work);
 
     // For the engine's own classes.
     sqlite3* handle();                          // connects on first use

@@ -24,6 +24,9 @@ private:
 class LockError : public Error {
 public:
     LockError(const QString& message, const QString& table) : Error(message), tableName(table) {}
+    // The engine's own wording, naming the table.
+    explicit LockError(const QString& table)
+        : LockError(QStringLiteral("Record locked by another user. Table: %1").arg(table), table) {}
     QString table() const { return tableName; }
 
 private:

@@ -75,7 +75,7 @@ void RecordLocks::acquire(const Session& session, const QString& lockFile, const
         ::close(lf.fd);
         registry.erase(key);
     }
-    throw LockError(QString("Record locked by another user. Table: %1").arg(tableName), tableName);
+    throw LockError(tableName);
 }
 
 void RecordLocks::release(const Session& session, const QString& lockFile, qint64 rowId)

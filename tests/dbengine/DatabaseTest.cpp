@@ -151,3 +151,42 @@ TEST_F(DatabaseTest, DroppingATableRemovesItsFileUnlessOpen)
     EXPECT_FALSE(database->tableExists("Titles"));
     EXPECT_FALSE(t->exists());
 }
+
+TEST_F(DatabaseTest, ExclusiveStepRollsBackOnFailureAndWaitsForAnotherWriter)
+{
+    createTitles({{1, "Bach", "Air"}});
+    db::Table t;
+    t.setDatabase(database.get());
+    t.setTableName("Titles");
+
+    // A failure inside the step undoes what the step wrote.
+    EXPECT_THROW(database->runExclusive("Titles", [&] {
+        t.open();
+        t.edit();
+        t.fieldByName("Title").setValue("Changed");
+        t.post();
+        throw db::Error("stop");
+    }), db::Error);
+    t.close();
+    t.open();
+    EXPECT_EQ(t.fieldByName("Title").asString(), "Air");
+    t.close();
+
+    // A second workstation holding the table makes the step fail with the lock error.
+    db::Session otherSession("Other");
+    otherSession.open();
+    otherSession.addPassword("abcdef");
+    db::Database other(otherSession, "dbnOther");
+    other.setDirectory(path());
+    other.runExclusive("Titles", [&] {
+        try {
+            database->runExclusive("Titles", [] {});
+            ADD_FAILURE() << "no lock error";
+        } catch (const db::LockError& e) {
+            EXPECT_EQ(e.message(), "Record locked by another user. Table: Titles");
+        }
+    });
+    bool ran = false;
+    database->runExclusive("Titles", [&] { ran = true; });
+    EXPECT_TRUE(ran);
+}
