@@ -2,6 +2,7 @@
 
 #include "dbengine/Field.h"
 #include "dbengine/Table.h"
+#include "dbengine/Transaction.h"
 #include "platform/Dialogs.h"
 #include "security/GroupEditDialog.h"
 #include "security/PasswordHash.h"
@@ -64,17 +65,44 @@ void writeRow(db::Table* t, const std::function<void()>& setFields)
     }
 }
 
-// Removes an account or group: its grants (a detail of `owners`), its memberships, its row.
+// Runs `work`, which writes rows of `tables`, as one transaction: a failure anywhere
+// leaves every row as it was. The tables' cursors may then stand where rows were
+// deleted and came back, so they are read afresh before the error goes on.
+void allOrNothing(const QList<db::Table*>& tables, const std::function<void()>& work)
+{
+    QStringList names;
+    for (const db::Table* t : tables) names << t->tableName();
+    try {
+        db::Transaction tx(*tables.first()->database(), names);
+        work();
+        tx.commit();
+    } catch (...) {
+        for (db::Table* t : tables) {
+            try {
+                if (t->isEditing()) t->cancel();
+                if (t->isActive()) t->refresh();
+            } catch (...) {
+                // The first failure is the one to report.
+            }
+        }
+        throw;
+    }
+}
+
+// Removes an account or group: its grants (a detail of `owners`), its memberships, its
+// row, all or none of them.
 void removeOwner(db::Table* owners, const QString& keyField, const QString& key, db::Table* grants,
                  db::Table* members)
 {
     if (!owners->locate(keyField, key)) return;
-    while (!grants->isEmpty()) {
-        grants->first();
-        grants->deleteRecord();
-    }
-    deleteRows(members, keyField, key);
-    if (owners->locate(keyField, key)) owners->deleteRecord();
+    allOrNothing({owners, grants, members}, [&] {
+        while (!grants->isEmpty()) {
+            grants->first();
+            grants->deleteRecord();
+        }
+        deleteRows(members, keyField, key);
+        if (owners->locate(keyField, key)) owners->deleteRecord();
+    });
 }
 
 // The users and the groups pages: a list, the permissions of its current entry,
@@ -407,7 +435,7 @@ void SecurityDialog::permissionChanged(QListWidgetItem* item, db::Table* owners,
         grants->append();
         writeRow(grants, [&] { grants->fieldByName("Permission").setValue(permission); });
     } else {
-        deleteRows(grants, "Permission", permission);
+        allOrNothing({grants}, [&] { deleteRows(grants, "Permission", permission); });
     }
 }
 
@@ -427,7 +455,9 @@ void SecurityDialog::memberChanged(QListWidgetItem* item)
             s.groupMembers->fieldByName("UserName").setValue(user);
         });
     } else {
-        while (s.groupMembers->locate(fields, values, db::LocateCaseInsensitive)) s.groupMembers->deleteRecord();
+        allOrNothing({s.groupMembers}, [&] {
+            while (s.groupMembers->locate(fields, values, db::LocateCaseInsensitive)) s.groupMembers->deleteRecord();
+        });
     }
 }
 

@@ -1,4 +1,5 @@
 #include "security/LibraryFixture.h"
+#include "dbengine/Error.h"
 #include "security/ChangePasswordDialog.h"
 #include "security/SecurityDialog.h"
 #include "security/UserEditDialog.h"
@@ -181,6 +182,57 @@ TEST_F(SecurityDialogTest, GroupsAreAddedDescribedGrantedAndRemoved)
     dialog.removeGroup();
     EXPECT_FALSE(security->tbSEC_Groups->locate("GroupName", "Students"));
     EXPECT_EQ(item(dialog.lstGroups, "Students"), nullptr);
+}
+
+// A removal that fails part-way (a table refuses one delete) leaves every row of the
+// account or group in place; the same removal afterwards takes them all.
+TEST_F(SecurityDialogTest, RemovalThatFailsPartWayLeavesTheAccountOrGroupWhole)
+{
+    struct Case {
+        bool user;
+        const char* key;
+        db::Table* refusing;
+    } cases[] = {
+        {true, "hans", security->tbSEC_Users},          // after its grants and memberships went
+        {true, "hans", security->tbSEC_GroupMembers},   // after its grants went
+        {false, "Administrators", security->tbSEC_Groups},
+    };
+    auto stored = [this](const QString& table, const QString& field, const QString& value) {
+        db::Table t;
+        t.setDatabase(security->dbSecurity);
+        t.setTableName(table);
+        t.open();
+        return rowsOf(&t, field, value);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " refused by " + c.refusing->tableName().toStdString());
+        if (c.user) addUser(*security, {"hans", "Hans Horn", "Horn-1", true, {"Clerical", "Administrators"},
+                                        {"StudentPolicy", "ClericalPolicy"}});
+        const QString keyField = c.user ? "UserName" : "GroupName";
+        auto rows = [&] {
+            return QList<int>{stored(c.user ? "SEC_Users" : "SEC_Groups", keyField, c.key),
+                              stored(c.user ? "SEC_UserAccess" : "SEC_GroupAccess", keyField, c.key),
+                              stored("SEC_GroupMembers", keyField, c.key)};
+        };
+        const QList<int> before = rows();
+        ASSERT_EQ(before.size(), 3);
+        ASSERT_EQ(before[0], 1);
+        ASSERT_GE(before[1], 2);
+        ASSERT_GE(before[2], 1);
+
+        sec::SecurityDialog dialog(stores);
+        QListWidget* list = c.user ? dialog.lstUsers : dialog.lstGroups;
+        QPushButton* remove = c.user ? dialog.btnRemoveUser : dialog.btnRemoveGroup;
+        list->setCurrentItem(item(list, c.key));
+        c.refusing->beforeDelete = [](db::DataSet&) { throw db::Error("The disk refused the change."); };
+        remove->click();
+        c.refusing->beforeDelete = nullptr;
+        EXPECT_EQ(script.lastMessage(), "The disk refused the change.");
+        EXPECT_EQ(rows(), before);
+
+        remove->click();
+        EXPECT_EQ(rows(), (QList<int>{0, 0, 0}));
+    }
 }
 
 TEST(ChangePasswordDialogTest, OkNeedsTheCurrentPasswordAndAMatchingConfirmation)
