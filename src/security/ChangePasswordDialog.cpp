@@ -1,6 +1,7 @@
 #include "security/ChangePasswordDialog.h"
 
 #include "security/DialogButtons.h"
+#include "security/PasswordBox.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -18,7 +19,7 @@ ChangePasswordDialog::ChangePasswordDialog(std::function<bool(const QString&)> c
     auto makeEdit = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
-        e->setEchoMode(QLineEdit::Password);
+        makePasswordBox(*e);
         return e;
     };
     edCurrent = makeEdit("edCurrent");

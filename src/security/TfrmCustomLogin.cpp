@@ -1,5 +1,7 @@
 #include "security/TfrmCustomLogin.h"
 
+#include "security/PasswordBox.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -59,7 +61,7 @@ TfrmCustomLogin::TfrmCustomLogin(QString& userName, QString& password, QWidget* 
     edPassword = new QLineEdit(this);
     edPassword->setObjectName("edPassword");
     edPassword->setGeometry(230, 101, 220, 24);
-    edPassword->setEchoMode(QLineEdit::Password);
+    sec::makePasswordBox(*edPassword);
     lblPassword->setBuddy(edPassword);
 
     OKBtn = new QPushButton("OK", this);

@@ -1,6 +1,7 @@
 #include "security/UserEditDialog.h"
 
 #include "security/DialogButtons.h"
+#include "security/PasswordBox.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -17,7 +18,7 @@ UserEditDialog::UserEditDialog(const QString& userName, QWidget* parent) : QDial
     auto makeEdit = [this](const char* name, bool secret) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
-        if (secret) e->setEchoMode(QLineEdit::Password);
+        if (secret) makePasswordBox(*e);
         return e;
     };
     edUserName = makeEdit("edUserName", false);
