@@ -7,10 +7,15 @@
 
 ShellOpenAction::ShellOpenAction(const QString& caption, QObject* parent) : QAction(caption, parent)
 {
-    // A desktop may know no program for the file's type; silence would look like success.
-    connect(this, &QAction::triggered, this, [this] {
-        if (!execute()) platform::showError("Unable to open " + QDir::toNativeSeparators(targetPath));
-    });
+    connect(this, &QAction::triggered, this, [this] { execute(); });
 }
 
-bool ShellOpenAction::execute() { return !targetPath.isEmpty() && platform::shellOpen(targetPath); }
+bool ShellOpenAction::execute() { return !targetPath.isEmpty() && openOrReport(targetPath); }
+
+bool ShellOpenAction::openOrReport(const QString& fileOrUrl)
+{
+    // A desktop may know no program for the file's type; silence would look like success.
+    if (platform::shellOpen(fileOrUrl)) return true;
+    platform::showError("Unable to open " + QDir::toNativeSeparators(fileOrUrl));
+    return false;
+}

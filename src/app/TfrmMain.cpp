@@ -488,7 +488,7 @@ void TfrmMain::AboutTamblor1Click()
     platform::dialogs().execDialog(*about);
 }
 
-void TfrmMain::lblWebLinkClick() { platform::shellOpen(MakerWebPage); }
+void TfrmMain::lblWebLinkClick() { ShellOpenAction::openOrReport(MakerWebPage); }
 
 // ---------------------------------------------------------------- administration
 

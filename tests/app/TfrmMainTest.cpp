@@ -147,6 +147,8 @@ TEST_F(TfrmMainTest, HelpAndAboutOpenTheirTargets)
     platform::setShellOpenHandler([](const QString&) { return false; });
     frmMain->HelpContents1->trigger();
     EXPECT_EQ(script.lastMessage(), "Unable to open " + QDir::toNativeSeparators(frmMain->HelpFile));
+    frmMain->lblWebLink->linkActivated(frmMain->lblWebLink->text());
+    EXPECT_TRUE(script.lastMessage().startsWith("Unable to open https://"));
 }
 
 TEST_F(TfrmMainTest, BackupArchiveIsNamedFromTheShortDateWithoutSlashes)
