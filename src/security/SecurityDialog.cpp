@@ -206,17 +206,24 @@ SecurityDialog::SecurityDialog(const SecurityStores& stores, QWidget* parent) : 
             [this] { platform::guarded([this] { reloadGroupPermissions(); }); });
     connect(cbMembershipGroup, &QComboBox::currentIndexChanged, this,
             [this] { platform::guarded([this] { reloadMembers(); }); });
+    // A check mark whose change failed is shown with the error; the list is then read
+    // again (after the item's own signal is done) so that its marks tell what is stored.
+    auto checkSlot = [this](auto change, auto reload) {
+        return [this, change, reload](QListWidgetItem* i) {
+            if (platform::guarded([&] { change(i); })) return;
+            QMetaObject::invokeMethod(this, [reload] { platform::guarded(reload); }, Qt::QueuedConnection);
+        };
+    };
     connect(lstUserPermissions, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem* i) {
-                platform::guarded([this, i] { permissionChanged(i, s.users, "UserName", selectedUser(), s.userAccess); });
-            });
+            checkSlot([this](QListWidgetItem* i) {
+                permissionChanged(i, s.users, "UserName", selectedUser(), s.userAccess);
+            }, [this] { reloadUserPermissions(); }));
     connect(lstGroupPermissions, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem* i) {
-                platform::guarded(
-                    [this, i] { permissionChanged(i, s.groups, "GroupName", selectedGroup(), s.groupAccess); });
-            });
+            checkSlot([this](QListWidgetItem* i) {
+                permissionChanged(i, s.groups, "GroupName", selectedGroup(), s.groupAccess);
+            }, [this] { reloadGroupPermissions(); }));
     connect(lstMembers, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem* i) { platform::guarded([this, i] { memberChanged(i); }); });
+            checkSlot([this](QListWidgetItem* i) { memberChanged(i); }, [this] { reloadMembers(); }));
 
     platform::guarded([this] {
         reloadUsers();
