@@ -174,7 +174,7 @@ TEST_F(TfrmMainLoginTest, SecurityTablesThatCannotOpenEndTheProgram)
     EXPECT_EQ(frmMain, nullptr);
     // The engine's error, shown once: not by the module and again by the log-in.
     ASSERT_EQ(script.messages().size(), 1);
-    EXPECT_TRUE(script.messages()[0].contains("Security")) << script.messages()[0].toStdString();
+    EXPECT_TRUE(script.messages()[0].contains("Databases/Security")) << script.messages()[0].toStdString();
     // The log-in form never appeared.
     for (const auto& s : script.shown()) EXPECT_NE(s.kind, platform::ScriptedDialogs::Shown::Dialog);
 }
