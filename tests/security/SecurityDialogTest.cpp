@@ -1,4 +1,4 @@
-#include "security/LibraryFixture.h"
+#include "common/LibraryFixture.h"
 #include "security/ChangePasswordDialog.h"
 #include "security/SecurityDialog.h"
 #include "security/UserEditDialog.h"
