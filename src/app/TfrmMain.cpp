@@ -33,6 +33,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 
 TfrmMain* frmMain = nullptr;
 
@@ -402,7 +403,13 @@ void TfrmMain::uilSecurityManager1SuccessfulLogin()
 
 // ---------------------------------------------------------------- window events
 
-void TfrmMain::FormShow() { setWindowState(windowState() | Qt::WindowMaximized); }
+void TfrmMain::FormShow()
+{
+    // Restored from maximised, the window sits in the middle of its screen.
+    if (!testAttribute(Qt::WA_Moved))
+        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
 
 void TfrmMain::showEvent(QShowEvent* event)
 {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -25,6 +26,9 @@ TfrmCustomLogin::TfrmCustomLogin(QString& userName, QString& password, QWidget* 
 {
     setObjectName("frmCustomLogin");
     setFixedSize(492, 224);
+    // Placed here rather than by the dialog's own placement, which leaves room for a
+    // title bar and so puts a frameless form above the middle of the screen.
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     setFont(arial(13));
     setAutoFillBackground(true);
     QPalette pal = palette();

@@ -1,4 +1,4 @@
-#include "security/LibraryFixture.h"
+#include "common/LibraryFixture.h"
 #include "dbengine/Error.h"
 #include "security/ChangePasswordDialog.h"
 #include "security/SecurityDialog.h"
