@@ -269,6 +269,7 @@ void DataSet::open()
     for (int i = 0; i < defs.size(); ++i)
         d->fields.push_back(std::make_unique<Field>(*this, i, defs[i]));
     d->registerWithMaster();
+    d->known = KnownPositions();   // the relation may be another file by the same name
     currentState = DataSetState::Browse;
     try {
         d->loadEnd(false);

@@ -11,6 +11,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -62,6 +63,33 @@ private:
     Row rowFrom(const sq::Stmt& st) const;
 };
 
+// Rows whose position in the current order is known, so that a read at a
+// position starts by key from the nearest of them (or from either end) instead
+// of counting rows from the first. All of it is dropped when the view (the
+// relation, its conditions, the order) or the relation's data changed, here or
+// on another connection.
+struct KnownPositions {
+    struct Stamp {
+        QString view;
+        QVariantList params;
+        qint64 changes = -1;                    // this connection's writes
+        qint64 version = -1;                    // other connections' commits to the relation's file
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp stamp;
+    std::map<int, Row> rows;                    // by 0-based position
+    std::optional<int> total;
+    int cursor = -1;                            // the current row's position; -1 when unknown
+
+    void forget()
+    {
+        rows.clear();
+        total.reset();
+        cursor = -1;
+    }
+    void note(int pos, const Row& r);
+};
+
 // The master/detail link: which master this detail is registered with, the
 // master values its rows were read for, and the details following this one.
 struct MasterLink {
@@ -96,6 +124,7 @@ struct DataSet::Impl {
     KeyedReader reader;
     MasterLink link;
     EditBuffer edit;
+    KnownPositions known;
 
     // The cursor.
     bool hasRow = false;
@@ -117,14 +146,17 @@ struct DataSet::Impl {
 
     // --- DataSetReader.cpp: the cursor over keyed reads
     std::vector<Row> fetch(const Clause& c, bool reverse, int limit, int offset = 0) const;
-    void setCurrent(const Row& r);
+    void setCurrent(const Row& r, int pos = -1);
     void setEmpty();
     std::optional<Row> readById(Bookmark id, bool filtered);
     void loadEnd(bool last);
     bool step(bool forward);
     void reposition();
     void goToEnd(bool last);
-    void jumpTo(const Row& r);
+    void jumpTo(const Row& r, int pos = -1);
+    void checkPositions(const Clause& base);    // forgets known positions when their stamp is stale
+    int countRows(const Clause& base);
+    std::optional<Row> rowAt(int pos, const Clause& base);
     bool findAndJump(const Clause& c);
     void addMatches(Clause& c, const QStringList& fields, const QVariantList& values, LocateOptions options) const;
 

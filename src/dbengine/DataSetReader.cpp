@@ -9,9 +9,37 @@ namespace db {
 
 namespace {
 
+// Positions remembered at most; beyond it they start afresh, so memory stays
+// flat however far a grid scrolls.
+constexpr size_t MaxKnownPositions = 1024;
+
+// A position further than this from every known row is reached from the end
+// once the row count is known, and that count is worth its one scan.
+constexpr int FarFromKnownRows = 1000;
+
 QString keyExpr(const QString& column, bool noCase)
 {
     return sq::ident(column) + (noCase ? " COLLATE NOCASE" : "");
+}
+
+// The schema of `"schema"."table"` or `schema."table"`.
+QString schemaOf(const QString& relation)
+{
+    if (!relation.startsWith('"'))
+        return relation.section('.', 0, 0);
+    QString out;
+    for (int i = 1; i < relation.size(); ++i) {
+        if (relation[i] == '"') {
+            if (i + 1 < relation.size() && relation[i + 1] == '"') {
+                out += '"';
+                ++i;
+                continue;
+            }
+            break;
+        }
+        out += relation[i];
+    }
+    return out;
 }
 
 } // namespace
@@ -131,6 +159,88 @@ std::vector<Row> KeyedReader::fetch(sqlite3* conn, const QString& relation, cons
     return out;
 }
 
+// ---------------------------------------------------------------- known positions
+
+void KnownPositions::note(int pos, const Row& r)
+{
+    if (rows.size() >= MaxKnownPositions)
+        rows.clear();
+    rows[pos] = r;
+}
+
+void DataSet::Impl::checkPositions(const Clause& base)
+{
+    sqlite3* c = conn();
+    const QString relation = q.relationName();
+    KnownPositions::Stamp now;
+    now.view = relation + base.where() + "|" + reader.order.join(',') + (reader.orderNoCase ? "|nocase" : "") +
+               (reader.orderDesc ? "|desc" : "");
+    now.params = base.params;
+    now.changes = sqlite3_total_changes64(c);
+    now.version = sq::scalar(c, "PRAGMA " + sq::ident(schemaOf(relation)) + ".data_version").toLongLong();
+    if (now == known.stamp)
+        return;
+    known.forget();
+    known.stamp = now;
+}
+
+int DataSet::Impl::countRows(const Clause& base)
+{
+    if (!known.total)
+        known.total =
+            int(sq::scalar(conn(), "SELECT count(*) FROM " + q.relationName() + base.where(), base.params).toLongLong());
+    return *known.total;
+}
+
+// The row at a 0-based position, read by key from the nearest row whose
+// position is known: the first, the last, the cursor's or one read before.
+std::optional<Row> DataSet::Impl::rowAt(int pos, const Clause& base)
+{
+    if (pos < 0 || (known.total && pos >= *known.total))
+        return std::nullopt;
+    int anchorPos = -1;   // -1: from the first row
+    const Row* anchor = nullptr;
+    int distance = pos;
+    auto consider = [&](int p, const Row* r) {
+        if (std::abs(pos - p) < distance) {
+            distance = std::abs(pos - p);
+            anchorPos = p;
+            anchor = r;
+        }
+    };
+    if (known.cursor >= 0 && hasRow && q.currentState != DataSetState::Insert)
+        consider(known.cursor, &cur);
+    auto after = known.rows.lower_bound(pos);
+    if (after != known.rows.end())
+        consider(after->first, &after->second);
+    if (after != known.rows.begin())
+        consider(std::prev(after)->first, &std::prev(after)->second);
+    if (!known.total && distance > FarFromKnownRows)
+        countRows(base);
+    if (known.total) {
+        if (pos >= *known.total)
+            return std::nullopt;
+        consider(*known.total - 1, nullptr);   // from the last row
+    }
+    std::vector<Row> rows;
+    if (anchorPos < 0) {
+        rows = fetch(base, false, 1, pos);
+    } else if (!anchor) {
+        rows = fetch(base, true, 1, anchorPos - pos);
+    } else if (anchorPos == pos) {
+        return *anchor;
+    } else {
+        const bool forward = pos > anchorPos;
+        Clause c = base;
+        reader.addBeyond(c, *anchor, forward);
+        rows = fetch(c, !forward, 1, std::abs(pos - anchorPos) - 1);
+    }
+    if (rows.empty())
+        return std::nullopt;
+    known.note(pos, rows.front());
+    return rows.front();
+}
+
 // ---------------------------------------------------------------- the cursor
 
 std::vector<Row> DataSet::Impl::fetch(const Clause& c, bool reverse, int limit, int offset) const
@@ -138,16 +248,18 @@ std::vector<Row> DataSet::Impl::fetch(const Clause& c, bool reverse, int limit, 
     return reader.fetch(conn(), q.relationName(), c, reverse, limit, offset);
 }
 
-void DataSet::Impl::setCurrent(const Row& r)
+void DataSet::Impl::setCurrent(const Row& r, int pos)
 {
     cur = r;
     hasRow = true;
+    known.cursor = pos;
 }
 
 void DataSet::Impl::setEmpty()
 {
     hasRow = false;
     cur = Row();
+    known.cursor = -1;
     ahead.clear();
     q.atBof = q.atEof = true;
 }
@@ -168,12 +280,14 @@ void DataSet::Impl::loadEnd(bool last)
     rememberLink();
     ahead.clear();
     Clause c = base();
+    if (last)
+        checkPositions(c);
     auto rows = fetch(c, last, last ? 1 : ReadAhead);
     if (rows.empty()) {
         setEmpty();
         return;
     }
-    setCurrent(rows.front());
+    setCurrent(rows.front(), !last ? 0 : known.total ? *known.total - 1 : -1);
     if (!last)
         ahead.assign(rows.begin() + 1, rows.end());
     q.atBof = !last;
@@ -185,8 +299,10 @@ bool DataSet::Impl::step(bool forward)
 {
     if (!hasRow)
         return false;
+    // A step keeps the position known; were it stale, the next check drops it.
+    const int pos = known.cursor < 0 ? -1 : known.cursor + (forward ? 1 : -1);
     if (forward && !ahead.empty()) {
-        setCurrent(ahead.front());
+        setCurrent(ahead.front(), pos);
         ahead.erase(ahead.begin());
         return true;
     }
@@ -196,7 +312,7 @@ bool DataSet::Impl::step(bool forward)
     if (rows.empty())
         return false;
     const Row previous = cur;
-    setCurrent(rows.front());
+    setCurrent(rows.front(), pos);
     if (forward) {
         ahead.assign(rows.begin() + 1, rows.end());
     } else {
@@ -217,7 +333,7 @@ void DataSet::Impl::reposition()
         return;
     }
     if (auto r = readById(cur.id, true)) {
-        setCurrent(*r);
+        setCurrent(*r, known.cursor);
         q.atBof = q.atEof = false;
         return;
     }
@@ -246,12 +362,12 @@ void DataSet::Impl::goToEnd(bool last)
 }
 
 // Moves to a row found by a search, with the scroll events.
-void DataSet::Impl::jumpTo(const Row& r)
+void DataSet::Impl::jumpTo(const Row& r, int pos)
 {
     call(q.beforeScroll);
     beforeChangeOfDetails();
     ahead.clear();
-    setCurrent(r);
+    setCurrent(r, pos);
     q.atBof = q.atEof = false;
     announceMove();
     call(q.afterScroll);
@@ -342,7 +458,8 @@ int DataSet::recordCount() const
     if (!isActive())
         return 0;
     Clause c = d->base();
-    return int(sq::scalar(d->conn(), "SELECT count(*) FROM " + relationName() + c.where(), c.params).toLongLong());
+    d->checkPositions(c);
+    return d->countRows(c);
 }
 
 int DataSet::recNo() const
@@ -350,8 +467,13 @@ int DataSet::recNo() const
     if (!isActive() || !d->hasRow || currentState == DataSetState::Insert)
         return 0;
     Clause c = d->base();
-    d->reader.addBeyond(c, d->cur, false);
-    return 1 + int(sq::scalar(d->conn(), "SELECT count(*) FROM " + relationName() + c.where(), c.params).toLongLong());
+    d->checkPositions(c);
+    if (d->known.cursor < 0) {
+        d->reader.addBeyond(c, d->cur, false);
+        d->known.cursor =
+            int(sq::scalar(d->conn(), "SELECT count(*) FROM " + relationName() + c.where(), c.params).toLongLong());
+    }
+    return d->known.cursor + 1;
 }
 
 void DataSet::setRecNo(int n)
@@ -359,9 +481,10 @@ void DataSet::setRecNo(int n)
     requireActive(*this);
     checkBrowseMode();
     Clause c = d->base();
-    auto rows = d->fetch(c, false, 1, std::max(n, 1) - 1);
-    if (!rows.empty())
-        d->jumpTo(rows.front());
+    d->checkPositions(c);
+    const int pos = std::max(n, 1) - 1;
+    if (auto r = d->rowAt(pos, c))
+        d->jumpTo(*r, pos);
 }
 
 Bookmark DataSet::bookmark() const
@@ -452,8 +575,20 @@ std::vector<RowData> DataSet::readWindow(int start, int count) const
     if (!isActive() || count <= 0 || start < 0)
         return out;
     Clause c = d->base();
-    for (const Row& r : d->fetch(c, false, count, start))
-        out.push_back(RowData{r.id, r.vals});
+    d->checkPositions(c);
+    const auto first = d->rowAt(start, c);
+    if (!first)
+        return out;
+    out.push_back(RowData{first->id, first->vals});
+    if (count > 1) {
+        Clause rest = c;
+        d->reader.addBeyond(rest, *first, true);
+        const auto rows = d->fetch(rest, false, count - 1);
+        for (const Row& r : rows)
+            out.push_back(RowData{r.id, r.vals});
+        if (!rows.empty())
+            d->known.note(start + int(rows.size()), rows.back());
+    }
     return out;
 }
 
