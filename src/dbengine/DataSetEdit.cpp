@@ -117,6 +117,28 @@ void DataSet::Impl::writeUpdate()
         setCurrent(*r);
 }
 
+// A posted row that the filter, the user filter or the master link no longer
+// shows leaves the set: the cursor goes to the row after `place` (where the
+// row was listed), or the one before it at the end. True when it left.
+bool DataSet::Impl::leaveIfHidden(const Row& place)
+{
+    if (!hasRow || readById(cur.id, true))
+        return false;
+    beforeChangeOfDetails();
+    for (const bool forward : {true, false}) {
+        Clause c = base();
+        reader.addBeyond(c, place, forward);
+        const auto rows = fetch(c, !forward, 1);
+        if (!rows.empty()) {
+            setCurrent(rows.front());
+            q.atBof = q.atEof = false;
+            return true;
+        }
+    }
+    setEmpty();
+    return true;
+}
+
 // Starts a new row: before the cursor's row (insert), or after the last row
 // with the cursor moved there (append), so that cancelling an append leaves
 // the cursor on the last row.
@@ -245,14 +267,18 @@ void DataSet::post()
         if (defs[i].required && d->edit.vals[i].isNull())
             throw Error(QString("Field '%1' must have a value").arg(defs[i].name));
     const bool inserting = currentState == DataSetState::Insert;
+    const Row asRead = d->cur;
     if (inserting)
         d->writeInsert();
     else
         d->writeUpdate();
     d->dropLock();
     d->ahead.clear();
+    // A new row takes its place by its own values, an edited one leaves from
+    // where it was listed.
+    const bool left = d->leaveIfHidden(inserting ? d->cur : asRead);
     d->setState(DataSetState::Browse);
-    if (inserting)
+    if (inserting || left)
         emit rowsChanged();
     d->announceMove();
     d->call(afterPost);

@@ -176,6 +176,7 @@ struct DataSet::Impl {
     void dropLock();
     void writeInsert();
     void writeUpdate();
+    bool leaveIfHidden(const Row& place);
     void beginInsert(bool atEnd);
 };
 
