@@ -1,8 +1,8 @@
 #include "app/TfrmAbout.h"
 
-#include "app/ShellOpenAction.h"
-#include "app/TfrmMain.h"
-#include "platform/Dialogs.h"
+#include "dbwidgets/FormHelpers.h"
+#include "dbwidgets/SharedActions.h"
+#include "platform/ShellOpenAction.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -35,8 +35,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
     lblContactUs->setText("Contact us at <a href=\"mailto:support@tamblor-folvane.example\">"
                           "support@tamblor-folvane.example</a>");
     lblContactUs->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(lblContactUs, &QLabel::linkActivated, this,
-            [this] { platform::guarded([this] { lblContactUsClick(); }); });
+    connect(lblContactUs, &QLabel::linkActivated, this, dbw::guardedSlot([this] { lblContactUsClick(); }));
 
     OKBtn = new QPushButton("OK", this);
     OKBtn->setObjectName("OKBtn");
@@ -55,5 +54,5 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
 
 void TfrmAbout::lblContactUsClick()
 {
-    if (frmMain) frmMain->BrowseMailTo->execute();
+    sharedActions().BrowseMailTo->execute();
 }
