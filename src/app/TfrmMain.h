@@ -2,7 +2,6 @@
 
 #include "data/WorkingSession.h"
 #include "dbwidgets/SharedActions.h"
-#include "platform/Dialogs.h"
 #include "security/FormPolicy.h"
 
 #include <QMainWindow>
