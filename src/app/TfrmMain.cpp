@@ -379,7 +379,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::btnLibraryContentsClick()
 {
-    dbw::execMaximized([this] { return std::make_unique<PlaceholderWindow>("frmMusicMain", "Library Contents", this); });
+    dbw::execMaximized(
+        [this] { return std::make_unique<PlaceholderWindow>("frmMusicMain", "Library Contents", this); });
 }
 
 void TfrmMain::btnReservationsClick()
@@ -472,7 +473,9 @@ bool TfrmMain::refusedWhileOthersLoggedIn(const MaintenanceOutcome& outcome, con
 
 void TfrmMain::BackUpTables1Click()
 {
-    const MaintenanceOutcome outcome = maintenance().backUp(QDir(BackupBaseFolder).filePath("Databases"), BackupFileName);
+    const QString databases = QDir(BackupBaseFolder).filePath("Databases");
+    const MaintenanceOutcome outcome = maintenance().backUp(databases, BackupFileName);
+    // The back-up's refusal has always said "There are 2 logged in", without "users".
     if (refusedWhileOthersLoggedIn(outcome, " logged in.  They are : ")) return;
     platform::showMessage("Back up completed.  Backup file written to " + BackupFileName);
 }
