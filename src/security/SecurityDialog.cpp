@@ -173,17 +173,23 @@ SecurityDialog::SecurityDialog(const SecurityStores& stores, QWidget* parent) : 
     connect(btnEditGroup, &QPushButton::clicked, this, guardedSlot([this] { editGroup(); }));
     connect(btnRemoveGroup, &QPushButton::clicked, this, guardedSlot([this] { removeGroup(); }));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(lstUsers, &QListWidget::currentRowChanged, this, guardedSlot([this] { reloadUserPermissions(); }));
-    connect(lstGroups, &QListWidget::currentRowChanged, this, guardedSlot([this] { reloadGroupPermissions(); }));
-    connect(cbMembershipGroup, &QComboBox::currentIndexChanged, this, guardedSlot([this] { reloadMembers(); }));
-    connect(lstUserPermissions, &QListWidget::itemChanged, this, guardedSlot([this](QListWidgetItem* i) {
-        permissionChanged(i, s.users, "UserName", selectedUser(), s.userAccess);
-    }));
-    connect(lstGroupPermissions, &QListWidget::itemChanged, this, guardedSlot([this](QListWidgetItem* i) {
-        permissionChanged(i, s.groups, "GroupName", selectedGroup(), s.groupAccess);
-    }));
+    connect(lstUsers, &QListWidget::currentRowChanged, this,
+            [this] { platform::guarded([this] { reloadUserPermissions(); }); });
+    connect(lstGroups, &QListWidget::currentRowChanged, this,
+            [this] { platform::guarded([this] { reloadGroupPermissions(); }); });
+    connect(cbMembershipGroup, &QComboBox::currentIndexChanged, this,
+            [this] { platform::guarded([this] { reloadMembers(); }); });
+    connect(lstUserPermissions, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* i) {
+                platform::guarded([this, i] { permissionChanged(i, s.users, "UserName", selectedUser(), s.userAccess); });
+            });
+    connect(lstGroupPermissions, &QListWidget::itemChanged, this,
+            [this](QListWidgetItem* i) {
+                platform::guarded(
+                    [this, i] { permissionChanged(i, s.groups, "GroupName", selectedGroup(), s.groupAccess); });
+            });
     connect(lstMembers, &QListWidget::itemChanged, this,
-            guardedSlot([this](QListWidgetItem* i) { memberChanged(i); }));
+            [this](QListWidgetItem* i) { platform::guarded([this, i] { memberChanged(i); }); });
 
     platform::guarded([this] {
         reloadUsers();
