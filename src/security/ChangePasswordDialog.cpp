@@ -1,6 +1,6 @@
 #include "security/ChangePasswordDialog.h"
 
-#include "security/DialogButtons.h"
+#include "dbwidgets/FormHelpers.h"
 #include "security/PasswordBox.h"
 
 #include <QFormLayout>
@@ -31,7 +31,7 @@ ChangePasswordDialog::ChangePasswordDialog(std::function<bool(const QString&)> c
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    const OkCancelRow row = addOkCancelRow(*this, *layout);
+    const dbw::OkCancelRow row = dbw::addOkCancelRow(*this, *layout);
     OKBtn = row.ok;
     CancelBtn = row.cancel;
 

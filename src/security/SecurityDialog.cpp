@@ -4,6 +4,7 @@
 #include "dbengine/Table.h"
 #include "dbengine/Transaction.h"
 #include "platform/Dialogs.h"
+#include "dbwidgets/FormHelpers.h"
 #include "security/GroupEditDialog.h"
 #include "security/PasswordHash.h"
 #include "security/UserEditDialog.h"
@@ -192,7 +193,7 @@ SecurityDialog::SecurityDialog(const SecurityStores& stores, QWidget* parent) : 
     layout->addWidget(pages);
     layout->addLayout(bottom);
 
-    auto guardedSlot = [](auto fn) { return [fn] { platform::guarded(fn); }; };
+    using dbw::guardedSlot;
     connect(btnAddUser, &QPushButton::clicked, this, guardedSlot([this] { addUser(); }));
     connect(btnEditUser, &QPushButton::clicked, this, guardedSlot([this] { editUser(); }));
     connect(btnRemoveUser, &QPushButton::clicked, this, guardedSlot([this] { removeUser(); }));

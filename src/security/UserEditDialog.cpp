@@ -1,6 +1,6 @@
 #include "security/UserEditDialog.h"
 
-#include "security/DialogButtons.h"
+#include "dbwidgets/FormHelpers.h"
 #include "security/PasswordBox.h"
 
 #include <QCheckBox>
@@ -40,7 +40,7 @@ UserEditDialog::UserEditDialog(const QString& userName, QWidget* parent) : QDial
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    const OkCancelRow row = addOkCancelRow(*this, *layout);
+    const dbw::OkCancelRow row = dbw::addOkCancelRow(*this, *layout);
     OKBtn = row.ok;
     CancelBtn = row.cancel;
 

@@ -1,5 +1,5 @@
 #include "app/AppFixture.h"
-#include "app/ShellOpenAction.h"
+#include "platform/ShellOpenAction.h"
 #include "app/TfrmAbout.h"
 #include "security/ChangePasswordDialog.h"
 #include "security/SecurityDialog.h"
