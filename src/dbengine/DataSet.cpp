@@ -396,7 +396,7 @@ struct DataSetPrivateAccess {
     {
         Clause c;
         if (ds.filterOn && !ds.filterText.trimmed().isEmpty())
-            c.add("(" + translateCondition(ds.filterText) + ")");
+            c.add("(" + translateCondition(ds.filterText, ds.d->defs) + ")");
         for (const UserFilterCondition& u : ds.userConditions)
             addUserCondition(ds, c, u);
         const auto link = linkValues(ds);

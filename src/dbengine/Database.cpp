@@ -332,7 +332,7 @@ QList<IndexDef> Database::tableIndexes(const QString& tableName)
 void Database::execSql(const QString& programSql)
 {
     PlanRunner runner(*this);
-    runner.run(translateSql(programSql), {});
+    runner.run(runner.translate(programSql), {});
 }
 
 void Database::runExclusive(const QString& tableName, const std::function<void()>& work)
