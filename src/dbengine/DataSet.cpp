@@ -433,8 +433,8 @@ struct DataSetPrivateAccess {
         def.type = type;
         const QVariant v = sq::toStored(u.value, type);
         const bool ci = u.caseInsensitive;
-        const QString lhs = ci ? "lower(" + col + ")" : col;
-        const QString rhs = ci ? "lower(?)" : "?";
+        const QString lhs = ci ? "casefold(" + col + ")" : col;
+        const QString rhs = ci ? "casefold(?)" : "?";
         switch (u.match) {
         case M::IsNull:
             c.add("(" + col + " IS NULL OR " + col + " = '')");
