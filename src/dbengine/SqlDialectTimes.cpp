@@ -153,8 +153,6 @@ std::optional<ColumnRef> columnOfLiteral(const Tokens& toks, int i, Scope& scope
     return std::nullopt;
 }
 
-// A 12-hour time literal is a time only where a Time field takes it: the same
-// text compared with a name or a note is the text itself.
 } // namespace
 
 Scope::Scope(TableFields lookup) : lookup(std::move(lookup))
@@ -236,6 +234,8 @@ const QList<FieldDef>& Scope::load(Entry& e)
     return e.fields;
 }
 
+// A 12-hour time literal is a time only where a Time field takes it: the same
+// text compared with a name or a note is the text itself.
 void rewriteTimeLiterals(Tokens& toks, Scope& scope)
 {
     for (int i = 0; i < toks.size(); ++i) {
@@ -249,4 +249,5 @@ void rewriteTimeLiterals(Tokens& toks, Scope& scope)
             toks[i].text = time24;
     }
 }
+
 } // namespace db::dialect

@@ -11,6 +11,9 @@ namespace db {
 
 namespace {
 
+constexpr char32_t asciiLower(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+constexpr unsigned char asciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
 // The next code point of UTF-8 text. A byte that starts no valid sequence stands
 // for itself above the Unicode range, so that any text has one place in the order.
 char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end)
@@ -44,6 +47,25 @@ char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end)
     return c;
 }
 
+void appendUtf8(QByteArray& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
 int collateNoCase(void*, int aLength, const void* a, int bLength, const void* b)
 {
     return compareFolded(static_cast<const char*>(a), aLength, static_cast<const char*>(b), bLength);
@@ -51,26 +73,36 @@ int collateNoCase(void*, int aLength, const void* a, int bLength, const void* b)
 
 QString textArg(sqlite3_value* v)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return QString::fromUtf8(text, sqlite3_value_bytes(v));
 }
 
-void resultText(sqlite3_context* ctx, const QString& s)
+void resultText(sqlite3_context* ctx, const QByteArray& utf)
 {
-    const QByteArray utf = s.toUtf8();
     sqlite3_result_text(ctx, utf.constData(), int(utf.size()), SQLITE_TRANSIENT);
 }
 
-// casefold(x), upper(x), lower(x): null stays null, anything else is taken as text.
+// casefold(x): null stays null, anything else is taken as text.
+void caseFoldFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    resultText(ctx, foldUtf8(text, sqlite3_value_bytes(argv[0])));
+}
+
+// upper(x), lower(x) with the full mappings of Unicode: null stays null, anything else is taken as text.
 template <QString (*Convert)(const QString&)>
 void textFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         sqlite3_result_null(ctx);
     else
-        resultText(ctx, Convert(textArg(argv[0])));
+        resultText(ctx, Convert(textArg(argv[0])).toUtf8());
 }
 
-QString folded(const QString& s) { return foldCase(s); }
 QString upper(const QString& s) { return s.toUpper(); }
 QString lower(const QString& s) { return s.toLower(); }
 
@@ -105,26 +137,13 @@ int foldRules()
 
 char32_t foldCase(char32_t c)
 {
-    if (c < 0x80)
-        return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-    return QChar::toCaseFolded(c);
+    return c < 0x80 ? asciiLower(c) : QChar::toCaseFolded(c);
 }
 
 QString foldCase(QStringView text)
 {
-    QString out;
-    out.reserve(text.size());
-    const QList<uint> codePoints = text.toUcs4();
-    for (uint c : codePoints) {
-        const char32_t f = foldCase(char32_t(c));
-        if (QChar::requiresSurrogates(f)) {
-            out += QChar(QChar::highSurrogate(f));
-            out += QChar(QChar::lowSurrogate(f));
-        } else {
-            out += QChar(char16_t(f));
-        }
-    }
-    return out;
+    const QByteArray utf = text.toUtf8();
+    return QString::fromUtf8(foldUtf8(utf.constData(), int(utf.size())));
 }
 
 int compareFolded(const char* a, int aLength, const char* b, int bLength)
@@ -134,6 +153,17 @@ int compareFolded(const char* a, int aLength, const char* b, int bLength)
     const auto* pEnd = p + aLength;
     const auto* qEnd = q + bLength;
     while (p < pEnd && q < qEnd) {
+        // Most text is ASCII: compared byte by byte, as fast as SQLite's own NOCASE.
+        if ((*p | *q) < 0x80) {
+            if (*p != *q) {
+                const unsigned char x = asciiLower(*p), y = asciiLower(*q);
+                if (x != y)
+                    return x < y ? -1 : 1;
+            }
+            ++p;
+            ++q;
+            continue;
+        }
         const char32_t x = foldCase(nextCodePoint(p, pEnd));
         const char32_t y = foldCase(nextCodePoint(q, qEnd));
         if (x != y)
@@ -142,11 +172,35 @@ int compareFolded(const char* a, int aLength, const char* b, int bLength)
     return p < pEnd ? 1 : q < qEnd ? -1 : 0;
 }
 
+QByteArray foldUtf8(const char* text, int length)
+{
+    QByteArray out(text, length);
+    auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = p + length;
+    int at = 0;
+    while (p < end && *p < 0x80)
+        out[at++] = char(asciiLower(*p++));
+    if (p == end)
+        return out;
+    // Beyond ASCII a folded code point may take more or fewer bytes than the original.
+    out.truncate(at);
+    while (p < end) {
+        const auto* start = p;
+        const char32_t c = nextCodePoint(p, end);
+        if (c > 0x10FFFF) {
+            out += char(*start);  // a byte of no valid sequence stays as it is
+            continue;
+        }
+        appendUtf8(out, foldCase(c));
+    }
+    return out;
+}
+
 void registerTextFunctions(sqlite3* conn)
 {
     sqlite3_create_collation_v2(conn, "NOCASE", SQLITE_UTF8, nullptr, collateNoCase, nullptr);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function_v2(conn, "casefold", 1, flags, nullptr, textFunction<folded>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(conn, "casefold", 1, flags, nullptr, caseFoldFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(conn, "upper", 1, flags, nullptr, textFunction<upper>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(conn, "lower", 1, flags, nullptr, textFunction<lower>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(conn, "textsearch", 2, flags, nullptr, textSearchFunction, nullptr, nullptr, nullptr);

@@ -6,6 +6,7 @@
 // point folds to one code point (simple folding), so a folded text keeps its
 // length and a prefix of it folds to a prefix. Engine-internal.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -18,6 +19,8 @@ QString foldCase(QStringView text);
 
 // Compares two UTF-8 texts code point by code point after folding: <0, 0, >0.
 int compareFolded(const char* a, int aLength, const char* b, int bLength);
+// UTF-8 text folded; a byte that starts no valid sequence is kept as it is.
+QByteArray foldUtf8(const char* text, int length);
 
 // Registers on a connection: the collation NOCASE (replacing SQLite's, which
 // folds ASCII only), casefold(x), upper(x), lower(x) and textsearch(words, text).
