@@ -195,7 +195,19 @@ TEST_F(TextFoldEngineTest, IndexWrittenUnderAsciiFoldingIsRebuiltOnAttach)
         sql += "COMMIT;";
         ASSERT_EQ(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     }
+    // While another workstation writes to the file it cannot be rebuilt: it opens as
+    // it is, and the next attach rebuilds it.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path("Older.dat").toUtf8().constData(), &raw), SQLITE_OK);
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> writer(raw, &sqlite3_close_v2);
+    ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     auto t = openTable("Older", "Composer");
+    EXPECT_EQ(sq::scalar(database->handle(), "PRAGMA Older.user_version").toInt(), 0);
+    t->close();
+    database->detachTable("Older");
+    writer.reset();
+
+    t->open();
     ASSERT_TRUE(t->locate("Composer", "ÉDOUARD", LocateCaseInsensitive));
     EXPECT_EQ(t->fieldByName("ReferenceNum").asInteger(), 1);
     EXPECT_EQ(sq::scalar(database->handle(), "PRAGMA Older.integrity_check").toString(), "ok");
