@@ -230,6 +230,7 @@ void TdmTamblorMain::DataModuleCreate()
 
     platform::guarded([&] {
         dbTamblorMain->setDirectory(DatabasePath);
+        dbTamblorMain->declareLayout(schema::libraryTables());
         dbTamblorSession->open();
         dbTamblorSession->addPassword(password);
         dbTamblorMain->connect();
