@@ -6,6 +6,7 @@
 #include "data/UnitUtilsTamblor.h"
 #include "dbengine/DataSource.h"
 #include "dbengine/Database.h"
+#include "dbengine/PrivateFiles.h"
 #include "dbengine/Query.h"
 #include "dbengine/Session.h"
 #include "dbengine/Table.h"
@@ -236,6 +237,8 @@ void TdmTamblorMain::DataModuleCreate()
         dbTamblorMain->connect();
         if (QCoreApplication* app = QCoreApplication::instance())
             app->setProperty("HelpFile", AppPath + "Help/TamblorHelp.hlp");
+        // Result tables hold borrowers' names and e-mail addresses, unencrypted.
+        db::makePrivateFolder(ResultsPath);
         dbTamblorMainResults->setDirectory(ResultsPath);
     });
 }

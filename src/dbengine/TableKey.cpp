@@ -1,6 +1,7 @@
 #include "dbengine/TableKey.h"
 
 #include "dbengine/Error.h"
+#include "dbengine/PrivateFiles.h"
 #include "dbengine/Sqlite.h"
 
 #include <QFileInfo>
@@ -99,6 +100,10 @@ int derivationCount()
 
 QString attachNew(sqlite3* conn, const QString& path, const QString& schema, const QString& password)
 {
+    // A table written into a folder closed to others is closed to others too;
+    // SQLite gives its journal the same permissions.
+    if (isPrivateFolder(QFileInfo(path).absolutePath()))
+        prepareOwnerOnlyFile(path);
     if (tryAttach(conn, path, schema, password.isEmpty() ? QString() : rawKey(password)) != SQLITE_OK)
         throw Error(QString("Cannot create table file %1").arg(QFileInfo(path).fileName()));
     return password;
