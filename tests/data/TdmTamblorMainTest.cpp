@@ -92,7 +92,7 @@ TEST_F(TdmTamblorMainTest, TheResultsFolderAndItsFilesAreTheOwnersOnly)
                                                             QFile::ReadOther));
 
     TdmTamblorMain& m = openModule();
-    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_TRUE(script.messages().isEmpty());
     EXPECT_EQ(fileMode(results), 0700);
     EXPECT_EQ(fileMode(stale.fileName()), 0600);
 

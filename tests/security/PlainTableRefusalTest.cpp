@@ -1,4 +1,4 @@
-#include "security/LibraryFixture.h"
+#include "common/LibraryFixture.h"
 
 #include "data/LibrarySchema.h"
 #include "dbengine/Database.h"
