@@ -41,6 +41,18 @@ protected:
         ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
     }
 
+    // The post fails with `message` and the data set stays in edit.
+    static void expectPostFails(DataSet& t, const QString& message)
+    {
+        try {
+            t.post();
+            ADD_FAILURE() << "the post went through";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), message);
+        }
+        EXPECT_EQ(t.state(), DataSetState::Edit);
+    }
+
     QVariant stored(const QString& field)
     {
         return openTable("Titles")->fieldByName(field).value();
@@ -55,18 +67,11 @@ TEST_F(LostUpdateTest, APostOverAnotherWorkstationsChangeFailsAndKeepsTheEdit)
     t->edit();
     t->fieldByName("Title").setValue("Dies irae");
     otherWorkstationRuns("UPDATE Titles SET Title = 'Lacrimosa' WHERE ReferenceNum = 1");
-    try {
-        t->post();
-        FAIL() << "the post wrote over another workstation's change";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "Record has been changed by another user");
-    }
-    EXPECT_EQ(t->state(), DataSetState::Edit);
+    expectPostFails(*t, "Record has been changed by another user");
     EXPECT_EQ(t->fieldByName("Title").asString(), "Dies irae");
     EXPECT_EQ(stored("Title").toString(), "Lacrimosa");
 
-    // Edited again from the row as it now is, the post goes through; values of
-    // every kind read back equal, so an unchanged row never fails.
+    // Edited again from the row as it now is, the post goes through.
     t->cancel();
     t->edit();
     EXPECT_EQ(t->fieldByName("Title").asString(), "Lacrimosa");
@@ -90,13 +95,7 @@ TEST_F(LostUpdateTest, APostOverAnotherWorkstationsChangeFailsAndKeepsTheEdit)
     t->edit();
     t->fieldByName("Title").setValue("Lost");
     otherWorkstationRuns("DELETE FROM Titles WHERE ReferenceNum = 1");
-    try {
-        t->post();
-        FAIL() << "the post of a deleted row went through";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "Record has been deleted by another user");
-    }
-    EXPECT_EQ(t->state(), DataSetState::Edit);
+    expectPostFails(*t, "Record has been deleted by another user");
 }
 
 TEST_F(LostUpdateTest, ARowOfEveryKindOfValueReadsBackUnchangedAndPostsAgain)
