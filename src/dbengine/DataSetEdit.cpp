@@ -131,6 +131,7 @@ void DataSet::Impl::writeUpdate()
 // row was listed), or the one before it at the end. True when it left.
 bool DataSet::Impl::leaveIfHidden(const Row& place)
 {
+    leftBy = 0;
     if (!hasRow || readById(cur.id, true))
         return false;
     beforeChangeOfDetails();
@@ -141,6 +142,7 @@ bool DataSet::Impl::leaveIfHidden(const Row& place)
         if (!rows.empty()) {
             setCurrent(rows.front());
             q.atBof = q.atEof = false;
+            leftBy = forward ? 1 : -1;
             return true;
         }
     }

@@ -426,13 +426,16 @@ void DataSet::prior()
 int DataSet::moveBy(int distance)
 {
     requireActive(*this);
+    d->leftBy = 0;
     checkBrowseMode();
     if (distance == 0)
         return 0;
     d->call(beforeScroll);
     d->beforeChangeOfDetails();
     const bool forward = distance > 0;
-    int moved = 0;
+    // A posted row that left the set took the cursor one row on already: in
+    // this direction, that was the first step.
+    int moved = d->leftBy == (forward ? 1 : -1) ? 1 : 0;
     while (moved < std::abs(distance) && d->step(forward))
         ++moved;
     if (moved < std::abs(distance)) {
