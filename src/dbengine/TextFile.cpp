@@ -105,6 +105,9 @@ void TextWriter::finish()
 namespace {
 
 constexpr qsizetype BlockSize = qsizetype(1) << 20;
+// A record must fit in memory whole; beyond this size it is far more likely a
+// quote that is never closed, which would otherwise pull in the rest of the file.
+constexpr qsizetype MaxRecordSize = qsizetype(64) << 20;
 
 // Line breaks in [p, e): "\n", "\r\n" and a lone "\r" each end a line.
 int lineBreaks(const char* p, const char* e)
@@ -184,8 +187,12 @@ bool TextReader::fill()
         end -= pos;
         pos = 0;
     }
-    if (end == qsizetype(buf.size()))
+    if (end == qsizetype(buf.size())) {
+        if (end >= MaxRecordSize)
+            fail(lineNo, QString("a record of more than %1 MiB (a quote that is never closed?)")
+                             .arg(MaxRecordSize >> 20));
         buf.resize(buf.size() * 2);
+    }
     const qint64 got = file.read(buf.data() + end, qint64(buf.size()) - end);
     if (got < 0)
         throw Error(QString("Cannot read file %1: %2").arg(file.fileName(), file.errorString()));

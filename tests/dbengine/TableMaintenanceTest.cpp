@@ -250,6 +250,17 @@ TEST_F(TableMaintenanceTest, ALongFileStreamsWholeAndABadLineFarInIsNamed)
         EXPECT_EQ(err.line(), lines + 2);
     }
     EXPECT_EQ(totals(), expected);
+
+    // A quote never closed is refused without reading the rest of the file into memory.
+    writeFile("long.txt", "1,a\n2,\"" + QByteArray(65 << 20, 'z'));
+    try {
+        e->importText(path("long.txt"), TextFormat());
+        FAIL() << "no conversion error";
+    } catch (const ConversionError& err) {
+        EXPECT_EQ(err.line(), 2);
+        EXPECT_TRUE(err.message().contains("a record of more than 64 MiB")) << err.message().toStdString();
+    }
+    EXPECT_EQ(totals(), expected);
 }
 
 TEST_F(TableMaintenanceTest, ImportReadsQuotesLineEndsAndShortLines)
