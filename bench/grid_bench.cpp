@@ -1,7 +1,10 @@
 // links: dbwidgets dbengine platform Qt6::Widgets
 //
-// A grid over 100,000 titles: opening it and jumping through it must not depend
-// on the table's size, since the grid reads only the windows it shows.
+// A grid over 1,000,000 parts (ReferenceNum, Part: the parts' order). Opening it
+// costs one count; a jump reads only the rows it shows, by key from the nearest
+// row whose position is known (the first, the last, the cursor, a window read
+// before), so a jump to the last row costs about what a jump to the first does.
+// Target (printed, not asserted): jump to the last row within 2x of the first.
 #include "dbengine/DataSource.h"
 #include "dbengine/Database.h"
 #include "dbengine/Session.h"
@@ -16,7 +19,8 @@
 
 namespace {
 
-constexpr int Rows = 100000;
+constexpr int Rows = 1000000;
+constexpr int PartsPerTitle = 8;
 
 struct Library {
     QTemporaryDir dir;
@@ -30,25 +34,27 @@ struct Library {
         database->setDirectory(dir.path());
         database->connect();
         db::TableDef def;
-        def.name = "Titles";
+        def.name = "Parts";
         def.encrypted = false;
         def.fields = {{"ReferenceNum", db::FieldType::Integer},
-                      {"Composer", db::FieldType::String, 30},
-                      {"Title", db::FieldType::String, 55}};
-        def.indexes = {{{}, {"ReferenceNum"}, true}};
+                      {"Part", db::FieldType::String, 50},
+                      {"NumOfCopies", db::FieldType::Integer}};
+        def.indexes = {{{}, {"ReferenceNum", "Part"}, true}};
         database->createTable(def);
-        database->execSql("INSERT INTO Titles (ReferenceNum, Composer, Title) SELECT 1, 'Composer', 'Title'");
-        for (int n = 1; n < Rows; n *= 2)
-            database->execSql("INSERT INTO Titles (ReferenceNum, Composer, Title)"
-                              " SELECT ReferenceNum + (SELECT MAX(ReferenceNum) FROM Titles), Composer, Title FROM Titles");
-        database->execSql(QString("DELETE FROM Titles WHERE ReferenceNum > %1").arg(Rows));
+        for (const char* part : {"Flute", "Oboe", "Clarinet in Bb", "Bassoon", "Horn in F", "Trumpet in Bb",
+                                 "Trombone", "Violin I"})
+            database->execSql(QString("INSERT INTO Parts (ReferenceNum, Part, NumOfCopies) VALUES (1, '%1', 2)").arg(part));
+        for (int n = PartsPerTitle; n < Rows; n *= 2)
+            database->execSql("INSERT INTO Parts (ReferenceNum, Part, NumOfCopies)"
+                              " SELECT ReferenceNum + (SELECT MAX(ReferenceNum) FROM Parts), Part, NumOfCopies FROM Parts");
+        database->execSql(QString("DELETE FROM Parts WHERE ReferenceNum > %1").arg(Rows / PartsPerTitle));
     }
 
     std::unique_ptr<db::Table> open() const
     {
         auto t = std::make_unique<db::Table>();
         t->setDatabase(database.get());
-        t->setTableName("Titles");
+        t->setTableName("Parts");
         t->open();
         return t;
     }
@@ -60,10 +66,10 @@ Library& library()
     return lib;
 }
 
-// The titles open in a shown grid, as a window has them.
+// The parts open in a shown grid, as a window has them.
 struct GridWindow {
-    std::unique_ptr<db::Table> titles = library().open();
-    db::DataSource source{titles.get(), false};
+    std::unique_ptr<db::Table> parts = library().open();
+    db::DataSource source{parts.get(), false};
     dbw::DBGrid grid;
 
     GridWindow()
@@ -74,9 +80,15 @@ struct GridWindow {
         grid.viewport()->grab();
     }
     ~GridWindow() { grid.setDataSource(nullptr); }
+
+    void jump(int n)
+    {
+        parts->setRecNo(n);
+        grid.viewport()->grab();
+    }
 };
 
-void OpenGridOver100kTitles(benchmark::State& state)
+void OpenGridOver1MParts(benchmark::State& state)
 {
     library();
     for (auto _ : state) {
@@ -84,20 +96,33 @@ void OpenGridOver100kTitles(benchmark::State& state)
         benchmark::DoNotOptimize(w.grid.gridModel()->rowsRead());
     }
 }
-BENCHMARK(OpenGridOver100kTitles)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenGridOver1MParts)->Unit(benchmark::kMillisecond);
 
-void JumpThroughGridOver100kTitles(benchmark::State& state)
+void JumpThroughGridOver1MParts(benchmark::State& state)
 {
     GridWindow w;
     int n = 1;
     for (auto _ : state) {
-        n = (n * 7919) % Rows + 1;
-        w.titles->setRecNo(n);
-        w.grid.viewport()->grab();
+        n = int((qint64(n) * 7919) % Rows) + 1;
+        w.jump(n);
     }
     state.counters["rowsRead"] = double(w.grid.gridModel()->rowsRead());
 }
-BENCHMARK(JumpThroughGridOver100kTitles)->Unit(benchmark::kMillisecond);
+BENCHMARK(JumpThroughGridOver1MParts)->Unit(benchmark::kMillisecond);
+
+// From the middle to row n (1 or 1,000,000) and back: only the jump to n is timed.
+void JumpFromTheMiddle(benchmark::State& state, int n)
+{
+    GridWindow w;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.jump(Rows / 2);
+        state.ResumeTiming();
+        w.jump(n);
+    }
+}
+BENCHMARK_CAPTURE(JumpFromTheMiddle, ToTheFirstRow, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(JumpFromTheMiddle, ToTheLastRow, Rows)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

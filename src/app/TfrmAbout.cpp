@@ -1,8 +1,8 @@
 #include "app/TfrmAbout.h"
 
-#include "app/ShellOpenAction.h"
-#include "app/TfrmMain.h"
-#include "platform/Dialogs.h"
+#include "dbwidgets/FormHelpers.h"
+#include "dbwidgets/SharedActions.h"
+#include "platform/ShellOpenAction.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,9 +13,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
     setWindowTitle("About Tamblor Folvane");
     setFixedSize(450, 249);
 
-    lblAbout = new QLabel(this);
-    lblAbout->setObjectName("lblAbout");
-    lblAbout->setGeometry(12, 12, 426, 150);
+    lblAbout = dbw::place<QLabel>(this, "lblAbout", {12, 12, 426, 150});
     lblAbout->setWordWrap(true);
     lblAbout->setMargin(8);
     QFont verdana("Verdana");
@@ -29,25 +27,19 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
         "parts are lent to whom, and track music that has been rented. Many thanks to the librarian of our first "
         "orchestra, whose patient notes shaped every window of it.");
 
-    lblContactUs = new QLabel(this);
-    lblContactUs->setObjectName("lblContactUs");
-    lblContactUs->setGeometry(12, 172, 426, 20);
+    lblContactUs = dbw::place<QLabel>(this, "lblContactUs", {12, 172, 426, 20});
     lblContactUs->setText("Contact us at <a href=\"mailto:support@tamblor-folvane.example\">"
                           "support@tamblor-folvane.example</a>");
     lblContactUs->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(lblContactUs, &QLabel::linkActivated, this,
-            [this] { platform::guarded([this] { lblContactUsClick(); }); });
+    connect(lblContactUs, &QLabel::linkActivated, this, dbw::guardedSlot([this] { lblContactUsClick(); }));
 
-    OKBtn = new QPushButton("OK", this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setGeometry(120, 208, 75, 27);
+    OKBtn = dbw::place<QPushButton>(this, "OKBtn", {120, 208, 75, 27});
+    OKBtn->setText("OK");
     OKBtn->setDefault(true);
-    CancelBtn = new QPushButton("Cancel", this);
-    CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setGeometry(205, 208, 75, 27);
-    HelpBtn = new QPushButton("&Help", this);
-    HelpBtn->setObjectName("HelpBtn");
-    HelpBtn->setGeometry(290, 208, 75, 27);
+    CancelBtn = dbw::place<QPushButton>(this, "CancelBtn", {205, 208, 75, 27});
+    CancelBtn->setText("Cancel");
+    HelpBtn = dbw::place<QPushButton>(this, "HelpBtn", {290, 208, 75, 27});
+    HelpBtn->setText("&Help");
     HelpBtn->setAutoDefault(false);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -55,5 +47,5 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
 
 void TfrmAbout::lblContactUsClick()
 {
-    if (frmMain) frmMain->BrowseMailTo->execute();
+    sharedActions().BrowseMailTo->execute();
 }

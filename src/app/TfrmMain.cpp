@@ -1,26 +1,23 @@
 #include "app/TfrmMain.h"
 
-#include "app/FolderArchive.h"
+#include "app/MaintenanceService.h"
 #include "app/PlaceholderWindow.h"
 #include "app/ProgramEnd.h"
-#include "app/ShellOpenAction.h"
 #include "app/TfrmAbout.h"
 #include "data/LibrarySettings.h"
 #include "data/TdmTamblorMain.h"
-#include "dbengine/Database.h"
 #include "dbengine/Field.h"
-#include "dbengine/Literals.h"
-#include "dbengine/Query.h"
 #include "dbengine/Table.h"
+#include "dbwidgets/FormHelpers.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "platform/ShellOpenAction.h"
 #include "security/ChangePasswordDialog.h"
 #include "security/SecurityDialog.h"
 #include "security/SecurityManager.h"
 #include "security/TdmSecurity.h"
 #include "security/TfrmCustomLogin.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateTime>
@@ -33,6 +30,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 
 TfrmMain* frmMain = nullptr;
 
@@ -62,23 +60,6 @@ QPixmap backgroundPicture()
     return p;
 }
 
-QIcon glyph(bool magnifier)
-{
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    QPainter painter(&p);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::black, 1.5));
-    if (magnifier) {
-        painter.drawEllipse(QRectF(2, 2, 8, 8));
-        painter.drawLine(QPointF(9, 9), QPointF(14, 14));
-    } else {
-        const QPointF funnel[] = {{2, 3}, {14, 3}, {9, 9}, {9, 14}, {7, 14}, {7, 9}};
-        painter.drawPolygon(funnel, 6);
-    }
-    return QIcon(p);
-}
-
 // The client area: the background picture covers all of it at any window size, while
 // every other control keeps its design place (no layout).
 class ClientArea : public QWidget {
@@ -94,20 +75,18 @@ protected:
     }
 };
 
-// Runs a menu or button handler the way the event loop would: a failure is shown,
-// never passed on.
-template <typename F>
-auto guardedSlot(F fn)
-{
-    return [fn] { platform::guarded(fn); };
-}
+MaintenanceService maintenance() { return MaintenanceService(*dmTamblorMain, *dmSecurity); }
 
 } // namespace
+
+using dbw::guardedSlot;
+using dbw::place;
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName("frmMain");
     installWorkingSession(this);
+    installSharedActions(this);
     try {
         createActions();
         createComponents();
@@ -115,6 +94,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
         FormCreate();
     } catch (...) {
         installWorkingSession(nullptr);
+        installSharedActions(nullptr);
         throw;
     }
 }
@@ -123,6 +103,7 @@ TfrmMain::~TfrmMain()
 {
     if (frmMain == this) frmMain = nullptr;
     if (&workingSession() == this) installWorkingSession(nullptr);
+    if (&sharedActions() == this) installSharedActions(nullptr);
 }
 
 QString TfrmMain::backupArchiveName(const QString& resultsPath, const QDate& date, const QLocale& locale)
@@ -132,44 +113,9 @@ QString TfrmMain::backupArchiveName(const QString& resultsPath, const QDate& dat
 
 void TfrmMain::createActions()
 {
-    auto action = [this](const char* name, const QString& caption, const QKeySequence& shortcut = {}) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(name);
-        a->setShortcut(shortcut);
-        return a;
-    };
-    FileExit1 = action("FileExit1", "E&xit");
+    createSharedActions(this);
     connect(FileExit1, &QAction::triggered, this, [this] { close(); });
-
-    // The edit actions work on whichever editor has the focus in the window that shows them.
-    auto onFocus = [](const char* method) {
-        return [method] {
-            if (QWidget* w = QApplication::focusWidget()) QMetaObject::invokeMethod(w, method);
-        };
-    };
-    EditCut1 = action("EditCut1", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X));
-    connect(EditCut1, &QAction::triggered, this, onFocus("cut"));
-    EditCopy1 = action("EditCopy1", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
-    connect(EditCopy1, &QAction::triggered, this, onFocus("copy"));
-    EditPaste1 = action("EditPaste1", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
-    connect(EditPaste1, &QAction::triggered, this, onFocus("paste"));
-    EditUndo1 = action("EditUndo1", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(EditUndo1, &QAction::triggered, this, onFocus("undo"));
-    SearchFind1 = action("SearchFind1", "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F));
-    SearchReplace1 = action("SearchReplace1", "&Replace");
-
-    HelpContents1 = new ShellOpenAction("&Contents", this);
-    HelpContents1->setObjectName("HelpContents1");
-    HelpTopicSearch1 = new ShellOpenAction("&Topic Search", this);
-    HelpTopicSearch1->setObjectName("HelpTopicSearch1");
-    FileRun1 = new ShellOpenAction("&Run...", this);
-    FileRun1->setObjectName("FileRun1");
-    BrowseMailTo = new ShellOpenAction("Mail", this);
-    BrowseMailTo->setObjectName("BrowseMailTo");
     BrowseMailTo->setTarget(SupportMailTo);
-
-    SaveDialog1.save = true;
-    ImageList1 = {glyph(false), glyph(true)};
 }
 
 void TfrmMain::createComponents()
@@ -186,30 +132,23 @@ void TfrmMain::createComponents()
     client->resize(792, 543);
     setCentralWidget(client);
 
-    Image1 = new QLabel(client);
-    Image1->setObjectName("Image1");
-    Image1->setGeometry(0, 0, 792, 543);
+    Image1 = place<QLabel>(client, "Image1", {0, 0, 792, 543});
     Image1->setScaledContents(true);
     Image1->setPixmap(backgroundPicture());
     client->picture = Image1;
 
-    Label2 = new QLabel(" Welcome to the Tamblor Folvane for", client);
-    Label2->setObjectName("Label2");
-    Label2->setGeometry(0, 48, 792, 32);
+    Label2 = place<QLabel>(client, "Label2", {0, 48, 792, 32});
+    Label2->setText(" Welcome to the Tamblor Folvane for");
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setFont(arial(21));
 
-    lblBanner = new QLabel(client);
-    lblBanner->setObjectName("lblBanner");
-    lblBanner->setGeometry(48, 88, 696, 72);
+    lblBanner = place<QLabel>(client, "lblBanner", {48, 88, 696, 72});
     lblBanner->setAlignment(Qt::AlignCenter);
     lblBanner->setWordWrap(true);
     lblBanner->setFont(arial(27, true));
     lblBanner->setAttribute(Qt::WA_TranslucentBackground);
 
-    lblWebLink = new QLabel(client);
-    lblWebLink->setObjectName("lblWebLink");
-    lblWebLink->setGeometry(0, 516, 792, 20);
+    lblWebLink = place<QLabel>(client, "lblWebLink", {0, 516, 792, 20});
     lblWebLink->setAlignment(Qt::AlignCenter);
     lblWebLink->setFont(arial(11));
     lblWebLink->setText("Tamblor Folvane is made by Folvane Software &mdash; <a href=\"" + MakerWebPage + "\">" +
@@ -222,9 +161,8 @@ void TfrmMain::createComponents()
         "QPushButton:hover { background: #d8d8e8; }"
         "QPushButton:pressed { background: #a0a0b0; }";
     auto button = [&](const char* name, const QString& caption, int x, int y) {
-        auto* b = new QPushButton(caption, client);
-        b->setObjectName(name);
-        b->setGeometry(x, y, 257, 29);
+        auto* b = place<QPushButton>(client, name, {x, y, 257, 29});
+        b->setText(caption);
         b->setFont(arial(12, true));
         b->setStyleSheet(shaped);
         return b;
@@ -259,7 +197,7 @@ void TfrmMain::createMenus()
         QAction* a = m->addAction(caption);
         a->setObjectName(name);
         a->setParent(this);
-        connect(a, &QAction::triggered, this, [handler] { platform::guarded(handler); });
+        connect(a, &QAction::triggered, this, guardedSlot(handler));
         return a;
     };
     auto separator = [this](QMenu* m, const char* name) {
@@ -402,7 +340,13 @@ void TfrmMain::uilSecurityManager1SuccessfulLogin()
 
 // ---------------------------------------------------------------- window events
 
-void TfrmMain::FormShow() { setWindowState(windowState() | Qt::WindowMaximized); }
+void TfrmMain::FormShow()
+{
+    // Restored from maximised, the window sits in the middle of its screen.
+    if (!testAttribute(Qt::WA_Moved))
+        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
 
 void TfrmMain::showEvent(QShowEvent* event)
 {
@@ -440,41 +384,31 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 // ---------------------------------------------------------------- buttons and help
 
-void TfrmMain::openWorkingWindow(const std::function<QDialog*(QWidget*)>& create)
-{
-    std::unique_ptr<QDialog> window;
-    {
-        platform::HourglassGuard hourglass;
-        window.reset(create(this));
-    }
-    window->setWindowState(Qt::WindowMaximized);
-    platform::dialogs().execDialog(*window);
-}
-
 void TfrmMain::btnLibraryContentsClick()
 {
-    openWorkingWindow([](QWidget* owner) { return new PlaceholderWindow("frmMusicMain", "Library Contents", owner); });
+    dbw::execMaximized(
+        [this] { return std::make_unique<PlaceholderWindow>("frmMusicMain", "Library Contents", this); });
 }
 
 void TfrmMain::btnReservationsClick()
 {
-    openWorkingWindow(
-        [](QWidget* owner) { return new PlaceholderWindow("frmPartsRequested", "Requests for Parts", owner); });
+    dbw::execMaximized(
+        [this] { return std::make_unique<PlaceholderWindow>("frmPartsRequested", "Requests for Parts", this); });
 }
 
 void TfrmMain::btnReqForCopiesClick() { platform::showMessage("not yet implemented"); }
 
 void TfrmMain::btnCheckedOutByTitleClick()
 {
-    openWorkingWindow([](QWidget* owner) {
-        return new PlaceholderWindow("frmCheckedOutBT", "What is checked out? (by Title)", owner);
+    dbw::execMaximized([this] {
+        return std::make_unique<PlaceholderWindow>("frmCheckedOutBT", "What is checked out? (by Title)", this);
     });
 }
 
 void TfrmMain::btnCheckedOutByBorrowerClick()
 {
-    openWorkingWindow([](QWidget* owner) {
-        return new PlaceholderWindow("frmCheckedOutBB", "What is checked out? (by Borrower)", owner);
+    dbw::execMaximized([this] {
+        return std::make_unique<PlaceholderWindow>("frmCheckedOutBB", "What is checked out? (by Borrower)", this);
     });
 }
 
@@ -488,7 +422,7 @@ void TfrmMain::AboutTamblor1Click()
     platform::dialogs().execDialog(*about);
 }
 
-void TfrmMain::lblWebLinkClick() { platform::shellOpen(MakerWebPage); }
+void TfrmMain::lblWebLinkClick() { ShellOpenAction::openOrReport(MakerWebPage); }
 
 // ---------------------------------------------------------------- administration
 
@@ -520,41 +454,11 @@ void TfrmMain::ChangePassword1Click()
 
 // ---------------------------------------------------------------- maintenance
 
-void TfrmMain::CollectCurrentUsers()
-{
-    CurrentUserList.clear();
-    CurrentUserCount = 0;
-    const QDateTime now = QDateTime::currentDateTime();
-    db::Query* q = dmSecurity->qrySEC_Users;
-    q->close();
-    q->clearSql();
-    q->addSql("select UserName, FullName from SEC_Users");
-    q->addSql(" where LastAccess = " + db::quotedStr(db::dateLiteral(now.date())));
-    q->addSql(" AND not(LastAccTime = NULL)");
-    q->addSql(" AND LastAccTime < " + db::quotedStr(db::timeLiteral(now.time())));
-    q->addSql(" AND LastLogoutDateTime = NULL");
-    const QString results = dmTamblorMain->ResultsPath;
-    q->saveSqlText(results + "/whoisloggedin.sql");
-    q->prepare();
-    q->execute();
-    q->saveAsTable(results, "whoisloggedin.dat");
-    if (!q->isEmpty()) {
-        for (q->first(); !q->eof(); q->next()) {
-            ++CurrentUserCount;
-            if (!CurrentUserList.isEmpty()) CurrentUserList += ", ";
-            QString name = q->fieldByName("FullName").asString().trimmed();
-            // An account without a full name is listed by its user name.
-            if (name.isEmpty()) name = q->fieldByName("UserName").asString().trimmed();
-            CurrentUserList += name;
-        }
-    }
-    q->close();
-    q->unprepare();
-}
-
 void TfrmMain::DisplayCurrentUsers()
 {
-    CollectCurrentUsers();
+    const LoggedInUsers users = maintenance().loggedInUsers();
+    CurrentUserCount = users.count;
+    CurrentUserList = users.names;
     if (CurrentUserCount == 1)
         platform::showMessage("There is 1 user logged in.  His/Her name is : " + CurrentUserList);
     else
@@ -564,10 +468,11 @@ void TfrmMain::DisplayCurrentUsers()
 
 void TfrmMain::Whoisloggedin1Click() { DisplayCurrentUsers(); }
 
-bool TfrmMain::othersLoggedIn(const QString& afterCount)
+bool TfrmMain::refusedWhileOthersLoggedIn(const MaintenanceOutcome& outcome, const QString& afterCount)
 {
-    CollectCurrentUsers();
-    if (CurrentUserCount <= 1) return false;
+    CurrentUserCount = outcome.users.count;
+    CurrentUserList = outcome.users.names;
+    if (!outcome.refused) return false;
     platform::showMessage("Please make all users exit. There are " + QString::number(CurrentUserCount) + afterCount +
                           CurrentUserList);
     return true;
@@ -575,43 +480,25 @@ bool TfrmMain::othersLoggedIn(const QString& afterCount)
 
 void TfrmMain::BackUpTables1Click()
 {
-    if (othersLoggedIn(" logged in.  They are : ")) return;
-    db::Database* database = dmTamblorMain->dbTamblorMain;
-    try {
-        database->disconnect();
-        writeFolderArchive(QDir(BackupBaseFolder).filePath("Databases"), BackupFileName, {"*.hlp"});
-        platform::showMessage("Back up completed.  Backup file written to " + BackupFileName);
-    } catch (...) {
-        database->connect();
-        throw;
-    }
-    database->connect();
+    const QString databases = QDir(BackupBaseFolder).filePath("Databases");
+    const MaintenanceOutcome outcome = maintenance().backUp(databases, BackupFileName);
+    // The back-up's refusal has always said "There are 2 logged in", without "users".
+    if (refusedWhileOthersLoggedIn(outcome, " logged in.  They are : ")) return;
+    platform::showMessage("Back up completed.  Backup file written to " + BackupFileName);
 }
 
 void TfrmMain::RepairTables1Click()
 {
-    if (othersLoggedIn(" users logged in.  They are : ")) return;
-    // A table still open has a user; it is named and the others are repaired.
-    auto repairClosed = [](db::Table* t) {
-        if (t->isActive()) {
-            platform::showError("Unable to repair table " + t->objectName());
-            return false;
-        }
-        t->repair(true);
-        return true;
-    };
+    MaintenanceOutcome outcome;
     {
         platform::HourglassGuard hourglass;
-        dmSecurity->dbSecurity->closeDataSets();
-        for (db::Table* t : dmSecurity->tableComponents())
-            if (repairClosed(t)) t->open();
-        dmTamblorMain->dbTamblorMain->disconnect();
-        for (db::Table* t : dmTamblorMain->findChildren<db::Table*>(QString(), Qt::FindDirectChildrenOnly))
-            if (t->exists()) repairClosed(t);
+        outcome = maintenance().repairTables();
     }
+    if (refusedWhileOthersLoggedIn(outcome, " users logged in.  They are : ")) return;
+    for (const QString& table : outcome.unrepaired) platform::showError("Unable to repair table " + table);
     platform::showMessage("Tables repaired.");
 }
 
 void TfrmMain::Preferences1Click() { platform::showMessage("not yet implemented"); }
 
-void TfrmMain::UpdateDatabaseTables1Click() { dmTamblorMain->UpdateDatabaseTables(); }
+void TfrmMain::UpdateDatabaseTables1Click() { maintenance().updateTables(); }

@@ -1,35 +1,32 @@
 #pragma once
 
 #include "data/WorkingSession.h"
-#include "platform/Dialogs.h"
+#include "dbwidgets/SharedActions.h"
 #include "security/FormPolicy.h"
 
-#include <QIcon>
-#include <QList>
 #include <QMainWindow>
-#include <functional>
 #include <memory>
 
 class QAction;
 class QDate;
-class QDialog;
 class QLabel;
 class QLocale;
 class QMenu;
 class QMenuBar;
 class QPushButton;
-class ShellOpenAction;
+struct MaintenanceOutcome;
 
 namespace sec {
 class SecurityManager;
 }
 
 // The main window (unit UnitMain): one button per working area, the Tools and
-// Administration menus, the shared actions other windows use, and the state of the
-// user's working session (the WorkingSession fields, installed for every window
-// while the window lives). Creating it runs the log-in; a cancelled or thrice
-// failed log-in throws ProgramEnd out of the constructor.
-class TfrmMain : public QMainWindow, public WorkingSession {
+// Administration menus, the components other windows use (the SharedActions
+// fields) and the state of the user's working session (the WorkingSession
+// fields); it installs both for every window while it lives. Creating it runs the
+// log-in; a cancelled or thrice failed log-in throws ProgramEnd out of the
+// constructor. The maintenance commands run in MaintenanceService.
+class TfrmMain : public QMainWindow, public WorkingSession, public SharedActions {
     Q_OBJECT
     Q_PROPERTY(QString Position MEMBER Position)
     Q_PROPERTY(QString BorderStyle MEMBER BorderStyle)
@@ -48,7 +45,6 @@ public:
     // Visible content, at design coordinates.
     QLabel* Image1 = nullptr;
     QLabel* Label2 = nullptr;
-    QLabel* lblBanner = nullptr;
     QLabel* lblWebLink = nullptr;
     QPushButton* btnLibraryContents = nullptr;
     QPushButton* btnReservations = nullptr;
@@ -75,21 +71,6 @@ public:
     QAction* N1 = nullptr;
     QAction* AboutTamblor1 = nullptr;
 
-    // Components other windows use.
-    QList<QIcon> ImageList1;
-    QAction* FileExit1 = nullptr;
-    QAction* EditCut1 = nullptr;
-    QAction* EditCopy1 = nullptr;
-    QAction* EditPaste1 = nullptr;
-    QAction* EditUndo1 = nullptr;
-    QAction* SearchFind1 = nullptr;
-    QAction* SearchReplace1 = nullptr;
-    ShellOpenAction* HelpContents1 = nullptr;
-    ShellOpenAction* HelpTopicSearch1 = nullptr;
-    ShellOpenAction* FileRun1 = nullptr;        // set its target, then execute()
-    ShellOpenAction* BrowseMailTo = nullptr;
-    platform::FileDialogRequest SaveDialog1;    // run through platform::dialogs().fileDialog
-
     // The security component's parts on this window.
     std::unique_ptr<sec::SecurityManager> uilSecurityManager1;
     sec::FormPolicy uilFormPolicy1;
@@ -114,7 +95,6 @@ public:
     void uilSecurityManager1SuccessfulLogin();
     void UserManager1Click();
     void ChangePassword1Click();
-    void CollectCurrentUsers();
     void DisplayCurrentUsers();
     void Whoisloggedin1Click();
     void BackUpTables1Click();
@@ -132,9 +112,9 @@ private:
     void createActions();
     void runLogin();
     void afterLogin();
-    // Who is logged in; more than this user: the refusal, with `afterCount` after the count.
-    bool othersLoggedIn(const QString& afterCount);
-    void openWorkingWindow(const std::function<QDialog*(QWidget*)>& create);
+    // Keeps the count and the names in the session; a refused command says who must leave,
+    // with `afterCount` after the count.
+    bool refusedWhileOthersLoggedIn(const MaintenanceOutcome& outcome, const QString& afterCount);
     bool closed = false;
 };
 

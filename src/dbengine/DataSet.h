@@ -199,7 +199,6 @@ private:
     DataSource* master = nullptr;
     QString masterFieldList;
     QString detailFieldList;
-    friend struct DataSetPrivateAccess;
 };
 
 } // namespace db

@@ -1,18 +1,27 @@
 #include "dbwidgets/FormHelpers.h"
 
-#include "platform/Dialogs.h"
-
+#include <QBoxLayout>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QMenu>
+#include <QPushButton>
 
 namespace dbw {
 
-int execMaximized(QDialog& window)
+void placeAt(QWidget* control, const char* name, const QRect& rect)
 {
-    window.setWindowState(window.windowState() | Qt::WindowMaximized);
-    return platform::dialogs().execDialog(window);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(rect);
+}
+
+int execMaximized(const std::function<std::unique_ptr<QDialog>()>& create)
+{
+    std::unique_ptr<QDialog> window;
+    {
+        platform::HourglassGuard hourglass;
+        window = create();
+    }
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+    return platform::dialogs().execDialog(*window);
 }
 
 void addSharedActions(QMenu* menu, const QList<QAction*>& actions)
@@ -25,14 +34,22 @@ void addSharedActions(QMenu* menu, const QList<QAction*>& actions)
     }
 }
 
-QDialogButtonBox* okCancelButtons(QDialog* dialog)
+OkCancelRow addOkCancelRow(QDialog& dialog, QBoxLayout& layout)
 {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
+    OkCancelRow row;
+    row.ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    row.ok->setObjectName(QStringLiteral("OKBtn"));
+    row.ok->setDefault(true);
+    row.cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    row.cancel->setObjectName(QStringLiteral("CancelBtn"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(row.ok);
+    buttons->addWidget(row.cancel);
+    layout.addLayout(buttons);
+    QObject::connect(row.ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(row.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    return row;
 }
 
 } // namespace dbw

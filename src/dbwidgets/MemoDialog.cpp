@@ -5,9 +5,7 @@
 #include "dbwidgets/FormHelpers.h"
 #include "platform/Dialogs.h"
 
-#include <QDialogButtonBox>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace dbw {
@@ -16,10 +14,9 @@ MemoDialog::MemoDialog(QWidget* parent) : QDialog(parent), link(new DataLink(thi
 {
     setObjectName(QStringLiteral("MemoDialog"));
     memo->setObjectName(QStringLiteral("memo"));
-    QDialogButtonBox* buttons = okCancelButtons(this);
     auto* box = new QVBoxLayout(this);
     box->addWidget(memo);
-    box->addWidget(buttons);
+    addOkCancelRow(*this, *box);
     resize(561, 396);
 }
 

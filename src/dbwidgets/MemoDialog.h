@@ -14,7 +14,7 @@ class DataLink;
 
 // A modal editor for a memo field of the current row (561 by 396 pixels). OK
 // writes a changed text into the field, putting the row into edit mode; the row
-// is saved as any other change. Controls: memo, btnOK, btnCancel.
+// is saved as any other change. Controls: memo, OKBtn, CancelBtn.
 class MemoDialog : public QDialog {
     Q_OBJECT
 public:

@@ -6,8 +6,6 @@
 #include "dbwidgets/FormHelpers.h"
 #include "platform/Dialogs.h"
 
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -30,11 +28,10 @@ RecordViewDialog::RecordViewDialog(db::DataSource* source, QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setWidget(view);
-    QDialogButtonBox* buttons = okCancelButtons(this);
     auto* box = new QVBoxLayout(this);
     box->addWidget(nav);
     box->addWidget(scroll);
-    box->addWidget(buttons);
+    addOkCancelRow(*this, *box);
 }
 
 void RecordViewDialog::setFields(const QList<RecordViewField>& fields)

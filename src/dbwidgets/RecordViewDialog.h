@@ -11,7 +11,7 @@ class DBNavigator;
 
 // A modal view of the current row: a caption, one labelled control per field, a
 // navigator with the buttons asked for, and OK (posts a pending edit) and Cancel
-// (drops it). Controls: panel, nav, btnOK, btnCancel.
+// (drops it). Controls: panel, nav, OKBtn, CancelBtn.
 class RecordViewDialog : public QDialog {
     Q_OBJECT
 public:

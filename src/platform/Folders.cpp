@@ -1,11 +1,15 @@
 #include "platform/Folders.h"
 
+#include "platform/Dialogs.h"
+
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 namespace platform {
@@ -15,6 +19,7 @@ namespace {
 QString rootOverride;
 QString programOverride;
 std::function<bool(const QString&)> shellHandler;
+int shellOpenWaitMs = 5000;
 
 QString withoutTrailingSlash(QString folder)
 {
@@ -27,6 +32,41 @@ const QRegularExpression& drivePath()
 {
     static const QRegularExpression re(QStringLiteral("^([A-Za-z]):(.*)$"), QRegularExpression::DotMatchesEverythingOption);
     return re;
+}
+
+// Runs the desktop's opener on `target` and waits, within the bound, for its exit.
+bool runOpener(const QString& target)
+{
+    auto* opener = new QProcess;
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->start(QStringLiteral("xdg-open"), {target});
+    if (!opener->waitForStarted()) {
+        delete opener;
+        return false;
+    }
+    if (!QCoreApplication::instance()) {
+        opener->waitForFinished(shellOpenWaitMs);
+    } else if (opener->state() != QProcess::NotRunning) {
+        HourglassGuard hourglass;
+        QEventLoop wait;
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(opener, &QProcess::finished, &wait, &QEventLoop::quit);
+        QObject::connect(&bound, &QTimer::timeout, &wait, &QEventLoop::quit);
+        bound.start(shellOpenWaitMs);
+        // Painting and timers go on; input would start a second open inside this one.
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (opener->state() != QProcess::NotRunning) {
+        // Destroying the process object would kill the opener, and with it maybe the program showing the file.
+        opener->setParent(QCoreApplication::instance());
+        QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+        return true;
+    }
+    const bool ok = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+    delete opener;
+    return ok;
 }
 
 } // namespace
@@ -94,7 +134,12 @@ bool shellOpen(const QString& fileOrUrl)
         return shellHandler(target);
     const QUrl asUrl(target);
     const bool isUrl = asUrl.isValid() && asUrl.scheme().size() > 1;
-    return QDesktopServices::openUrl(isUrl ? asUrl : QUrl::fromLocalFile(target));
+    return runOpener(isUrl ? target : QFileInfo(target).absoluteFilePath());
+}
+
+void setShellOpenWait(int milliseconds)
+{
+    shellOpenWaitMs = milliseconds;
 }
 
 void setShellOpenHandler(std::function<bool(const QString&)> handler)

@@ -26,9 +26,16 @@ void setProgramFilePath(const QString& path);
 // The current user's documents folder; empty when it cannot be found.
 QString documentsFolder();
 
-// Opens a file or URL with its associated program; false when that failed. A
-// Windows path ("c:\temp\x.pdf") goes through mapWindowsPath first.
+// Opens a file or URL with its associated program through the desktop's opener
+// ("xdg-open" on the PATH) and waits for the opener's answer: false when it could
+// not start or ended with a failure (no program for the type, a missing file).
+// An opener still running after the wait (some stay until the program they
+// started ends) counts as success and is left to finish on its own. The windows
+// keep painting while it waits; keys and clicks wait for the answer. A Windows
+// path ("c:\temp\x.pdf") goes through mapWindowsPath first.
 bool shellOpen(const QString& fileOrUrl);
+// The longest wait for the opener's answer, in milliseconds (5000 unless set).
+void setShellOpenWait(int milliseconds);
 // Replaces what shellOpen does (tests record the request instead of starting a
 // program); an empty function restores the desktop's own opener.
 void setShellOpenHandler(std::function<bool(const QString&)> handler);

@@ -1,6 +1,7 @@
 #include "security/ChangePasswordDialog.h"
 
-#include "security/DialogButtons.h"
+#include "dbwidgets/FormHelpers.h"
+#include "security/PasswordBox.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -18,7 +19,7 @@ ChangePasswordDialog::ChangePasswordDialog(std::function<bool(const QString&)> c
     auto makeEdit = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
-        e->setEchoMode(QLineEdit::Password);
+        makePasswordBox(*e);
         return e;
     };
     edCurrent = makeEdit("edCurrent");
@@ -30,7 +31,7 @@ ChangePasswordDialog::ChangePasswordDialog(std::function<bool(const QString&)> c
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    const OkCancelRow row = addOkCancelRow(*this, *layout);
+    const dbw::OkCancelRow row = dbw::addOkCancelRow(*this, *layout);
     OKBtn = row.ok;
     CancelBtn = row.cancel;
 

@@ -1,6 +1,6 @@
 #include "security/GroupEditDialog.h"
 
-#include "security/DialogButtons.h"
+#include "dbwidgets/FormHelpers.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -24,7 +24,7 @@ GroupEditDialog::GroupEditDialog(const QString& groupName, QWidget* parent) : QD
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    const OkCancelRow row = addOkCancelRow(*this, *layout);
+    const dbw::OkCancelRow row = dbw::addOkCancelRow(*this, *layout);
     OKBtn = row.ok;
     CancelBtn = row.cancel;
 

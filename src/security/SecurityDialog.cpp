@@ -2,7 +2,9 @@
 
 #include "dbengine/Field.h"
 #include "dbengine/Table.h"
+#include "dbengine/Transaction.h"
 #include "platform/Dialogs.h"
+#include "dbwidgets/FormHelpers.h"
 #include "security/GroupEditDialog.h"
 #include "security/PasswordHash.h"
 #include "security/UserEditDialog.h"
@@ -64,17 +66,44 @@ void writeRow(db::Table* t, const std::function<void()>& setFields)
     }
 }
 
-// Removes an account or group: its grants (a detail of `owners`), its memberships, its row.
+// Runs `work`, which writes rows of `tables`, as one transaction: a failure anywhere
+// leaves every row as it was. The tables' cursors may then stand where rows were
+// deleted and came back, so they are read afresh before the error goes on.
+void allOrNothing(const QList<db::Table*>& tables, const std::function<void()>& work)
+{
+    QStringList names;
+    for (const db::Table* t : tables) names << t->tableName();
+    try {
+        db::Transaction tx(*tables.first()->database(), names);
+        work();
+        tx.commit();
+    } catch (...) {
+        for (db::Table* t : tables) {
+            try {
+                if (t->isEditing()) t->cancel();
+                if (t->isActive()) t->refresh();
+            } catch (...) {
+                // The first failure is the one to report.
+            }
+        }
+        throw;
+    }
+}
+
+// Removes an account or group: its grants (a detail of `owners`), its memberships, its
+// row, all or none of them.
 void removeOwner(db::Table* owners, const QString& keyField, const QString& key, db::Table* grants,
                  db::Table* members)
 {
     if (!owners->locate(keyField, key)) return;
-    while (!grants->isEmpty()) {
-        grants->first();
-        grants->deleteRecord();
-    }
-    deleteRows(members, keyField, key);
-    if (owners->locate(keyField, key)) owners->deleteRecord();
+    allOrNothing({owners, grants, members}, [&] {
+        while (!grants->isEmpty()) {
+            grants->first();
+            grants->deleteRecord();
+        }
+        deleteRows(members, keyField, key);
+        if (owners->locate(keyField, key)) owners->deleteRecord();
+    });
 }
 
 // The users and the groups pages: a list, the permissions of its current entry,
@@ -164,7 +193,7 @@ SecurityDialog::SecurityDialog(const SecurityStores& stores, QWidget* parent) : 
     layout->addWidget(pages);
     layout->addLayout(bottom);
 
-    auto guardedSlot = [](auto fn) { return [fn] { platform::guarded(fn); }; };
+    using dbw::guardedSlot;
     connect(btnAddUser, &QPushButton::clicked, this, guardedSlot([this] { addUser(); }));
     connect(btnEditUser, &QPushButton::clicked, this, guardedSlot([this] { editUser(); }));
     connect(btnRemoveUser, &QPushButton::clicked, this, guardedSlot([this] { removeUser(); }));
@@ -178,17 +207,24 @@ SecurityDialog::SecurityDialog(const SecurityStores& stores, QWidget* parent) : 
             [this] { platform::guarded([this] { reloadGroupPermissions(); }); });
     connect(cbMembershipGroup, &QComboBox::currentIndexChanged, this,
             [this] { platform::guarded([this] { reloadMembers(); }); });
+    // A check mark whose change failed is shown with the error; the list is then read
+    // again (after the item's own signal is done) so that its marks tell what is stored.
+    auto checkSlot = [this](auto change, auto reload) {
+        return [this, change, reload](QListWidgetItem* i) {
+            if (platform::guarded([&] { change(i); })) return;
+            QMetaObject::invokeMethod(this, [reload] { platform::guarded(reload); }, Qt::QueuedConnection);
+        };
+    };
     connect(lstUserPermissions, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem* i) {
-                platform::guarded([this, i] { permissionChanged(i, s.users, "UserName", selectedUser(), s.userAccess); });
-            });
+            checkSlot([this](QListWidgetItem* i) {
+                permissionChanged(i, s.users, "UserName", selectedUser(), s.userAccess);
+            }, [this] { reloadUserPermissions(); }));
     connect(lstGroupPermissions, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem* i) {
-                platform::guarded(
-                    [this, i] { permissionChanged(i, s.groups, "GroupName", selectedGroup(), s.groupAccess); });
-            });
+            checkSlot([this](QListWidgetItem* i) {
+                permissionChanged(i, s.groups, "GroupName", selectedGroup(), s.groupAccess);
+            }, [this] { reloadGroupPermissions(); }));
     connect(lstMembers, &QListWidget::itemChanged, this,
-            [this](QListWidgetItem* i) { platform::guarded([this, i] { memberChanged(i); }); });
+            checkSlot([this](QListWidgetItem* i) { memberChanged(i); }, [this] { reloadMembers(); }));
 
     platform::guarded([this] {
         reloadUsers();
@@ -407,7 +443,7 @@ void SecurityDialog::permissionChanged(QListWidgetItem* item, db::Table* owners,
         grants->append();
         writeRow(grants, [&] { grants->fieldByName("Permission").setValue(permission); });
     } else {
-        deleteRows(grants, "Permission", permission);
+        allOrNothing({grants}, [&] { deleteRows(grants, "Permission", permission); });
     }
 }
 
@@ -427,7 +463,9 @@ void SecurityDialog::memberChanged(QListWidgetItem* item)
             s.groupMembers->fieldByName("UserName").setValue(user);
         });
     } else {
-        while (s.groupMembers->locate(fields, values, db::LocateCaseInsensitive)) s.groupMembers->deleteRecord();
+        allOrNothing({s.groupMembers}, [&] {
+            while (s.groupMembers->locate(fields, values, db::LocateCaseInsensitive)) s.groupMembers->deleteRecord();
+        });
     }
 }
 

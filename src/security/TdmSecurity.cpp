@@ -6,7 +6,6 @@
 #include "dbengine/Literals.h"
 #include "dbengine/Query.h"
 #include "dbengine/Table.h"
-#include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 
@@ -67,7 +66,11 @@ TdmSecurity::TdmSecurity(QObject* parent) : QObject(parent)
     qrySEC_Users->setObjectName("qrySEC_Users");
     qrySEC_Users->setDatabase(dbSecurity);
 
-    platform::guarded([this] { DataModuleCreate(); });
+    try {
+        DataModuleCreate();
+    } catch (...) {
+        createFailure = std::current_exception();
+    }
 }
 
 TdmSecurity::~TdmSecurity()
@@ -100,6 +103,7 @@ QList<db::Table*> TdmSecurity::tableComponents() const
 
 void TdmSecurity::openTables()
 {
+    if (createFailure) std::rethrow_exception(createFailure);
     tbSEC_GroupAccess->open();
     tbSEC_GroupMembers->open();
     tbSEC_Groups->open();

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <exception>
 
 namespace db {
 class Database;
@@ -19,7 +20,9 @@ class Table;
 class TdmSecurity : public QObject {
     Q_OBJECT
 public:
-    // Runs DataModuleCreate; a failure there is shown and the module stays unconnected.
+    // Runs DataModuleCreate; a failure there leaves the module unconnected and is
+    // raised again by openTables, so that the one who needs the tables (the log-in)
+    // reports it, and reports it once.
     explicit TdmSecurity(QObject* parent = nullptr);
     ~TdmSecurity() override;
 
@@ -45,7 +48,8 @@ public:
     QList<db::Table*> tableComponents() const;
 
     // Opens the six tables in the log-in's order, "SEC_Users" last on its index
-    // "iLoginName"; closes them in the reverse of the module's order.
+    // "iLoginName" (raising DataModuleCreate's failure, if it failed); closes them
+    // in the reverse of the module's order.
     void openTables();
     void closeTables();
 
@@ -55,6 +59,9 @@ public:
     // Their user names: key "ServiceAccounts" of section "Security" in the settings
     // file, separated by commas; none unless a library names some.
     static QStringList serviceAccountsFromSettings();
+
+private:
+    std::exception_ptr createFailure;
 };
 
 // The one instance, created second at start-up.

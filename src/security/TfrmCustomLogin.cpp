@@ -1,10 +1,13 @@
 #include "security/TfrmCustomLogin.h"
 
+#include "security/PasswordBox.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -23,6 +26,9 @@ TfrmCustomLogin::TfrmCustomLogin(QString& userName, QString& password, QWidget* 
 {
     setObjectName("frmCustomLogin");
     setFixedSize(492, 224);
+    // Placed here rather than by the dialog's own placement, which leaves room for a
+    // title bar and so puts a frameless form above the middle of the screen.
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     setFont(arial(13));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -59,7 +65,7 @@ TfrmCustomLogin::TfrmCustomLogin(QString& userName, QString& password, QWidget* 
     edPassword = new QLineEdit(this);
     edPassword->setObjectName("edPassword");
     edPassword->setGeometry(230, 101, 220, 24);
-    edPassword->setEchoMode(QLineEdit::Password);
+    sec::makePasswordBox(*edPassword);
     lblPassword->setBuddy(edPassword);
 
     OKBtn = new QPushButton("OK", this);

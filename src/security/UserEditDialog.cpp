@@ -1,6 +1,7 @@
 #include "security/UserEditDialog.h"
 
-#include "security/DialogButtons.h"
+#include "dbwidgets/FormHelpers.h"
+#include "security/PasswordBox.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -17,7 +18,7 @@ UserEditDialog::UserEditDialog(const QString& userName, QWidget* parent) : QDial
     auto makeEdit = [this](const char* name, bool secret) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
-        if (secret) e->setEchoMode(QLineEdit::Password);
+        if (secret) makePasswordBox(*e);
         return e;
     };
     edUserName = makeEdit("edUserName", false);
@@ -39,7 +40,7 @@ UserEditDialog::UserEditDialog(const QString& userName, QWidget* parent) : QDial
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    const OkCancelRow row = addOkCancelRow(*this, *layout);
+    const dbw::OkCancelRow row = dbw::addOkCancelRow(*this, *layout);
     OKBtn = row.ok;
     CancelBtn = row.cancel;
 

@@ -4,7 +4,7 @@
 #include "app/TamblorProgram.h"
 #include "app/TfrmMain.h"
 #include "data/TdmTamblorMain.h"
-#include "security/LibraryFixture.h"
+#include "common/LibraryFixture.h"
 #include "security/TfrmCustomLogin.h"
 
 #include <QApplication>
@@ -20,7 +20,6 @@ protected:
     void SetUp() override
     {
         LibraryFixture::SetUp();
-        QDir().mkpath(platform::mapWindowsPath("c:\\temp"));
         platform::setShellOpenHandler([this](const QString& target) {
             opened << target;
             return true;

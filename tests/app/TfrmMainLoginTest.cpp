@@ -170,11 +170,11 @@ TEST_F(TfrmMainLoginTest, SecurityTablesThatCannotOpenEndTheProgram)
 {
     QDir(securityFolder()).removeRecursively();
     createModules();
-    const int shownBefore = script.messages().size();  // the module's own connection failure
-    EXPECT_GE(shownBefore, 1);
     EXPECT_THROW(frmMain = new TfrmMain, ProgramEnd);
     EXPECT_EQ(frmMain, nullptr);
-    EXPECT_GT(script.messages().size(), shownBefore);
+    // The engine's error, shown once: not by the module and again by the log-in.
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_TRUE(script.messages()[0].contains("Databases/Security")) << script.messages()[0].toStdString();
     // The log-in form never appeared.
     for (const auto& s : script.shown()) EXPECT_NE(s.kind, platform::ScriptedDialogs::Shown::Dialog);
 }

@@ -1,5 +1,5 @@
 #include "app/AppFixture.h"
-#include "app/ShellOpenAction.h"
+#include "platform/ShellOpenAction.h"
 #include "app/TfrmAbout.h"
 #include "security/ChangePasswordDialog.h"
 #include "security/SecurityDialog.h"
@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
 namespace {
 
@@ -34,9 +35,6 @@ TEST_F(TfrmMainTest, WindowCarriesItsDesignedComponents)
     EXPECT_EQ(frmMain->windowTitle(), "Tamblor Folvane (Library Edition)");
     EXPECT_EQ(frmMain->centralWidget()->size(), QSize(792, 543));
     EXPECT_EQ(frmMain->centralWidget()->layout(), nullptr);
-    EXPECT_EQ(frmMain->property("Position").toString(), "poScreenCenter");
-    EXPECT_EQ(frmMain->property("BorderStyle").toString(), "bsSizeable");
-    EXPECT_EQ(frmMain->property("FormStyle").toString(), "fsNormal");
     EXPECT_EQ(frmMain->Label2->text(), " Welcome to the Tamblor Folvane for");
     EXPECT_EQ(frmMain->Label2->font().pixelSize(), 21);
     EXPECT_TRUE(frmMain->lblBanner->wordWrap());
@@ -84,6 +82,13 @@ TEST_F(TfrmMainTest, ShowingMaximisesAndButtonsOpenTheirWindows)
 {
     frmMain->show();
     EXPECT_TRUE(frmMain->windowState() & Qt::WindowMaximized);
+    // An ordinary sizeable window that, restored, sits in the middle of the screen.
+    EXPECT_EQ(frmMain->windowType(), Qt::Window);
+    EXPECT_TRUE(frmMain->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(frmMain->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_LT(frmMain->minimumWidth(), frmMain->maximumWidth());
+    const QPoint offCentre = frmMain->normalGeometry().center() - frmMain->screen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();   // a frame's width
     // Larger than designed: the picture covers the client area, the controls keep their places.
     const QRect button = frmMain->btnLibraryContents->geometry();
     frmMain->resize(1300, 900);
@@ -121,7 +126,10 @@ TEST_F(TfrmMainTest, HelpAndAboutOpenTheirTargets)
         auto& about = dynamic_cast<TfrmAbout&>(d);
         EXPECT_EQ(about.windowTitle(), "About Tamblor Folvane");
         EXPECT_EQ(about.size(), QSize(450, 249));
-        EXPECT_EQ(about.property("BorderStyle").toString(), "bsDialog");
+        // A dialog border: a fixed size and nothing to minimise or maximise.
+        EXPECT_EQ(about.windowType(), Qt::Dialog);
+        EXPECT_EQ(about.minimumSize(), about.maximumSize());
+        EXPECT_FALSE(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
         EXPECT_TRUE(about.lblAbout->text().startsWith(
             "Tamblor Folvane is designed to assist orchestras, bands, and other musical groups in managing their "
             "musical libraries.  Tamblor allows the librarian"));
@@ -147,6 +155,8 @@ TEST_F(TfrmMainTest, HelpAndAboutOpenTheirTargets)
     platform::setShellOpenHandler([](const QString&) { return false; });
     frmMain->HelpContents1->trigger();
     EXPECT_EQ(script.lastMessage(), "Unable to open " + QDir::toNativeSeparators(frmMain->HelpFile));
+    frmMain->lblWebLink->linkActivated(frmMain->lblWebLink->text());
+    EXPECT_TRUE(script.lastMessage().startsWith("Unable to open https://"));
 }
 
 TEST_F(TfrmMainTest, BackupArchiveIsNamedFromTheShortDateWithoutSlashes)

@@ -1,4 +1,4 @@
-#include "LibraryFixture.h"
+#include "common/LibraryFixture.h"
 
 #include "data/LibrarySchema.h"
 #include "data/UnitUtilsTamblor.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using TdmTamblorMainTest = LibraryTest;
+using TdmTamblorMainTest = ProgramFolderTest;
 
 void expectFieldsAsDeclared(db::DataSet& ds, const QList<db::FieldDef>& expected)
 {
@@ -30,7 +30,7 @@ void expectFieldsAsDeclared(db::DataSet& ds, const QList<db::FieldDef>& expected
 TEST_F(TdmTamblorMainTest, MissingSettingsFileShowsMessageAndEndsProgram)
 {
     TdmTamblorMain& m = openModule();
-    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to locate INI file.  Please contact your system administrator."});
+    EXPECT_EQ(script.messages(), QStringList{"Unable to locate INI file.  Please contact your system administrator."});
     EXPECT_EQ(endRequests, 1);
     EXPECT_FALSE(m.dbTamblorSession->isOpen());
     EXPECT_FALSE(m.dbTamblorMain->isConnected());
@@ -44,7 +44,7 @@ TEST_F(TdmTamblorMainTest, EndProgramHandlerMayLeaveByAnException)
     struct ProgramEnds {};
     TdmTamblorMain::setEndProgramHandler([] { throw ProgramEnds{}; });
     EXPECT_THROW(openModule(), ProgramEnds);
-    EXPECT_EQ(dialogs.messages(), QStringList{"Unable to locate INI file.  Please contact your system administrator."});
+    EXPECT_EQ(script.messages(), QStringList{"Unable to locate INI file.  Please contact your system administrator."});
     EXPECT_EQ(dmTamblorMain, nullptr);
 }
 
@@ -52,7 +52,7 @@ TEST_F(TdmTamblorMainTest, CreationSetsFoldersAndConnects)
 {
     makeLibrary();
     TdmTamblorMain& m = openModule();
-    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_TRUE(script.messages().isEmpty());
     EXPECT_EQ(endRequests, 0);
     EXPECT_EQ(dmTamblorMain, &m);
     EXPECT_EQ(m.AppPath, path() + "/");
@@ -79,8 +79,8 @@ TEST_F(TdmTamblorMainTest, EngineErrorIsShownAndSkipsTheRestOfCreation)
 {
     writeSettings();   // no "Databases" folder
     TdmTamblorMain& m = openModule();
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(dialogs.messages()[0].contains("Databases")) << dialogs.messages()[0].toStdString();
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_TRUE(script.messages()[0].contains("Databases")) << script.messages()[0].toStdString();
     EXPECT_EQ(endRequests, 0);
     EXPECT_FALSE(m.dbTamblorMain->isConnected());
     EXPECT_TRUE(m.dbTamblorMainResults->directory().isEmpty());
@@ -196,11 +196,11 @@ TEST_F(TdmTamblorMainTest, TitlesWithReturnedRentalsStayHiddenAndPartsFollowThei
 }
 
 // The four stamped tables, each with one stored row carrying an old stamp.
-class TimeStampTest : public LibraryTest {
+class TimeStampTest : public ProgramFolderTest {
 protected:
     void SetUp() override
     {
-        LibraryTest::SetUp();
+        ProgramFolderTest::SetUp();
         makeLibrary();
         TdmTamblorMain& m = openModule();
         for (const char* table : {"SheetMusicMain", "SMCheckedOut", "SMPartsRequested"})

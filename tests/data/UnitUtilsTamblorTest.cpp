@@ -1,4 +1,4 @@
-#include "LibraryFixture.h"
+#include "common/LibraryFixture.h"
 
 #include "data/LibrarySchema.h"
 #include "data/UnitUtilsTamblor.h"
@@ -62,7 +62,7 @@ TEST(TDBRecArrayTest, ClearArrayEmptiesNamesAndValues)
     }
 }
 
-using UnitUtilsTamblorTest = LibraryTest;
+using UnitUtilsTamblorTest = ProgramFolderTest;
 
 TEST_F(UnitUtilsTamblorTest, CopyToArrayNeedsOneSlotPerFieldAndCopiesARowIntoANewOne)
 {

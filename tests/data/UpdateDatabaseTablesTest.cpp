@@ -1,4 +1,4 @@
-#include "LibraryFixture.h"
+#include "common/LibraryFixture.h"
 
 #include "data/LibrarySchema.h"
 #include "dbengine/Field.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using UpdateDatabaseTablesTest = LibraryTest;
+using UpdateDatabaseTablesTest = ProgramFolderTest;
 
 QString column(const QString& table, const db::FieldDef& f)
 {
@@ -79,7 +79,7 @@ TEST_F(UpdateDatabaseTablesTest, OlderLayoutEndsAtTheCurrentLayoutKeepingItsRows
     EXPECT_EQ(layoutOf(*m.dbTamblorMain), expectedLayout());
     // Keys, defaults and indexes end as a new library has them.
     EXPECT_EQ(layoutOf(*m.dbTamblorMain, true), newLibraryLayout(path("Reference")));
-    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_TRUE(script.messages().isEmpty());
 
     m.tbSheetMusicMain->open();
     ASSERT_EQ(m.tbSheetMusicMain->recordCount(), 1);

@@ -316,6 +316,57 @@ TEST_F(DataSetTest, FilterInTheProgramsDialectSwitchesOnAndOff)
     EXPECT_EQ(t->recordCount(), 5);
 }
 
+TEST_F(DataSetTest, APostedRowOutsideTheFilterLeavesAndTheDetailFollowsTheCursor)
+{
+    createTitles(SomeTitles);
+    createParts({{1, "Violin"}, {2, "Oboe"}, {3, "Flute"}, {4, "Horn"}, {5, "Harp"}});
+    auto titles = openTable("Titles");
+    titles->setFilter("ReturnedDate = NULL");
+    titles->setFiltered(true);
+    DataSource src(titles.get(), false);
+    auto parts = openTable("Parts", "ReferenceNum;Part");
+    parts->setMasterSource(&src);
+    parts->setMasterFields("ReferenceNum");
+    auto returnCurrent = [&] {
+        titles->edit();
+        titles->fieldByName("ReturnedDate").setValue(QDate(2020, 1, 1));
+        titles->post();
+    };
+    auto shown = [&] {
+        return QString("%1 of %2, %3: %4").arg(titles->recNo()).arg(titles->recordCount())
+            .arg(titles->fieldByName("ReferenceNum").asString(), column(*parts, "Part").join(','));
+    };
+
+    titles->setRecNo(2);
+    returnCurrent();   // the next row takes its place
+    EXPECT_EQ(shown(), "2 of 4, 3: Flute");
+    titles->last();
+    returnCurrent();   // at the end: the row before it
+    EXPECT_EQ(shown(), "3 of 3, 4: Horn");
+    titles->edit();    // the next edit acts on the row shown
+    titles->fieldByName("Title").setValue("Nimrod");
+    titles->post();
+    EXPECT_EQ(shown(), "3 of 3, 4: Horn");
+    EXPECT_EQ(titles->fieldByName("Title").asString(), "Nimrod");
+
+    titles->append();  // a new row outside the filter leaves at once
+    titles->fieldByName("ReferenceNum").setValue(6);
+    titles->fieldByName("ReturnedDate").setValue(QDate(2020, 1, 1));
+    titles->post();
+    EXPECT_EQ(shown(), "3 of 3, 4: Horn");
+
+    parts->first();    // a detail row moved to another master leaves that master's parts
+    parts->edit();
+    parts->fieldByName("ReferenceNum").setValue(1);
+    parts->post();
+    EXPECT_TRUE(parts->isEmpty());
+
+    for (int i = 0; i < 3; ++i)
+        returnCurrent();
+    EXPECT_TRUE(titles->isEmpty());
+    EXPECT_TRUE(parts->isEmpty());
+}
+
 TEST_F(DataSetTest, LocateExactOrIgnoringCase)
 {
     createTitles(SomeTitles);

@@ -122,6 +122,33 @@ TEST_F(DBGridTest, SavedChangeThatMovesTheRowShowsTheNewOrder)
     EXPECT_EQ(grid->currentRow(), 69);
 }
 
+TEST_F(DBGridTest, ARowSavedOutsideTheFilterLeavesAndTheHighlightFollowsTheCursor)
+{
+    createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}, {3, "Chopin", "Nocturne"}, {4, "Dvorak", "Largo"}});
+    titles->setFilter("DueDate = NULL");
+    titles->setFiltered(true);
+    bind(false);
+    auto dueNow = [&] {
+        titles->edit();
+        titles->fieldByName("DueDate").setValue(QDate(2020, 1, 1));
+        titles->post();
+    };
+    auto highlighted = [&] {
+        const int row = grid->currentIndex().row();
+        return QString("%1/%2 %3").arg(row).arg(grid->model()->rowCount()).arg(grid->value(row, "Composer").toString());
+    };
+
+    titles->setRecNo(2);
+    dueNow();
+    EXPECT_EQ(current("Composer"), "Chopin");
+    EXPECT_EQ(highlighted(), "1/3 Chopin");
+    EXPECT_EQ(grid->indicator(1), ">");
+    titles->last();
+    dueNow();
+    EXPECT_EQ(current("Composer"), "Chopin");
+    EXPECT_EQ(highlighted(), "1/2 Chopin");
+}
+
 TEST_F(DBGridTest, ClickingAnotherRowLandsOnItWhenTheSavedRowMovesInTheOrder)
 {
     createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}, {3, "Chopin", "Nocturne"}, {4, "Dvorak", "Largo"}},

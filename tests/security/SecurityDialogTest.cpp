@@ -1,4 +1,5 @@
-#include "security/LibraryFixture.h"
+#include "common/LibraryFixture.h"
+#include "dbengine/Error.h"
 #include "security/ChangePasswordDialog.h"
 #include "security/SecurityDialog.h"
 #include "security/UserEditDialog.h"
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QCoreApplication>
 #include <memory>
 
 namespace {
@@ -42,6 +44,24 @@ protected:
         int n = 0;
         for (t->first(); !t->eof(); t->next()) n += t->fieldByName(field).asString() == value;
         return n;
+    }
+
+    // Rows of a whole table, whatever the module's tables show.
+    int storedRows(const QString& table, const QString& field, const QString& value)
+    {
+        db::Table t;
+        t.setDatabase(security->dbSecurity);
+        t.setTableName(table);
+        t.open();
+        return rowsOf(&t, field, value);
+    }
+
+    static void refuseDeletes(db::Table* t, int from)
+    {
+        auto deletes = std::make_shared<int>(0);
+        t->beforeDelete = [deletes, from](db::DataSet&) {
+            if (++*deletes >= from) throw db::Error("The disk refused the change.");
+        };
     }
 
     std::unique_ptr<TdmSecurity> security;
@@ -181,6 +201,72 @@ TEST_F(SecurityDialogTest, GroupsAreAddedDescribedGrantedAndRemoved)
     dialog.removeGroup();
     EXPECT_FALSE(security->tbSEC_Groups->locate("GroupName", "Students"));
     EXPECT_EQ(item(dialog.lstGroups, "Students"), nullptr);
+}
+
+// A removal that fails part-way (a table refuses one delete) leaves every row of the
+// account or group in place; the same removal afterwards takes them all.
+TEST_F(SecurityDialogTest, RemovalThatFailsPartWayLeavesTheAccountOrGroupWhole)
+{
+    struct Case {
+        bool user;
+        const char* key;
+        db::Table* refusing;
+    } cases[] = {
+        {true, "hans", security->tbSEC_Users},          // after its grants and memberships went
+        {true, "hans", security->tbSEC_GroupMembers},   // after its grants went
+        {false, "Administrators", security->tbSEC_Groups},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " refused by " + c.refusing->tableName().toStdString());
+        if (c.user) addUser(*security, {"hans", "Hans Horn", "Horn-1", true, {"Clerical", "Administrators"},
+                                        {"StudentPolicy", "ClericalPolicy"}});
+        const QString keyField = c.user ? "UserName" : "GroupName";
+        auto rows = [&] {
+            return QList<int>{storedRows(c.user ? "SEC_Users" : "SEC_Groups", keyField, c.key),
+                              storedRows(c.user ? "SEC_UserAccess" : "SEC_GroupAccess", keyField, c.key),
+                              storedRows("SEC_GroupMembers", keyField, c.key)};
+        };
+        const QList<int> before = rows();
+        ASSERT_EQ(before.size(), 3);
+        ASSERT_EQ(before[0], 1);
+        ASSERT_GE(before[1], 2);
+        ASSERT_GE(before[2], 1);
+
+        sec::SecurityDialog dialog(stores);
+        QListWidget* list = c.user ? dialog.lstUsers : dialog.lstGroups;
+        QPushButton* remove = c.user ? dialog.btnRemoveUser : dialog.btnRemoveGroup;
+        list->setCurrentItem(item(list, c.key));
+        refuseDeletes(c.refusing, 1);
+        remove->click();
+        c.refusing->beforeDelete = nullptr;
+        EXPECT_EQ(script.lastMessage(), "The disk refused the change.");
+        EXPECT_EQ(rows(), before);
+
+        remove->click();
+        EXPECT_EQ(rows(), (QList<int>{0, 0, 0}));
+    }
+}
+
+// Taking a user out of a group deletes each of its membership rows (here two, the
+// group named in two cases) or, when one delete fails, none; the check mark then
+// shows the membership again.
+TEST_F(SecurityDialogTest, MembershipTakenAwayAllOrNothing)
+{
+    addUser(*security, {"hans", "Hans Horn", "Horn-1", true, {"Clerical", "CLERICAL"}, {}});
+    sec::SecurityDialog dialog(stores);
+    dialog.cbMembershipGroup->setCurrentText("Clerical");
+    ASSERT_EQ(item(dialog.lstMembers, "hans")->checkState(), Qt::Checked);
+
+    refuseDeletes(security->tbSEC_GroupMembers, 2);
+    item(dialog.lstMembers, "hans")->setCheckState(Qt::Unchecked);
+    security->tbSEC_GroupMembers->beforeDelete = nullptr;
+    EXPECT_EQ(script.lastMessage(), "The disk refused the change.");
+    EXPECT_EQ(storedRows("SEC_GroupMembers", "UserName", "hans"), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(item(dialog.lstMembers, "hans")->checkState(), Qt::Checked);
+
+    item(dialog.lstMembers, "hans")->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(storedRows("SEC_GroupMembers", "UserName", "hans"), 0);
 }
 
 TEST(ChangePasswordDialogTest, OkNeedsTheCurrentPasswordAndAMatchingConfirmation)

@@ -1,4 +1,4 @@
-#include "security/LibraryFixture.h"
+#include "common/LibraryFixture.h"
 #include "security/FormPolicy.h"
 #include "security/SecurityManager.h"
 

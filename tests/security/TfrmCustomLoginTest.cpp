@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -26,13 +28,21 @@ TEST(TfrmCustomLoginTest, LayoutFollowsTheDesign)
     LoginForm f;
     EXPECT_EQ(f.form.size(), QSize(492, 224));
     EXPECT_TRUE(f.form.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(f.form.property("Position").toString(), "poScreenCenter");
-    EXPECT_EQ(f.form.property("BorderStyle").toString(), "bsNone");
     EXPECT_EQ(f.form.lblTitle->text(), "Tamblor Folvane Login Screen");
     EXPECT_EQ(f.form.findChild<QLabel*>("lblUserID")->buddy(), f.form.edUserID);
     EXPECT_EQ(f.form.edPassword->echoMode(), QLineEdit::Password);
     EXPECT_EQ(f.form.OKBtn->text(), "OK");
     EXPECT_EQ(f.form.CancelBtn->text(), "Cancel");
+}
+
+TEST(TfrmCustomLoginTest, OpensFramelessInTheMiddleOfTheScreen)
+{
+    LoginForm f;
+    f.showActive();
+    EXPECT_TRUE(f.form.windowHandle()->flags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(f.form.frameGeometry(), f.form.geometry());   // no frame around it
+    const QPoint offCentre = f.form.frameGeometry().center() - f.form.screen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 1) << offCentre.x() << "," << offCentre.y();
 }
 
 TEST(TfrmCustomLoginTest, EnterMovesFocusInTabOrderAndNeverPressesAButton)

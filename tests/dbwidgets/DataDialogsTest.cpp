@@ -23,7 +23,7 @@ using dbw::LocateDialog;
 
 namespace {
 
-class DialogsTest : public WidgetTest {
+class DataDialogsTest : public WidgetTest {
 protected:
     QStringList titlesShown()
     {
@@ -45,7 +45,7 @@ protected:
 
 } // namespace
 
-TEST_F(DialogsTest, FilterFindsQuoteAndPercentAsPlainText)
+TEST_F(DataDialogsTest, FilterFindsQuoteAndPercentAsPlainText)
 {
     createTitleList({{1, "Elgar", "O'Brien's March"},
                   {2, "Elgar", "OBriens March"},
@@ -97,7 +97,7 @@ TEST_F(DialogsTest, FilterFindsQuoteAndPercentAsPlainText)
     EXPECT_THROW(dlg.addCondition("Title) OR (1=1", FilterDialog::Match::Equals, "x"), db::Error);
 }
 
-TEST_F(DialogsTest, LocateFindsByPrefixIgnoringCaseAndFindsNext)
+TEST_F(DataDialogsTest, LocateFindsByPrefixIgnoringCaseAndFindsNext)
 {
     createTitleList({{1, "Bach", "Air"}, {2, "Bartok", "Dances"}, {3, "Brahms", "Lullaby"}, {4, "bartók", "Quartet"}});
     LocateDialog dlg(dsTitles.get());
@@ -133,7 +133,7 @@ TEST_F(DialogsTest, LocateFindsByPrefixIgnoringCaseAndFindsNext)
     EXPECT_EQ(dialogs.messages(), QStringList({LocateDialog::NotFoundMessage}));
 }
 
-TEST_F(DialogsTest, NavigatorLocateAndFilterButtonsOpenTheirDialogs)
+TEST_F(DataDialogsTest, NavigatorLocateAndFilterButtonsOpenTheirDialogs)
 {
     createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
     dbw::DBNavigator nav;
@@ -153,7 +153,7 @@ TEST_F(DialogsTest, NavigatorLocateAndFilterButtonsOpenTheirDialogs)
     EXPECT_EQ(opened, QStringList({"FilterDialog", "LocateDialog"}));
 }
 
-TEST_F(DialogsTest, RecordViewOkPostsAndCancelDrops)
+TEST_F(DataDialogsTest, RecordViewOkPostsAndCancelDrops)
 {
     createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
     dbw::RecordViewDialog dlg(dsTitles.get());
@@ -194,7 +194,7 @@ TEST_F(DialogsTest, RecordViewOkPostsAndCancelDrops)
     EXPECT_EQ(current("CompositionYear"), "");
 }
 
-TEST_F(DialogsTest, RecordViewMadeBeforeItsTableOpensTakesControlsByFieldType)
+TEST_F(DataDialogsTest, RecordViewMadeBeforeItsTableOpensTakesControlsByFieldType)
 {
     // A window builds its record views before its creation handler opens the tables.
     createTitleList({{1, "Bach", "Air", QDate(2026, 3, 1)}});
@@ -212,7 +212,7 @@ TEST_F(DialogsTest, RecordViewMadeBeforeItsTableOpensTakesControlsByFieldType)
     EXPECT_NE(qobject_cast<QCheckBox*>(dlg.panel()->control("Rental")), nullptr);
 }
 
-TEST_F(DialogsTest, MemoDialogWritesTheTextIntoTheRow)
+TEST_F(DataDialogsTest, MemoDialogWritesTheTextIntoTheRow)
 {
     createTitleList({{1, "Bach", "Air"}});
     dbw::MemoDialog memo;

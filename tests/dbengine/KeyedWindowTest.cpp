@@ -1,0 +1,108 @@
+#include "EngineFixture.h"
+
+#include <vector>
+
+using namespace db;
+
+namespace {
+
+// 3,072 titles in the composer order: runs of equal keys and of NULL keys, so
+// reads that continue from a row's key must pass ties and NULLs in order.
+class KeyedWindowTest : public EngineTest {
+protected:
+    std::unique_ptr<Table> titles;
+    std::vector<Bookmark> order;   // every row, walked one by one
+
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        createTitles({{1, "Mozart", "Requiem"}, {2, "", "Anonymous"}, {3, "Bach", "Mass"}});
+        for (int i = 0; i < 10; ++i)
+            database->execSql("INSERT INTO Titles (ReferenceNum, Composer, Title)"
+                              " SELECT ReferenceNum + (SELECT MAX(ReferenceNum) FROM Titles), Composer, Title FROM Titles");
+        titles = openTable("Titles", "Composer");
+        walk();
+    }
+
+    // The order as the cursor walks it, row by row.
+    void walk()
+    {
+        order.clear();
+        for (titles->first(); !titles->eof(); titles->next())
+            order.push_back(titles->bookmark());
+        titles->first();
+    }
+
+    void expectWindow(int start, int count)
+    {
+        std::vector<Bookmark> got;
+        for (const RowData& r : titles->readWindow(start, count))
+            got.push_back(r.bookmark);
+        const size_t from = std::min(size_t(start), order.size());
+        const std::vector<Bookmark> want(order.begin() + long(from),
+                                         order.begin() + long(std::min(order.size(), from + size_t(count))));
+        EXPECT_EQ(got, want) << "window at " << start;
+    }
+
+    void expectJump(int n)
+    {
+        titles->setRecNo(n);
+        EXPECT_EQ(titles->bookmark(), order[size_t(n - 1)]) << "jump to " << n;
+        EXPECT_EQ(titles->recNo(), n);
+    }
+};
+
+} // namespace
+
+TEST_F(KeyedWindowTest, WindowsAndJumpsAnywhereMatchTheOrder)
+{
+    ASSERT_EQ(order.size(), 3072u);
+    EXPECT_EQ(titles->recordCount(), 3072);
+    // From the first row, the last, the cursor and windows read before, both ways.
+    for (int n : {3072, 1, 1536, 1537, 1500, 2, 3071, 700, 2900, 1024, 1025, 1023})
+        expectJump(n);
+    for (int start : {0, 3008, 3040, 1500, 1436, 1564, 64, 0, 2047, 1000, 3071, 3072, 5000})
+        expectWindow(start, 64);
+    // Steps keep the position.
+    titles->setRecNo(2000);
+    titles->moveBy(-5);
+    titles->next();
+    EXPECT_EQ(titles->recNo(), 1996);
+    EXPECT_EQ(titles->bookmark(), order[1995]);
+    titles->last();
+    EXPECT_EQ(titles->recNo(), 3072);
+    expectWindow(3000, 100);
+    titles->setRecNo(4000);   // beyond the end: the cursor stays
+    EXPECT_EQ(titles->recNo(), 3072);
+}
+
+TEST_F(KeyedWindowTest, PositionsFollowChangesHereAndOnOtherConnections)
+{
+    expectJump(3000);
+    expectWindow(2000, 64);
+
+    // Another connection inserts a row near the start: the positions after it move on.
+    Session otherSession{"OtherSession"};
+    otherSession.open();
+    otherSession.addPassword("abcdef");
+    Database other(otherSession, "dbnOther");
+    other.setDirectory(path());
+    other.connect();
+    other.execSql("INSERT INTO Titles (ReferenceNum, Composer, Title) VALUES (9999, 'Aaron', 'First')");
+    walk();
+    EXPECT_EQ(titles->recordCount(), 3073);
+    expectJump(3000);
+    expectWindow(2000, 64);
+
+    // This connection removes rows; then a filter changes what the positions count.
+    database->execSql("DELETE FROM Titles WHERE Composer = 'Bach'");
+    walk();
+    EXPECT_EQ(titles->recordCount(), int(order.size()));
+    expectJump(int(order.size()));
+    expectWindow(int(order.size()) - 10, 64);
+    titles->setFilter("Composer = 'Mozart'");
+    titles->setFiltered(true);
+    EXPECT_EQ(titles->recordCount(), 1024);
+    titles->last();
+    EXPECT_EQ(titles->recNo(), 1024);
+}
