@@ -115,7 +115,7 @@ Clause DataSet::Impl::base()
 {
     Clause c;
     if (q.filterOn && !q.filterText.trimmed().isEmpty())
-        c.add("(" + translateCondition(q.filterText) + ")");
+        c.add("(" + translateCondition(q.filterText, reader.defs) + ")");
     for (const UserFilterCondition& u : q.userConditions)
         addUserCondition(c, u);
     const auto values = linkValues();
@@ -143,8 +143,8 @@ void DataSet::Impl::addUserCondition(Clause& c, const UserFilterCondition& u) co
     def.type = type;
     const QVariant v = sq::toStored(u.value, type);
     const bool ci = u.caseInsensitive;
-    const QString lhs = ci ? "lower(" + col + ")" : col;
-    const QString rhs = ci ? "lower(?)" : "?";
+    const QString lhs = ci ? "casefold(" + col + ")" : col;
+    const QString rhs = ci ? "casefold(?)" : "?";
     switch (u.match) {
     case M::IsNull:
         c.add("(" + col + " IS NULL OR " + col + " = '')");

@@ -6,12 +6,12 @@
 #include "dbengine/Session.h"
 #include "dbengine/Sqlite.h"
 #include "dbengine/Table.h"
+#include "dbengine/TextFold.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace db {
@@ -28,27 +28,6 @@ QString canonicalFolder(const QString& folder)
 {
     QString c = QFileInfo(folder).canonicalFilePath();
     return c.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : c;
-}
-
-// True when every word of `words` occurs in `text` as a whole word, ignoring case.
-void textSearchFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_int(ctx, 0);
-        return;
-    }
-    const QString words = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[0]))).toLower();
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1]))).toLower();
-    static const QRegularExpression separators("[^\\w]+");
-    const QStringList wanted = words.split(separators, Qt::SkipEmptyParts);
-    const QStringList present = text.split(separators, Qt::SkipEmptyParts);
-    for (const QString& w : wanted) {
-        if (!present.contains(w)) {
-            sqlite3_result_int(ctx, 0);
-            return;
-        }
-    }
-    sqlite3_result_int(ctx, wanted.isEmpty() ? 0 : 1);
 }
 
 } // namespace
@@ -172,8 +151,7 @@ void Database::connect()
     // A writer of another workstation holds the file only for the length of one
     // post, so waiting as long as the record-lock retries do is enough.
     sqlite3_busy_timeout(conn, std::max(1000, sess.lockRetryCount() * sess.lockWaitMs()));
-    sqlite3_create_function_v2(conn, "textsearch", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               textSearchFunction, nullptr, nullptr, nullptr);
+    registerTextFunctions(conn);
     d->conn = conn;
     d->attached.clear();
     // SQL sees every table of the folder by its name: a table is attached when
@@ -261,6 +239,7 @@ void Database::createTable(const TableDef& def)
                                     sq::ident(name), parts.join(", ")));
         }
         tx.commit();
+        refoldIndexes(conn, name);
     } catch (...) {
         detachTable(name);
         QFile::remove(path);
@@ -332,7 +311,7 @@ QList<IndexDef> Database::tableIndexes(const QString& tableName)
 void Database::execSql(const QString& programSql)
 {
     PlanRunner runner(*this);
-    runner.run(translateSql(programSql), {});
+    runner.run(runner.translate(programSql), {});
 }
 
 void Database::runExclusive(const QString& tableName, const std::function<void()>& work)
@@ -389,6 +368,7 @@ QString Database::ensureAttached(const QString& tableName)
         throw Error(QString("Table %1 does not exist in %2").arg(name, dir));
     const QString schema = QFileInfo(path).completeBaseName();
     attachFile(conn, path, schema, sess.passwords(), false);
+    refoldIndexes(conn, schema);
     d->attached.insert(schema.toLower(), schema);
     return schema;
 }

@@ -100,28 +100,32 @@ std::optional<FieldDef> sourceColumnType(Database& db, const QString& column)
 
 } // namespace
 
-int PlanRunner::runStatements(const QString& sql, const ParamLookup& param)
+SqlPlan PlanRunner::translate(const QString& programSql)
 {
-    sqlite3* conn = db.handle();
-    const QByteArray utf = sql.toUtf8();
-    const char* tail = utf.constData();
-    const char* end = tail + utf.size();
-    int changes = 0;
-    while (tail < end) {
-        const char* next = nullptr;
-        sqlite3_stmt* raw = sq::prepareOne(conn, tail, int(end - tail), &next, sql);
-        const QString one = QString::fromUtf8(tail, int(next - tail)).trimmed();
-        sqlite3_finalize(raw);
-        tail = next;
-        if (one.isEmpty() || !raw)
-            continue;
-        sq::Stmt st(conn, one);
-        bindParams(st.get(), &st, param);
-        while (st.step()) {
+    return translateSql(programSql, [this](const QString& table, bool memory) -> QList<FieldDef> {
+        try {
+            if (memory) {
+                QList<FieldDef> out;
+                sq::Stmt st(db.handle(), "SELECT name, type FROM pragma_table_info(?, 'temp')");
+                st.bindAll({table});
+                while (st.step())
+                    out << sq::fieldFromDeclared(st.raw(0).toString(), st.raw(1).toString());
+                return out;
+            }
+            return db.tableExists(table) ? db.tableFields(table) : QList<FieldDef>{};
+        } catch (const Error&) {
+            return {}; // the statement itself reports what is wrong with the table
         }
-        changes += sqlite3_changes(conn);
+    });
+}
+
+int PlanRunner::runStatement(const QString& sql, const ParamLookup& param)
+{
+    sq::Stmt st(db.handle(), sql);
+    bindParams(st.get(), &st, param);
+    while (st.step()) {
     }
-    return changes;
+    return sqlite3_changes(db.handle());
 }
 
 int PlanRunner::run(const SqlPlan& plan, const ParamLookup& param)
@@ -130,7 +134,7 @@ int PlanRunner::run(const SqlPlan& plan, const ParamLookup& param)
     switch (plan.kind) {
     case SqlPlan::Kind::Select:
     case SqlPlan::Kind::Other:
-        return runStatements(plan.sqlite, param);
+        return runStatement(plan.sqlite, param);
     case SqlPlan::Kind::CreateTable: {
         TableDef def = plan.createDef;
         // Tables made by SQL statements are plain; only the program's own

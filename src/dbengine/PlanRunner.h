@@ -20,6 +20,10 @@ public:
 
     explicit PlanRunner(Database& database) : db(database) {}
 
+    // Translates a statement of the program's dialect, with the fields of the
+    // database's tables it names.
+    SqlPlan translate(const QString& programSql);
+
     // Any plan but a select's result set; returns the rows changed.
     int run(const SqlPlan& plan, const ParamLookup& param);
     // Runs a select into the temp table `tempName`, rows in the statement's
@@ -27,7 +31,7 @@ public:
     QList<FieldDef> materialize(const SqlPlan& plan, const ParamLookup& param, const QString& tempName);
 
 private:
-    int runStatements(const QString& sql, const ParamLookup& param);
+    int runStatement(const QString& sql, const ParamLookup& param);
     Database& db;
 };
 

@@ -74,7 +74,7 @@ void Query::prepare()
 {
     if (!database())
         throw Error("The query has no database");
-    SqlPlan plan = translateSql(sqlText());
+    SqlPlan plan = PlanRunner(*database()).translate(sqlText());
     if (plan.kind == SqlPlan::Kind::Select)
         sq::Stmt check(database()->handle(), plan.sqlite);   // reports a bad statement now
     q->plan = plan;

@@ -1,253 +1,15 @@
 #include "dbengine/SqlDialect.h"
 
-#include "dbengine/Error.h"
+#include "dbengine/SqlDialectTimes.h"
+#include "dbengine/SqlDialectTokens.h"
 
-#include <QChar>
-#include <QRegularExpression>
-#include <QTime>
+#include <optional>
 
 namespace db {
 
+using namespace dialect;
+
 namespace {
-
-// Memory: a "\Memory\name" table, written quoted or bare; `value` holds the name.
-enum class Tok { Space, Comment, String, QuotedId, Number, Word, Param, Punct, Memory };
-
-struct Token {
-    Tok type;
-    QString text;  // the SQL text of the token
-    QString value; // Memory: the table's name
-};
-
-using Tokens = QList<Token>;
-
-const QString memoryPrefix = QStringLiteral("\\Memory\\");
-
-bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
-
-QString quoteIdentifier(const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    if (plain.match(name).hasMatch())
-        return name;
-    QString q = name;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-// In-memory tables live in SQLite's temp schema; naming it keeps a statement from
-// reaching a permanent table of the same name when the memory table is missing.
-Token memoryToken(const QString& name)
-{
-    return {Tok::Memory, QStringLiteral("temp.") + quoteIdentifier(name), name};
-}
-
-// Splits the program's SQL into tokens; joining the texts gives back the input.
-Tokens tokenize(const QString& sql)
-{
-    Tokens out;
-    const int n = int(sql.size());
-    int i = 0;
-    while (i < n) {
-        const QChar c = sql[i];
-        const int start = i;
-        if (c.isSpace()) {
-            while (i < n && sql[i].isSpace())
-                ++i;
-            out.append({Tok::Space, sql.mid(start, i - start), {}});
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n'))
-                ++i;
-            out.append({Tok::Comment, sql.mid(start, i - start), {}});
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
-            out.append({Tok::Comment, sql.mid(start, i - start), {}});
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // A doubled quote inside is the quote character itself.
-            ++i;
-            while (i < n) {
-                if (sql[i] == c) {
-                    if (i + 1 < n && sql[i + 1] == c) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            const QString text = sql.mid(start, i - start);
-            if (c == QLatin1Char('\'')) {
-                out.append({Tok::String, text, {}});
-            } else {
-                QString inner = text.mid(1, text.size() - 2);
-                inner.replace(QLatin1String("\"\""), QLatin1String("\""));
-                if (inner.startsWith(memoryPrefix, Qt::CaseInsensitive) && inner.size() > memoryPrefix.size())
-                    out.append(memoryToken(inner.mid(memoryPrefix.size())));
-                else
-                    out.append({Tok::QuotedId, text, {}});
-            }
-        } else if (c == QLatin1Char('\\') && sql.mid(i, memoryPrefix.size()).compare(memoryPrefix, Qt::CaseInsensitive) == 0
-                   && i + memoryPrefix.size() < n && isWordChar(sql[i + memoryPrefix.size()])) {
-            i += int(memoryPrefix.size());
-            const int nameStart = i;
-            while (i < n && isWordChar(sql[i]))
-                ++i;
-            out.append(memoryToken(sql.mid(nameStart, i - nameStart)));
-        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && sql[i + 1].isDigit())) {
-            while (i < n && (sql[i].isDigit() || sql[i] == QLatin1Char('.')))
-                ++i;
-            if (i < n && (sql[i] == QLatin1Char('e') || sql[i] == QLatin1Char('E'))) {
-                int j = i + 1;
-                if (j < n && (sql[j] == QLatin1Char('+') || sql[j] == QLatin1Char('-')))
-                    ++j;
-                if (j < n && sql[j].isDigit()) {
-                    i = j;
-                    while (i < n && sql[i].isDigit())
-                        ++i;
-                }
-            }
-            out.append({Tok::Number, sql.mid(start, i - start), {}});
-        } else if (isWordStart(c)) {
-            while (i < n && isWordChar(sql[i]))
-                ++i;
-            out.append({Tok::Word, sql.mid(start, i - start), {}});
-        } else if (c == QLatin1Char(':') && i + 1 < n && isWordStart(sql[i + 1])) {
-            ++i;
-            while (i < n && isWordChar(sql[i]))
-                ++i;
-            out.append({Tok::Param, sql.mid(start, i - start), {}});
-        } else {
-            static const char* const twoChar[] = {"<>", "<=", ">=", "!=", "||", "::", "=="};
-            int len = 1;
-            for (const char* op : twoChar) {
-                if (QStringView(sql).mid(i, 2) == QLatin1String(op)) {
-                    len = 2;
-                    break;
-                }
-            }
-            i += len;
-            out.append({Tok::Punct, sql.mid(start, len), {}});
-        }
-    }
-    return out;
-}
-
-bool isWord(const Token& t, const char* word)
-{
-    return t.type == Tok::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
-
-bool isPunct(const Token& t, const char* p) { return t.type == Tok::Punct && t.text == QLatin1String(p); }
-
-bool isBlank(const Token& t) { return t.type == Tok::Space || t.type == Tok::Comment; }
-
-// Index of the next token from `from` on that is not blank, or -1.
-int nextSolid(const Tokens& toks, int from)
-{
-    for (int i = from; i < toks.size(); ++i)
-        if (!isBlank(toks[i]))
-            return i;
-    return -1;
-}
-
-int prevSolid(const Tokens& toks, int from)
-{
-    for (int i = from; i >= 0; --i)
-        if (!isBlank(toks[i]))
-            return i;
-    return -1;
-}
-
-// Index of the ")" that closes the "(" at `open`, or -1.
-int closingParen(const Tokens& toks, int open)
-{
-    int depth = 0;
-    for (int i = open; i < toks.size(); ++i) {
-        if (isPunct(toks[i], "("))
-            ++depth;
-        else if (isPunct(toks[i], ")") && --depth == 0)
-            return i;
-    }
-    return -1;
-}
-
-// Indexes of the solid tokens at parenthesis depth 0 in [from, to).
-QList<int> topLevel(const Tokens& toks, int from, int to)
-{
-    QList<int> out;
-    int depth = 0;
-    for (int i = from; i < to; ++i) {
-        const Token& t = toks[i];
-        if (isBlank(t))
-            continue;
-        if (isPunct(t, ")"))
-            --depth;
-        if (depth == 0)
-            out.append(i);
-        if (isPunct(t, "("))
-            ++depth;
-    }
-    return out;
-}
-
-// First top-level token in [from, to) that is one of `words`, or `to`.
-int findTopWord(const Tokens& toks, int from, int to, std::initializer_list<const char*> words)
-{
-    for (int i : topLevel(toks, from, to))
-        for (const char* w : words)
-            if (isWord(toks[i], w))
-                return i;
-    return to;
-}
-
-// The [from, to) pieces of [begin, end) between top-level commas.
-QList<std::pair<int, int>> splitTopCommas(const Tokens& toks, int begin, int end)
-{
-    QList<std::pair<int, int>> parts;
-    int start = begin;
-    for (int i : topLevel(toks, begin, end)) {
-        if (isPunct(toks[i], ",")) {
-            parts.append({start, i});
-            start = i + 1;
-        }
-    }
-    parts.append({start, end});
-    return parts;
-}
-
-QString joined(const Tokens& toks, int from = 0, int to = -1)
-{
-    if (to < 0)
-        to = int(toks.size());
-    QString out;
-    for (int i = from; i < to; ++i)
-        out += toks[i].text;
-    return out;
-}
-
-Tokens trimmedRange(const Tokens& toks, int from, int to)
-{
-    while (from < to && isBlank(toks[from]))
-        ++from;
-    while (to > from && isBlank(toks[to - 1]))
-        --to;
-    return toks.mid(from, to - from);
-}
-
-QString unquoted(const Token& t)
-{
-    if (t.type == Tok::Memory)
-        return t.value;
-    if (t.type != Tok::String && t.type != Tok::QuotedId)
-        return t.text;
-    const QChar q = t.text[0];
-    QString inner = t.text.mid(1, t.text.size() - 2);
-    inner.replace(QString(2, q), QString(q));
-    return inner;
-}
 
 // Reads a column type starting at toks[i] (a type name, optionally "(n)" or
 // "(p, s)"); on success `i` is just past it.
@@ -300,31 +62,46 @@ bool parseType(const Tokens& toks, int& i, FieldType& type, int& size)
     return true;
 }
 
-[[noreturn]] void fail(const QString& message, const QString& sql)
+
+// SQLite's tokenizer ends a statement at a NUL character, so a literal holding
+// one becomes an expression built around char(0), which gives the same text.
+Token textWithNul(const Token& literal)
 {
-    throw Error(message, 0, sql);
+    const QStringList pieces = unquoted(literal).split(QChar(0));
+    QStringList parts;
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            parts << QStringLiteral("char(0)");
+        if (!pieces[i].isEmpty())
+            parts << QLatin1Char('\'') + QString(pieces[i]).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    }
+    return {Tok::Word, QLatin1Char('(') + parts.join(QLatin1String("||")) + QLatin1Char(')'), {}};
 }
 
-// 12-hour time literals, as the program writes them for Time columns, become the
-// stored 24-hour text 'hh:mm:ss.zzz' so that they compare as text with stored
-// times. The digits after the point are milliseconds written without padding:
-// "1:02:03.5 PM" is 5 ms past, not half a second.
-QString timeLiteralTo24h(const QString& literal)
+// One text is one statement: a ";" may end it, followed by nothing but blanks.
+// Running what follows would let a value spliced into the text add a statement
+// of its own ("x'; DROP TABLE Borrowers").
+Tokens oneStatement(const Tokens& toks, const QString& sql)
 {
-    static const QRegularExpression pattern(QStringLiteral("^'(\\d{1,2}):(\\d\\d)(?::(\\d\\d)(?:\\.(\\d+))?)? (AM|PM)'$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = pattern.match(literal);
-    if (!m.hasMatch())
-        return {};
-    const int hour12 = m.captured(1).toInt();
-    const int ms = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
-    if (hour12 < 1 || hour12 > 12 || m.captured(4).size() > 3)
-        return {};
-    const bool pm = m.captured(5).compare(QLatin1String("PM"), Qt::CaseInsensitive) == 0;
-    const QTime t(hour12 % 12 + (pm ? 12 : 0), m.captured(2).toInt(), m.captured(3).toInt(), ms);
-    if (!t.isValid())
-        return {};
-    return QLatin1Char('\'') + t.toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char('\'');
+    for (int i = 0; i < toks.size(); ++i) {
+        if (!isPunct(toks[i], ";"))
+            continue;
+        for (int k = nextSolid(toks, i + 1); k >= 0; k = nextSolid(toks, k + 1))
+            if (!isPunct(toks[k], ";"))
+                fail(QStringLiteral("Only one statement can be run at a time: remove the text after \";\" (%1)")
+                         .arg(joined(toks, k).simplified().left(60)),
+                     sql);
+        return toks.mid(0, i);
+    }
+    return toks;
+}
+
+// Nothing may follow a statement the translator reads to its end itself.
+void requireEnd(const Tokens& toks, int after, const QString& what, const QString& sql)
+{
+    const int k = nextSolid(toks, after);
+    if (k >= 0)
+        fail(QStringLiteral("Unexpected text after %1: %2").arg(what, joined(toks, k).simplified().left(60)), sql);
 }
 
 // Rewrites that work token by token: literals, null and Boolean tests, the local
@@ -335,9 +112,8 @@ void rewriteTokens(Tokens& toks, const QList<int>& assignments = {})
     for (int i = 0; i < toks.size(); ++i) {
         Token& t = toks[i];
         if (t.type == Tok::String) {
-            const QString time24 = timeLiteralTo24h(t.text);
-            if (!time24.isEmpty())
-                t.text = time24;
+            if (t.text.contains(QChar(0)))
+                t = textWithNul(t);
         } else if (t.type == Tok::Punct && !assignments.contains(i)
                    && (t.text == QLatin1String("=") || t.text == QLatin1String("<>") || t.text == QLatin1String("!="))) {
             const int j = nextSolid(toks, i + 1);
@@ -467,8 +243,9 @@ Tokens rewriteCasts(const Tokens& in, const QString& sql)
     });
 }
 
-Tokens rewriteExpressions(Tokens toks, const QString& sql, const QList<int>& assignments = {})
+Tokens rewriteExpressions(Tokens toks, const QString& sql, Scope& scope, const QList<int>& assignments = {})
 {
+    rewriteTimeLiterals(toks, scope);
     rewriteTokens(toks, assignments);
     return rewriteCasts(rewriteTextSearch(toks, sql), sql);
 }
@@ -559,6 +336,7 @@ bool translateAlter(const Tokens& toks, int alterAt, SqlPlan& plan, const QStrin
         plan.column.name = col < 0 ? QString() : unquoted(toks[col]);
         if (col < 0 || !parseType(toks, typeAt, plan.column.type, plan.column.size))
             fail(QStringLiteral("Expected a column and its type after ADD"), sql);
+        requireEnd(toks, typeAt, QStringLiteral("the added column"), sql);
         plan.kind = SqlPlan::Kind::AlterAddColumn;
         plan.table = unquoted(toks[name]);
         return true;
@@ -575,6 +353,7 @@ bool translateAlter(const Tokens& toks, int alterAt, SqlPlan& plan, const QStrin
                 fail(QStringLiteral("Expected TEXT INDEX (fields)"), sql);
             plan.textIndexFields.append(unquoted(field[0]));
         }
+        requireEnd(toks, close + 1, QStringLiteral("TEXT INDEX"), sql);
         plan.kind = SqlPlan::Kind::TextIndex;
         plan.table = unquoted(toks[name]);
         return true;
@@ -646,6 +425,7 @@ bool translateCreate(const Tokens& toks, int createAt, SqlPlan& plan, const QStr
         }
         def.fields.append(field);
     }
+    requireEnd(toks, close + 1, QStringLiteral("CREATE TABLE"), sql);
     if (!primary.fields.isEmpty())
         def.indexes.append(primary);
     plan.kind = SqlPlan::Kind::CreateTable;
@@ -734,9 +514,9 @@ QList<int> setAssignments(const Tokens& toks, int updateAt)
 
 } // namespace
 
-SqlPlan translateSql(const QString& programSql)
+SqlPlan translateSql(const QString& programSql, const TableFields& tableFields)
 {
-    const Tokens raw = tokenize(programSql);
+    const Tokens raw = oneStatement(tokenize(programSql), programSql);
     SqlPlan plan;
     const int first = nextSolid(raw, 0);
     if (first < 0)
@@ -759,7 +539,9 @@ SqlPlan translateSql(const QString& programSql)
     }
 
     const bool update = isWord(raw[first], "UPDATE");
-    Tokens toks = rewriteExpressions(raw, programSql, update ? setAssignments(raw, first) : QList<int>{});
+    Scope scope(tableFields);
+    scope.collect(raw);
+    Tokens toks = rewriteExpressions(raw, programSql, scope, update ? setAssignments(raw, first) : QList<int>{});
     const int head = nextSolid(toks, 0);
     if (update)
         adaptUpdate(toks, head);
@@ -785,9 +567,14 @@ SqlPlan translateSql(const QString& programSql)
     return plan;
 }
 
-QString translateCondition(const QString& condition)
+QString translateCondition(const QString& condition, const QList<FieldDef>& fields)
 {
-    return joined(rewriteExpressions(tokenize(condition), condition));
+    const Tokens toks = tokenize(condition);
+    for (const Token& t : toks)
+        if (isPunct(t, ";"))
+            fail(QStringLiteral("A filter is one condition: \";\" is not allowed in it"), condition);
+    Scope scope(fields);
+    return joined(rewriteExpressions(toks, condition, scope));
 }
 
 } // namespace db

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace db {
 
@@ -38,9 +39,14 @@ struct SqlPlan {
     QList<ColumnHint> columnHints;  // Select / SelectIntoMemory: items whose type the text tells
 };
 
-SqlPlan translateSql(const QString& programSql);
+// The fields of a table a statement names (`memory`: a "\Memory\" table), for
+// rewrites that depend on a column's type; empty when the table is unknown.
+using TableFields = std::function<QList<FieldDef>(const QString& table, bool memory)>;
 
-// A filter condition of a data set, translated to an SQLite boolean expression.
-QString translateCondition(const QString& condition);
+// One statement, optionally ended by ";"; text after it is an error.
+SqlPlan translateSql(const QString& programSql, const TableFields& tableFields = {});
+
+// A filter condition of a data set over `fields`, translated to an SQLite boolean expression.
+QString translateCondition(const QString& condition, const QList<FieldDef>& fields = {});
 
 } // namespace db

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "dbengine/Literals.h"
 #include "dbengine/Query.h"
 
 #include <QDir>
@@ -216,4 +217,69 @@ TEST_F(QueryTest, SqlTextIsSavedAsWritten)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("select  *  from Titles \nwhere Composer = 'O''Brien' AND ReturnedDate = NULL\n"));
     EXPECT_THROW(query.saveSqlText(path("missing/Custom.sql")), Error);
+}
+
+TEST_F(QueryTest, TextRunsOneStatementAndRefusesWhatFollows)
+{
+    const QStringList refused[] = {
+        {"UPDATE Titles SET Title = 'x' WHERE ReferenceNum = 1; DROP TABLE Parts"},
+        {"select * from Titles;", "DELETE FROM Titles"},
+        {"DROP TABLE Parts; DROP TABLE Titles"},
+    };
+    for (const QStringList& sql : refused) {
+        SCOPED_TRACE(sql.join(' ').toStdString());
+        try {
+            run(sql);
+            ADD_FAILURE() << "ran";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith("Only one statement can be run at a time")) << e.message().toStdString();
+        }
+        EXPECT_THROW(database->execSql(sql.join('\n')), Error);
+    }
+    EXPECT_TRUE(database->tableExists("Parts"));
+    auto t = openTable("Titles");
+    EXPECT_EQ(column(*t, "Title"), QStringList({"Requiem", "Mass in B minor", "Enigma"}));
+    t->close();
+
+    // A closing ";" and comments after it are fine.
+    database->execSql("UPDATE Titles SET Title = 'Te Deum' WHERE ReferenceNum = 1;\n-- renamed\n");
+    run({"select Title from Titles", "where ReferenceNum = 1 ;  "});
+    EXPECT_EQ(column(query, "Title"), QStringList({"Te Deum"}));
+}
+
+TEST_F(QueryTest, TwelveHourTimesAreTimesOnlyForTimeFields)
+{
+    database->execSql("CREATE TABLE Shifts (Name CHAR(20), Starts Time)");
+    database->execSql("INSERT INTO Shifts VALUES ('1:30 PM', '1:30 PM')");
+    run({"INSERT INTO Shifts (Name, Starts) VALUES ('Late', '9:00 PM')"});
+    run({"select Name, Starts from Shifts where Name = '1:30 PM' AND Starts = '01:30 PM'"});
+    ASSERT_EQ(query.recordCount(), 1);
+    EXPECT_EQ(query.fieldByName("Starts").value().toTime(), QTime(13, 30));
+    run({"select s.Name from Shifts s where s.Starts > '1:30 PM'"});
+    EXPECT_EQ(column(query, "Name"), QStringList({"Late"}));
+
+    // A filter reads the literal by the type of the field it is compared with.
+    auto shifts = openTable("Shifts");
+    shifts->setFilter("Name <> '1:30 PM' AND Starts >= '9:00 PM'");
+    shifts->setFiltered(true);
+    EXPECT_EQ(column(*shifts, "Name"), QStringList({"Late"}));
+    shifts->setFilter("Name = '1:30 PM'");
+    EXPECT_EQ(column(*shifts, "Name"), QStringList({"1:30 PM"}));
+}
+
+TEST_F(QueryTest, QuotedValueWithNulMatchesTheStoredValue)
+{
+    const QString title = QString("Dies") + QChar(0) + "Irae's";
+    auto t = openTable("Titles");
+    t->append();
+    t->fieldByName("ReferenceNum").setValue(4);
+    t->fieldByName("Title").setValue(title);
+    t->post();
+    t->setFilter("Title = " + quotedStr(title));
+    t->setFiltered(true);
+    EXPECT_EQ(column(*t, "ReferenceNum"), QStringList({"4"}));
+    t->close();
+    run({"select ReferenceNum, Title from Titles where Title = " + quotedStr(title)});
+    ASSERT_EQ(query.recordCount(), 1);
+    EXPECT_EQ(query.fieldByName("Title").asString(), title);
 }

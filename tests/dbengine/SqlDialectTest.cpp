@@ -45,11 +45,6 @@ const struct {
      "select *, '1899-12-30' as DueDate, '1899-12-30' as RentalDate, '    ' as RptTitle\n from SheetMusicMain", Kind::Select},
     {"SELECT CAST(CopyNum AS Integer) AS N, cast(Part as CHAR(10)) as P, CAST(A + B AS Date) AS D FROM T",
      "SELECT CAST(CopyNum AS INTEGER) AS N, CAST(Part AS TEXT) as P, (A + B) AS D FROM T", Kind::Select},
-    {"select UserName from SEC_Users where LastAccess = '2026-12-12' AND LastAccTime < '01:05:07.5 PM'"
-     " AND A < '12:00 AM' AND B < '9:30:15 pm' AND C < '13:00 PM' AND D = 'at 1:00 PM'",
-     "select UserName from SEC_Users where LastAccess = '2026-12-12' AND LastAccTime < '13:05:07.005'"
-     " AND A < '00:00:00.000' AND B < '21:30:15.000' AND C < '13:00 PM' AND D = 'at 1:00 PM'",
-     Kind::Select},
     {"SELECT * FROM T WHERE d = CURRENT_DATE AND t < CURRENT_TIME AND T.current_date = 1",
      "SELECT * FROM T WHERE d = date('now','localtime') AND t < time('now','localtime') AND T.current_date = 1",
      Kind::Select},
@@ -66,15 +61,113 @@ const struct {
      "update SheetMusicDetail set SectionOrdering = 12\n where SectionOrdering = 7", Kind::Other},
 };
 
+// The tables the statements below name, as the engine would tell their fields.
+QList<FieldDef> programTables(const QString& table, bool memory)
+{
+    if (table.compare("SEC_Users", Qt::CaseInsensitive) == 0 && !memory)
+        return {{"UserName", FieldType::String, 31}, {"LastAccess", FieldType::Date},
+                {"LastAccTime", FieldType::Time}, {"LastLogoutDateTime", FieldType::DateTime}};
+    if (table == "Shifts" && !memory)
+        return {{"Name", FieldType::String, 20}, {"Starts", FieldType::Time}, {"Ends", FieldType::Time}};
+    if (table == "Slots" && memory)
+        return {{"At", FieldType::Time}};
+    return {};
+}
+
 } // namespace
 
 TEST(SqlDialectTest, TranslatesProgramStatements)
 {
     for (const auto& c : translations) {
         SCOPED_TRACE(c.program);
-        const SqlPlan plan = translateSql(QString::fromUtf8(c.program));
+        const SqlPlan plan = translateSql(QString::fromUtf8(c.program), programTables);
         EXPECT_EQ(plan.sqlite, QString::fromUtf8(c.sqlite));
         EXPECT_EQ(plan.kind, c.kind);
+    }
+}
+
+TEST(SqlDialectTest, TwelveHourTimesBecomeTimesOnlyWhereATimeFieldTakesThem)
+{
+    const struct {
+        const char* program;
+        const char* sqlite;
+    } cases[] = {
+        {"select UserName from SEC_Users where LastAccess = '2026-12-12' AND LastAccTime < '01:05:07.5 PM'"
+         " AND UserName = '1:30 PM' AND LastAccTime > '12:00 AM' AND LastAccTime <> '13:00 PM'",
+         "select UserName from SEC_Users where LastAccess = '2026-12-12' AND LastAccTime < '13:05:07.005'"
+         " AND UserName = '1:30 PM' AND LastAccTime > '00:00:00.000' AND LastAccTime <> '13:00 PM'"},
+        {"SELECT * FROM Shifts s WHERE '9:30:15 pm' > s.Starts AND s.Name <> '12:00 AM' AND Notes = 'at 1:00 PM'",
+         "SELECT * FROM Shifts s WHERE '21:30:15.000' > s.Starts AND s.Name <> '12:00 AM' AND Notes = 'at 1:00 PM'"},
+        {"SELECT * FROM Shifts WHERE Starts NOT BETWEEN '9:00 AM' AND '5:00 PM' AND Name BETWEEN '1:00 AM' AND '2:00 AM'",
+         "SELECT * FROM Shifts WHERE Starts NOT BETWEEN '09:00:00.000' AND '17:00:00.000' AND Name BETWEEN '1:00 AM' AND '2:00 AM'"},
+        {"SELECT * FROM Shifts WHERE Starts IN ('9:00 AM', '1:30 PM') AND Name NOT IN ('1:30 PM')",
+         "SELECT * FROM Shifts WHERE Starts IN ('09:00:00.000', '13:30:00.000') AND Name NOT IN ('1:30 PM')"},
+        {"UPDATE Shifts SET Starts = '8:15 AM', Name = '8:15 AM' WHERE Shifts.Ends = '4:00 PM'",
+         "UPDATE Shifts SET Starts = '08:15:00.000', Name = '8:15 AM' WHERE Shifts.Ends = '16:00:00.000'"},
+        {"INSERT INTO Shifts (Name, Starts) VALUES ('1:30 PM', '1:30 PM'), ('x', upper('2:00 PM'))",
+         "INSERT INTO Shifts (Name, Starts) VALUES ('1:30 PM', '13:30:00.000'), ('x', upper('2:00 PM'))"},
+        {"INSERT INTO Shifts VALUES ('1:30 PM', '1:30 PM', '3:00 PM')",
+         "INSERT INTO Shifts VALUES ('1:30 PM', '13:30:00.000', '15:00:00.000')"},
+        {"SELECT u.UserName FROM SEC_Users AS u JOIN Shifts ON Shifts.Name = u.UserName"
+         " WHERE u.LastAccTime >= '6:00 AM' AND Shifts.Name = '6:00 AM' AND u.UserName = '6:00 AM'",
+         "SELECT u.UserName FROM SEC_Users AS u JOIN Shifts ON Shifts.Name = u.UserName"
+         " WHERE u.LastAccTime >= '06:00:00.000' AND Shifts.Name = '6:00 AM' AND u.UserName = '6:00 AM'"},
+        {"SELECT '1:30 PM' AS Label, Starts FROM Shifts", "SELECT '1:30 PM' AS Label, Starts FROM Shifts"},
+        {"SELECT * FROM \\Memory\\Slots WHERE At = '7:00 PM'", "SELECT * FROM temp.Slots WHERE At = '19:00:00.000'"},
+        {"SELECT * FROM Nowhere WHERE At = '7:00 PM'", "SELECT * FROM Nowhere WHERE At = '7:00 PM'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        EXPECT_EQ(translateSql(QString::fromUtf8(c.program), programTables).sqlite, QString::fromUtf8(c.sqlite));
+    }
+    const QList<FieldDef> users = programTables("SEC_Users", false);
+    EXPECT_EQ(translateCondition("UserName <> '1:30 PM' AND LastAccTime < '1:30 PM'", users),
+              "UserName <> '1:30 PM' AND LastAccTime < '13:30:00.000'");
+    EXPECT_EQ(translateCondition("UserName <> '1:30 PM'"), "UserName <> '1:30 PM'");
+}
+
+TEST(SqlDialectTest, OneStatementPerText)
+{
+    const struct {
+        const char* program;
+        const char* sqlite;
+    } accepted[] = {
+        {"UPDATE Borrowers SET Active = 0;", "UPDATE Borrowers SET Active = 0"},
+        {"UPDATE Borrowers SET Active = 0 ; \n -- done\n /* really */ ;", "UPDATE Borrowers SET Active = 0"},
+        {"SELECT 'a;b', \"c;d\" FROM T -- e; DROP TABLE T", "SELECT 'a;b', \"c;d\" FROM T -- e; DROP TABLE T"},
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.program);
+        EXPECT_EQ(translateSql(c.program).sqlite, c.sqlite);
+    }
+    EXPECT_EQ(translateSql("CREATE TABLE X (a Integer);\n").kind, Kind::CreateTable);
+
+    const char* refused[] = {
+        "UPDATE Borrowers SET Active = 0; DROP TABLE Borrowers",
+        "SELECT * FROM T;SELECT * FROM U;",
+        "DROP TABLE X; DROP TABLE Y",
+        "CREATE TABLE X (a Integer); DROP TABLE Y",
+        "CREATE TABLE X (a Integer) DROP TABLE Y",
+        "ALTER TABLE X ADD IF NOT EXISTS c CHAR(5); DELETE FROM X",
+        "ALTER TABLE X ADD IF NOT EXISTS c CHAR(5) DEFAULT 'x'",
+        "ALTER TABLE X TEXT INDEX (a) b",
+    };
+    for (const char* sql : refused) {
+        SCOPED_TRACE(sql);
+        try {
+            translateSql(sql);
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains("Only one statement") || e.message().contains("Unexpected text after"))
+                << e.message().toStdString();
+            EXPECT_EQ(e.sql(), sql);
+        }
+    }
+    try {
+        translateCondition("Active = 1; DROP TABLE Borrowers");
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains("\";\" is not allowed")) << e.message().toStdString();
     }
 }
 
@@ -266,7 +359,7 @@ protected:
     // The rows of a translated program SELECT, each row's values joined by "|".
     QStringList rows(const QString& programSql)
     {
-        const SqlPlan plan = translateSql(programSql);
+        const SqlPlan plan = translateSql(programSql, programTables);
         sqlite3_stmt* raw = nullptr;
         const int rc = sqlite3_prepare_v2(db.get(), plan.sqlite.toUtf8().constData(), -1, &raw, nullptr);
         EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db.get()) << "\n" << plan.sqlite.toStdString();
@@ -326,6 +419,9 @@ TEST_F(SqlDialectSqliteTest, LoanAndLoginStatementsRun)
     EXPECT_EQ(rows("select UserName, FullName from SEC_Users\n where LastAccess = '2026-12-12'\n AND not(LastAccTime = NULL)\n"
                    " AND LastAccTime < '01:05:07.5 PM'\n AND LastLogoutDateTime = NULL"),
               QStringList({"ann|Ann"}));
+    // A value holding a NUL character, quoted into the text, is that value.
+    exec("INSERT INTO Borrowers VALUES (10, 'Nul' || char(0) || 'Name', 'Dee', 1)");
+    EXPECT_EQ(rows("select BorrowerNum from Borrowers where LastName = 'Nul" + QString(QChar(0)) + "Name'"), QStringList({"10"}));
 }
 
 TEST_F(SqlDialectSqliteTest, LatestPerformanceDateGoesThroughMemoryTable)

@@ -1,4 +1,4 @@
-#include "app/ShellOpenAction.h"
+#include "platform/ShellOpenAction.h"
 
 #include "platform/Folders.h"
 #include "platform/ScriptedDialogs.h"
