@@ -1,9 +1,12 @@
 #include "EngineFixture.h"
 
 #include "dbengine/Query.h"
+#include "dbengine/TextFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 using namespace db;
 
@@ -261,6 +264,48 @@ TEST_F(TableMaintenanceTest, ALongFileStreamsWholeAndABadLineFarInIsNamed)
         EXPECT_TRUE(err.message().contains("a record of more than 64 MiB")) << err.message().toStdString();
     }
     EXPECT_EQ(totals(), expected);
+}
+
+// Values of every awkward shape, as the export writes them, read back the same
+// wherever the import's blocks happen to cut them.
+TEST_F(TableMaintenanceTest, RandomValuesWrittenByTheExportImportTheSame)
+{
+    TableDef def;
+    def.name = "Notes";
+    def.fields = {{"Id", FieldType::Integer}, {"A", FieldType::Memo}, {"B", FieldType::Memo}, {"C", FieldType::Memo}};
+    database->createTable(def);
+    const QStringList pieces = {"a", "bc", " ", ",", "\"", "\n", "\r\n", "\r", "\xC3\xA9", "\xE2\x82\xAC",
+                                "\xF0\x9F\x8E\xBB", "\"\"", ";"};
+    QRandomGenerator random(42);
+    QList<QStringList> rows;
+    TextWriter out(path("notes.txt"), TextFormat());
+    for (int i = 0; i < 20000; ++i) {
+        QStringList row{QString::number(i)};
+        for (int k = 0; k < 3; ++k) {
+            QString v;
+            for (int n = int(random.bounded(60)); n > 0; --n)
+                v += pieces[int(random.bounded(pieces.size()))];
+            row << v;
+        }
+        out.writeRow(def.fields, {row[0].toInt(), row[1], row[2], row[3]});
+        rows << row;
+    }
+    out.finish();
+    ASSERT_GT(QFileInfo(path("notes.txt")).size(), 3 << 20);
+
+    auto t = openTable("Notes");
+    t->importText(path("notes.txt"), TextFormat());
+    Query q;
+    q.setDatabase(database.get());
+    q.setSql({"select Id, A, B, C from Notes order by Id"});
+    q.open();
+    int i = 0;
+    for (; !q.eof(); q.next(), ++i) {
+        ASSERT_LT(i, rows.size());
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(q.field(k).asString(), rows[i][k]) << "row " << i << " field " << k;
+    }
+    EXPECT_EQ(i, rows.size());
 }
 
 TEST_F(TableMaintenanceTest, ImportReadsQuotesLineEndsAndShortLines)
