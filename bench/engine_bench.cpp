@@ -3,9 +3,9 @@
 // The database engine at library scale: a library of N titles (environment
 // TAMBLOR_BENCH_TITLES, default 100000) with ten parts each, built once in a
 // temporary folder. Run: build-*/bench/engine_bench [--benchmark_filter=...]
-// Targets (printed, not asserted): the first page in under 50 ms; the text
-// import within twice the sqlite3 shell's .import; memory while browsing that
-// does not grow with the table.
+// Targets (printed, not asserted): the first page in under 50 ms; memory while
+// browsing that does not grow with the table. The text import is measured
+// against the sqlite3 shell in import_bench.
 
 #include "dbengine/DataSource.h"
 #include "dbengine/Database.h"
@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <benchmark/benchmark.h>
@@ -233,46 +232,6 @@ void BM_SaveMillionRowResult(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SaveMillionRowResult)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The engine's import of the title file next to the sqlite3 shell's .import of
-// the same file into a plain table with the same columns and indexes.
-void BM_ImportTextAgainstShell(benchmark::State& state)
-{
-    Library& lib = Library::get();
-    int round = 0;
-    for (auto _ : state) {
-        const QString name = QString("ImportTarget%1").arg(round);
-        lib.database->createTable(titlesDef(name));
-        Table t;
-        t.setDatabase(lib.database.get());
-        t.setTableName(name);
-        QElapsedTimer timer;
-        timer.start();
-        t.importText(lib.titlesFile, TextFormat());
-        const qint64 engineNs = timer.nsecsElapsed();
-
-        const QString shellDb = lib.dir.filePath(QString("shell%1.db").arg(round++));
-        QStringList ddl{"CREATE TABLE SheetMusicMain (ReferenceNum INTEGER, Composer VARCHAR(50), Title VARCHAR(100), "
-                        "GeneralInstrumentation VARCHAR(100), Style VARCHAR(35), CompositionYear INTEGER, "
-                        "Genre VARCHAR(50), MtceDate DATE, MtceBy VARCHAR(25), Rental BOOLEAN, ReturnedDate DATE);",
-                        "CREATE UNIQUE INDEX PK ON SheetMusicMain (ReferenceNum);",
-                        "CREATE INDEX ByComposer ON SheetMusicMain (Composer, Title);",
-                        "CREATE INDEX ByTitle ON SheetMusicMain (Title);"};
-        QProcess::execute("sqlite3", {shellDb, ddl.join(' ')});
-        timer.restart();
-        const int rc = QProcess::execute("sqlite3", {shellDb, "-cmd", ".mode csv", ".import '" + lib.titlesFile + "' SheetMusicMain"});
-        const qint64 shellNs = timer.nsecsElapsed();
-        if (rc != 0) {
-            state.SkipWithError("the sqlite3 shell failed (is it installed?)");
-            break;
-        }
-        ms(state, engineNs);
-        state.counters["engine_ms"] = double(engineNs) / 1e6;
-        state.counters["shell_ms"] = double(shellNs) / 1e6;
-        state.counters["ratio"] = double(engineNs) / double(shellNs);
-    }
-}
-BENCHMARK(BM_ImportTextAgainstShell)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -237,69 +237,7 @@ void Table::importText(const QString& fileName, const TextFormat& format)
     if (isActive())
         checkBrowseMode();
     const QList<FieldDef> fields = db.tableFields(name);
-    const QString schema = db.ensureAttached(name);
-    const QString relation = sq::qualified(schema, schema);
-    TextReader reader(fileName, format);
-    sqlite3* conn = db.handle();
-
-    QStringList cols, marks;
-    int autoInc = -1;
-    for (int i = 0; i < fields.size(); ++i) {
-        cols << sq::ident(fields[i].name);
-        marks << "?";
-        if (fields[i].type == FieldType::AutoInc)
-            autoInc = i;
-    }
-    // A bulk load wants the whole index working set in memory; the page cache
-    // returns to its usual size afterwards.
-    const QString cachePragma = "PRAGMA " + sq::ident(schema) + ".cache_size";
-    const QVariant cacheBefore = sq::scalar(conn, cachePragma);
-    sq::exec(conn, cachePragma + " = -65536");
-    struct CacheRestore {
-        sqlite3* c;
-        QString sql;
-        ~CacheRestore() { sqlite3_exec(c, sql.toUtf8().constData(), nullptr, nullptr, nullptr); }
-    } restore{conn, cachePragma + " = " + cacheBefore.toString()};
-    // All rows or none: a bad value anywhere leaves the table as it was.
-    sq::Transaction tx(conn);
-    // Take the table's write lock before reading its highest number: a read
-    // lock held while waiting to write could never be granted the write.
-    if (autoInc >= 0)
-        sq::exec(conn, "DELETE FROM " + relation + " WHERE 0");
-    qint64 nextAuto = autoInc < 0 ? 0
-                                  : sq::scalar(conn, QString("SELECT ifnull(max(%1), 0) + 1 FROM %2")
-                                                         .arg(sq::ident(fields[autoInc].name), relation))
-                                        .toLongLong();
-    sq::Stmt insert(conn, "INSERT INTO " + relation + " (" + cols.join(", ") + ") VALUES (" + marks.join(", ") + ")");
-    QStringList values;
-    int line = 0;
-    bool first = true;
-    while (reader.next(values, line)) {
-        if (first && format.titleLine) {
-            first = false;
-            continue;
-        }
-        first = false;
-        for (int i = 0; i < fields.size(); ++i) {
-            QVariant v;
-            const QString text = values.value(i);
-            if (!reader.parseValue(text, fields[i], v))
-                throw ConversionError(QString("Invalid value '%1' for field %2 on line %3 of %4")
-                                          .arg(text.trimmed(), fields[i].name)
-                                          .arg(line)
-                                          .arg(QFileInfo(fileName).fileName()),
-                                      line);
-            if (i == autoInc) {
-                if (v.isNull())
-                    v = nextAuto;
-                nextAuto = std::max(nextAuto, v.toLongLong() + 1);
-            }
-            insert.bind(i + 1, v);
-        }
-        insert.step();
-        insert.reset();
-    }
-    tx.commit();
+    db::importText(db.handle(), db.ensureAttached(name), fields, fileName, format);
     rowsChangedOutside();
 }
 

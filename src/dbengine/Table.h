@@ -32,8 +32,10 @@ public:
     // Checks the file and rebuilds its indexes; refused while the table is open.
     void repair(bool forceIndexRebuild = true);
 
-    // A failed import leaves the table as it was; a bad value raises ConversionError naming the line.
-    // Rows are appended in one transaction. Export: DataSet::exportText.
+    // Rows are appended in one transaction. A failed import leaves the table as it was; a line that
+    // holds no record of the table (a bad value, more values than fields, a quote never closed, text
+    // after a closing quote, text that is not UTF-8) raises ConversionError naming the file, the line
+    // and the table. Export: DataSet::exportText.
     void importText(const QString& fileName, const TextFormat& format);
 
 protected:

@@ -2,10 +2,16 @@
 
 #include "dbengine/Error.h"
 #include "dbengine/PrivateFiles.h"
+#include "dbengine/Sqlite.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTime>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <sqlite3.h>
 
 namespace db {
 
@@ -99,81 +105,311 @@ void TextWriter::finish()
     file.close();
 }
 
-TextReader::TextReader(const QString& fileName, const TextFormat& format)
-    : fmt(format), dateFormat(qtDateFormat(format.dateFormat)), timeFormat(qtTimeFormat(format.timeFormat)),
-      isoDates(dateFormat == "yyyy-MM-dd")
+namespace {
+
+constexpr qsizetype BlockSize = qsizetype(1) << 20;
+// A record must fit in memory whole; beyond this size it is far more likely a
+// quote that is never closed, which would otherwise pull in the rest of the file.
+constexpr qsizetype MaxRecordSize = qsizetype(64) << 20;
+
+// Line breaks in [p, e): "\n", "\r\n" and a lone "\r" each end a line.
+int lineBreaks(const char* p, const char* e)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(QString("Cannot open file %1: %2").arg(fileName, f.errorString()));
-    text = QString::fromUtf8(f.readAll());
+    int n = 0;
+    for (; p < e; ++p)
+        if (*p == '\n' || (*p == '\r' && (p + 1 == e || p[1] != '\n')))
+            ++n;
+    return n;
 }
 
-bool TextReader::next(QStringList& values, int& line)
+// Length of the UTF-8 sequence at p; 0 when the bytes are no sequence (cut
+// short, overlong, a surrogate or beyond U+10FFFF).
+int utf8Length(const unsigned char* p, const unsigned char* e)
 {
-    values.clear();
-    const qsizetype n = text.size();
-    const QChar* data = text.constData();
-    // Blank lines hold no record.
-    while (pos < n && (data[pos] == '\n' || data[pos] == '\r')) {
-        if (data[pos] == '\n')
-            ++lineNo;
-        ++pos;
+    const unsigned c = p[0];
+    int n = 0;
+    unsigned min = 0;
+    if ((c & 0xE0) == 0xC0) {
+        n = 2;
+        min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3;
+        min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4;
+        min = 0x10000;
+    } else {
+        return 0;
     }
-    if (pos >= n)
-        return false;
-    line = lineNo;
-    const QChar delim = fmt.delimiter;
+    if (e - p < n)
+        return 0;
+    unsigned cp = c & (0x7Fu >> n);
+    for (int i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+} // namespace
+
+TextReader::TextReader(const QString& fileName, const TextFormat& format, const QString& tableName)
+    : file(fileName), table(tableName), buf(BlockSize)
+{
+    const QChar d = format.delimiter;
+    if (d == '"' || d == '\n' || d == '\r' || d == ' ' || d.isSurrogate() || d.isNull())
+        throw Error(QString("Cannot import into table %1: the delimiter cannot be '%2'").arg(table, d));
+    delim = QString(d).toUtf8().toStdString();
+    stops[uchar('\n')] = stops[uchar('\r')] = stops[uchar(delim[0])] = true;
+    // Unbuffered: the reader's own block is the only copy of the text.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw Error(QString("Cannot open file %1: %2").arg(fileName, file.errorString()));
+    fill();
+    if (end >= 3 && std::memcmp(buf.data(), "\xEF\xBB\xBF", 3) == 0)
+        pos = 3;
+}
+
+TextReader::~TextReader() = default;
+
+void TextReader::fail(int line, const QString& problem) const
+{
+    throw ConversionError(QString("Cannot import %1 into table %2: %3 on line %4")
+                              .arg(QFileInfo(file.fileName()).fileName(), table, problem)
+                              .arg(line),
+                          line);
+}
+
+bool TextReader::fill()
+{
+    // Keeps the record begun at pos; a record longer than the block grows it.
+    if (pos > 0) {
+        std::memmove(buf.data(), buf.data() + pos, size_t(end - pos));
+        end -= pos;
+        pos = 0;
+    }
+    if (end == qsizetype(buf.size())) {
+        if (end >= MaxRecordSize)
+            fail(lineNo, QString("a record of more than %1 MiB (a quote that is never closed?)")
+                             .arg(MaxRecordSize >> 20));
+        buf.resize(buf.size() * 2);
+    }
+    const qint64 got = file.read(buf.data() + end, qint64(buf.size()) - end);
+    if (got < 0)
+        throw Error(QString("Cannot read file %1: %2").arg(file.fileName(), file.errorString()));
+    end += got;
+    atEof = got == 0;
+    return got > 0;
+}
+
+bool TextReader::next()
+{
     for (;;) {
-        qsizetype start = pos;
-        while (start < n && data[start] == ' ')
-            ++start;
-        if (start < n && data[start] == '"') {
-            // Quoted: doubled quotes stand for one; line breaks belong to the value.
-            QString cell;
-            pos = start + 1;
-            while (pos < n) {
-                if (data[pos] == '"') {
-                    if (pos + 1 < n && data[pos + 1] == '"') {
-                        cell += '"';
-                        pos += 2;
-                        continue;
-                    }
-                    ++pos;
-                    break;
-                }
-                if (data[pos] == '\n')
-                    ++lineNo;
-                cell += data[pos++];
-            }
-            while (pos < n && data[pos] != delim && data[pos] != '\n' && data[pos] != '\r')
-                ++pos;
-            values << cell;
-        } else {
-            qsizetype end = pos;
-            while (end < n && data[end] != delim && data[end] != '\n' && data[end] != '\r')
-                ++end;
-            values << text.mid(pos, end - pos);
-            pos = end;
-        }
-        if (pos >= n)
+        switch (parseRecord()) {
+        case Parse::Record:
             return true;
-        if (data[pos] == delim) {
-            ++pos;
+        case Parse::End:
+            return false;
+        case Parse::NeedMore:
+            fill();
+        }
+    }
+}
+
+void TextReader::checkUtf8(qsizetype from, qsizetype to, int firstLine) const
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
+    qsizetype i = from;
+    while (i < to) {
+        // Eight ASCII bytes at a time.
+        if (i + 8 <= to) {
+            quint64 word;
+            std::memcpy(&word, b + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (b[i] < 0x80) {
+            ++i;
             continue;
         }
-        if (data[pos] == '\r' && pos + 1 < n && data[pos + 1] == '\n')
-            ++pos;
-        ++pos;
-        ++lineNo;
-        return true;
+        const int n = utf8Length(b + i, b + to);
+        if (n == 0)
+            fail(firstLine + lineBreaks(buf.data() + from, buf.data() + i), "text that is not UTF-8");
+        i += n;
     }
+}
+
+TextReader::Parse TextReader::parseRecord()
+{
+    const char* b = buf.data();
+    const qsizetype n = end;
+    // Blank lines hold no record.
+    for (;;) {
+        if (pos >= n)
+            return atEof ? Parse::End : Parse::NeedMore;
+        if (b[pos] == '\n') {
+            ++pos;
+        } else if (b[pos] == '\r') {
+            if (pos + 1 >= n && !atEof)
+                return Parse::NeedMore;
+            pos += pos + 1 < n && b[pos + 1] == '\n' ? 2 : 1;
+        } else {
+            break;
+        }
+        ++lineNo;
+    }
+    // Parsed from pos each time: when the block ends inside the record, the
+    // record is parsed again once the block holds more of the file.
+    const char d0 = delim[0];
+    const qsizetype dn = qsizetype(delim.size());
+    auto delimAt = [&](qsizetype i) {
+        return b[i] == d0 && (dn == 1 || (i + dn <= n && std::memcmp(b + i, delim.data(), size_t(dn)) == 0));
+    };
+    qsizetype p = pos;
+    int ln = lineNo;
+    spans.clear();
+    scratch.clear();
+    for (;;) {
+        qsizetype s = p;
+        while (s < n && b[s] == ' ')
+            ++s;
+        if (s < n && b[s] == '"') {
+            // Quoted: doubled quotes stand for one; line breaks belong to the value.
+            const int openLine = ln;
+            const qsizetype first = qsizetype(scratch.size());
+            bool doubled = false;
+            qsizetype seg = s + 1;
+            qsizetype q = seg;
+            for (;;) {
+                const auto* hit = static_cast<const char*>(std::memchr(b + q, '"', size_t(n - q)));
+                if (!hit) {
+                    if (!atEof)
+                        return Parse::NeedMore;
+                    fail(openLine, "a quote that is never closed");
+                }
+                const qsizetype h = hit - b;
+                if (h + 1 >= n && !atEof)
+                    return Parse::NeedMore;
+                ln += lineBreaks(b + q, hit);
+                if (h + 1 < n && b[h + 1] == '"') {
+                    scratch.append(b + seg, size_t(h + 1 - seg));
+                    doubled = true;
+                    seg = q = h + 2;
+                    continue;
+                }
+                if (doubled) {
+                    scratch.append(b + seg, size_t(h - seg));
+                    spans.push_back({first, qsizetype(scratch.size()) - first, true});
+                } else {
+                    spans.push_back({s + 1, h - s - 1, false});
+                }
+                p = h + 1;
+                break;
+            }
+            while (p < n && b[p] == ' ')
+                ++p;
+            if (p + dn > n && !atEof)
+                return Parse::NeedMore;
+            // A quote that closes on a later line and runs on into text is most
+            // likely one never closed: name the line that opened it.
+            if (p < n && b[p] != '\n' && b[p] != '\r' && !delimAt(p))
+                fail(openLine, QString("text after the closing quote of value %1").arg(spans.size()) +
+                                   (ln == openLine ? QString() : QString(" (the quote closes on line %1)").arg(ln)));
+        } else {
+            qsizetype e = p;
+            for (;;) {
+                while (e < n && !stops[uchar(b[e])])
+                    ++e;
+                if (e + dn > n && !atEof)
+                    return Parse::NeedMore;
+                if (e < n && b[e] == d0 && !delimAt(e)) {
+                    ++e;   // the first byte of a longer delimiter, alone
+                    continue;
+                }
+                break;
+            }
+            spans.push_back({p, e - p, false});
+            p = e;
+        }
+        if (p >= n)
+            break;
+        if (b[p] == d0 && delimAt(p)) {
+            p += dn;
+            continue;
+        }
+        if (b[p] == '\r') {
+            if (p + 1 >= n && !atEof)
+                return Parse::NeedMore;
+            if (p + 1 < n && b[p + 1] == '\n')
+                ++p;
+        }
+        ++p;
+        ++ln;
+        break;
+    }
+    checkUtf8(pos, p, lineNo);
+    recordLine = lineNo;
+    pos = p;
+    lineNo = ln;
+    cells.resize(spans.size());
+    for (size_t i = 0; i < spans.size(); ++i)
+        cells[i] = spans[i].inScratch ? std::string_view(scratch.data() + spans[i].offset, size_t(spans[i].size))
+                                      : std::string_view(b + spans[i].offset, size_t(spans[i].size));
+    return Parse::Record;
 }
 
 namespace {
 
+std::string_view trimmed(std::string_view s)
+{
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!s.empty() && space(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && space(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool parseInt(std::string_view s, int& out)
+{
+    if (s.size() > 1 && s[0] == '+' && s[1] >= '0' && s[1] <= '9')
+        s.remove_prefix(1);
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool parseDouble(std::string_view s, const std::string& decimalSeparator, double& out)
+{
+    std::string copy;
+    if (decimalSeparator != ".") {
+        copy.assign(s);
+        for (size_t at = 0; (at = copy.find(decimalSeparator, at)) != std::string::npos; ++at)
+            copy.replace(at, decimalSeparator.size(), ".");
+        s = copy;
+    }
+    if (s.size() > 1 && s[0] == '+' && s[1] != '-')
+        s.remove_prefix(1);
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool equalsNoCase(std::string_view s, const char* word)
+{
+    const size_t n = std::strlen(word);
+    if (s.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if ((s[i] | 0x20) != (word[i] | 0x20))
+            return false;
+    return true;
+}
+
 // "yyyy-mm-dd" without the cost of a general date parser.
-QDate isoDate(const QString& s)
+QDate isoDate(std::string_view s)
 {
     if (s.size() != 10 || s[4] != '-' || s[7] != '-')
         return {};
@@ -181,91 +417,198 @@ QDate isoDate(const QString& s)
     const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
     for (int k = 0; k < 3; ++k) {
         for (int i = from[k]; i < from[k] + len[k]; ++i) {
-            if (!s[i].isDigit())
+            if (s[i] < '0' || s[i] > '9')
                 return {};
-            parts[k] = parts[k] * 10 + s[i].digitValue();
+            parts[k] = parts[k] * 10 + (s[i] - '0');
         }
     }
     return QDate(parts[0], parts[1], parts[2]);
 }
 
-} // namespace
-
-bool TextReader::parseValue(const QString& raw, const FieldDef& f, QVariant& out) const
+// At most `size` characters as the program counts them (UTF-16 units) of valid UTF-8.
+std::string_view cut(std::string_view s, int size)
 {
-    const FieldType t = f.type;
-    const bool text = t == FieldType::String || t == FieldType::Memo || t == FieldType::FixedChar;
-    const QString s = text ? raw : raw.trimmed();
-    out = QVariant();
-    if (s.isEmpty())
-        return true;
-    switch (t) {
-    case FieldType::Integer:
-    case FieldType::AutoInc: {
-        bool ok = false;
-        const int v = s.toInt(&ok);
-        out = qint64(v);
-        return ok;
+    if (size <= 0 || s.size() <= size_t(size))
+        return s;
+    size_t i = 0;
+    int units = 0;
+    while (i < s.size()) {
+        const auto c = uchar(s[i]);
+        const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        const int u = len == 4 ? 2 : 1;
+        if (units + u > size)
+            break;
+        units += u;
+        i += size_t(len);
     }
-    case FieldType::Float: {
-        QString n = s;
-        if (fmt.decimalSeparator != '.')
-            n.replace(fmt.decimalSeparator, '.');
-        bool ok = false;
-        const double v = n.toDouble(&ok);
-        out = v;
-        return ok;
+    return s.substr(0, i);
+}
+
+bool bound(sqlite3_stmt* st, int rc)
+{
+    if (rc != SQLITE_OK)
+        sq::fail(sqlite3_db_handle(st), rc, QString::fromUtf8(sqlite3_sql(st)));
+    return true;
+}
+
+// Binds the text of one value to a statement in the form the table file stores
+// (see sq::toStored; text cut to the field's width). Text is bound in place: it
+// stays valid until the statement has run.
+class ValueBinder {
+public:
+    explicit ValueBinder(const TextFormat& format)
+        : decimalSeparator(QString(format.decimalSeparator).toUtf8().toStdString()),
+          dateFormat(qtDateFormat(format.dateFormat)), timeFormat(qtTimeFormat(format.timeFormat)),
+          isoDates(dateFormat == "yyyy-MM-dd")
+    {
     }
-    case FieldType::Boolean: {
-        for (const char* yes : {"True", "T", "1", "Yes"}) {
-            if (s.compare(QLatin1String(yes), Qt::CaseInsensitive) == 0) {
-                out = qint64(1);
-                return true;
-            }
+
+    // False when the text is no value of the field's type.
+    bool bind(sqlite3_stmt* st, int index, std::string_view raw, const FieldDef& f)
+    {
+        const FieldType t = f.type;
+        const bool text = t == FieldType::String || t == FieldType::Memo || t == FieldType::FixedChar;
+        std::string_view s = text ? raw : trimmed(raw);
+        if (t == FieldType::FixedChar)
+            while (!s.empty() && s.back() == ' ')
+                s.remove_suffix(1);
+        if (s.empty())
+            return bound(st, sqlite3_bind_null(st, index));
+        switch (t) {
+        case FieldType::Integer:
+        case FieldType::AutoInc: {
+            int v = 0;
+            return parseInt(s, v) && bound(st, sqlite3_bind_int64(st, index, v));
         }
-        for (const char* no : {"False", "F", "0", "No"}) {
-            if (s.compare(QLatin1String(no), Qt::CaseInsensitive) == 0) {
-                out = qint64(0);
-                return true;
-            }
+        case FieldType::Float: {
+            double v = 0;
+            return parseDouble(s, decimalSeparator, v) && bound(st, sqlite3_bind_double(st, index, v));
+        }
+        case FieldType::Boolean:
+            for (const char* yes : {"True", "T", "1", "Yes"})
+                if (equalsNoCase(s, yes))
+                    return bound(st, sqlite3_bind_int(st, index, 1));
+            for (const char* no : {"False", "F", "0", "No"})
+                if (equalsNoCase(s, no))
+                    return bound(st, sqlite3_bind_int(st, index, 0));
+            return false;
+        case FieldType::Date: {
+            if (isoDates)
+                return isoDate(s).isValid() && bindText(st, index, s);
+            const QDate d = QDate::fromString(qt(s), dateFormat);
+            return d.isValid() && bindCopy(st, index, d.toString("yyyy-MM-dd"));
+        }
+        case FieldType::Time: {
+            const QTime tm = QTime::fromString(qt(s).toUpper(), timeFormat);
+            return tm.isValid() && bindCopy(st, index, tm.toString("HH:mm:ss.zzz"));
+        }
+        case FieldType::DateTime: {
+            const size_t sp = s.find(' ');
+            const std::string_view datePart = s.substr(0, sp);
+            const QDate d = isoDates ? isoDate(datePart) : QDate::fromString(qt(datePart), dateFormat);
+            const QTime tm = sp == std::string_view::npos
+                                 ? QTime(0, 0)
+                                 : QTime::fromString(qt(trimmed(s.substr(sp + 1))).toUpper(), timeFormat);
+            return d.isValid() && tm.isValid() &&
+                   bindCopy(st, index, QDateTime(d, tm).toString("yyyy-MM-dd HH:mm:ss.zzz"));
+        }
+        case FieldType::String:
+        case FieldType::FixedChar:
+            return bindText(st, index, cut(s, f.size));
+        case FieldType::Memo:
+            return bindText(st, index, s);
         }
         return false;
     }
-    case FieldType::Date: {
-        const QDate d = isoDates ? isoDate(s) : QDate::fromString(s, dateFormat);
-        out = isoDates ? s : d.toString("yyyy-MM-dd");
-        return d.isValid();
+
+private:
+    static QString qt(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+    static bool bindText(sqlite3_stmt* st, int index, std::string_view s)
+    {
+        return bound(st, sqlite3_bind_text(st, index, s.data(), int(s.size()), SQLITE_STATIC));
     }
-    case FieldType::Time: {
-        const QTime tm = QTime::fromString(s.toUpper(), timeFormat);
-        out = tm.toString("HH:mm:ss.zzz");
-        return tm.isValid();
+    static bool bindCopy(sqlite3_stmt* st, int index, const QString& s)
+    {
+        const QByteArray b = s.toUtf8();
+        return bound(st, sqlite3_bind_text(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT));
     }
-    case FieldType::DateTime: {
-        const qsizetype sp = s.indexOf(' ');
-        const QString datePart = sp < 0 ? s : s.left(sp);
-        const QDate d = isoDates ? isoDate(datePart) : QDate::fromString(datePart, dateFormat);
-        const QTime tm = sp < 0 ? QTime(0, 0) : QTime::fromString(s.mid(sp + 1).trimmed().toUpper(), timeFormat);
-        out = QDateTime(d, tm).toString("yyyy-MM-dd HH:mm:ss.zzz");
-        return d.isValid() && tm.isValid();
+
+    std::string decimalSeparator;
+    QString dateFormat;   // in Qt's notation
+    QString timeFormat;
+    bool isoDates;
+};
+
+} // namespace
+
+void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& fields, const QString& fileName,
+                const TextFormat& format)
+{
+    const QString relation = sq::qualified(tableName, tableName);
+    TextReader reader(fileName, format, tableName);
+    ValueBinder binder(format);
+
+    QStringList cols, marks;
+    int autoInc = -1;
+    for (int i = 0; i < fields.size(); ++i) {
+        cols << sq::ident(fields[i].name);
+        marks << "?";
+        if (fields[i].type == FieldType::AutoInc)
+            autoInc = i;
     }
-    case FieldType::FixedChar: {
-        qsizetype n = s.size();
-        while (n > 0 && s[n - 1] == ' ')
-            --n;
-        if (f.size > 0)
-            n = std::min<qsizetype>(n, f.size);
-        if (n > 0)
-            out = s.left(n);
-        return true;
+    // The page cache returns to its usual size afterwards.
+    const QString cachePragma = "PRAGMA " + sq::ident(tableName) + ".cache_size";
+    const QVariant cacheBefore = sq::scalar(conn, cachePragma);
+    sq::exec(conn, cachePragma + QString(" = -%1").arg(ImportCacheKiB));
+    struct CacheRestore {
+        sqlite3* c;
+        QString sql;
+        ~CacheRestore() { sqlite3_exec(c, sql.toUtf8().constData(), nullptr, nullptr, nullptr); }
+    } restore{conn, cachePragma + " = " + cacheBefore.toString()};
+    sq::Transaction tx(conn);
+    // Take the table's write lock before reading its highest number: a read
+    // lock held while waiting to write could never be granted the write.
+    if (autoInc >= 0)
+        sq::exec(conn, "DELETE FROM " + relation + " WHERE 0");
+    qint64 nextAuto = autoInc < 0 ? 0
+                                  : sq::scalar(conn, QString("SELECT ifnull(max(%1), 0) + 1 FROM %2")
+                                                         .arg(sq::ident(fields[autoInc].name), relation))
+                                        .toLongLong();
+    sq::Stmt insert(conn, "INSERT INTO " + relation + " (" + cols.join(", ") + ") VALUES (" + marks.join(", ") + ")");
+    sqlite3_stmt* st = insert.get();
+    const size_t fieldCount = size_t(fields.size());
+    bool first = true;
+    while (reader.next()) {
+        const std::vector<std::string_view>& values = reader.values();
+        if (first && format.titleLine) {
+            first = false;
+            continue;
+        }
+        first = false;
+        if (values.size() > fieldCount)
+            reader.fail(reader.line(), QString("%1 values for %2 fields").arg(values.size()).arg(fieldCount));
+        for (size_t i = 0; i < fieldCount; ++i) {
+            const std::string_view text = i < values.size() ? values[i] : std::string_view();
+            bool ok = true;
+            if (int(i) == autoInc) {
+                const std::string_view s = trimmed(text);
+                int v = 0;
+                ok = s.empty() || parseInt(s, v);
+                const qint64 number = s.empty() ? nextAuto : v;
+                nextAuto = std::max(nextAuto, number + 1);
+                bound(st, sqlite3_bind_int64(st, int(i + 1), number));
+            } else {
+                ok = binder.bind(st, int(i + 1), text, fields[int(i)]);
+            }
+            if (!ok)
+                reader.fail(reader.line(), QString("invalid value '%1' for field %2")
+                                               .arg(QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed(),
+                                                    fields[int(i)].name));
+        }
+        insert.step();
+        insert.reset();
     }
-    case FieldType::String:
-        out = f.size > 0 && s.size() > f.size ? s.left(f.size) : s;
-        return true;
-    default:
-        out = s;
-        return true;
-    }
+    tx.commit();
 }
 
 } // namespace db

@@ -8,8 +8,17 @@
 #include <QStringList>
 #include <QTextStream>
 #include <QVariant>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
 
 namespace db {
+
+// The page cache of an import's table, in KiB: a bulk load wants the whole
+// index working set in memory.
+inline constexpr int ImportCacheKiB = 65536;
 
 // Delimited text files of the engine's import and export: one record per line,
 // values separated by the delimiter, a value holding the delimiter, a quote or a
@@ -30,26 +39,58 @@ private:
     TextFormat fmt;
 };
 
+// Reads the records of a delimited text file as a stream: the file is read in
+// blocks, so memory stays the same whatever the file's size.
 class TextReader {
 public:
-    TextReader(const QString& fileName, const TextFormat& format);
-    // The next record and the line it starts on; false at the end of the file.
-    bool next(QStringList& values, int& line);
+    // `tableName` is the import's target, named in error messages.
+    TextReader(const QString& fileName, const TextFormat& format, const QString& tableName);
+    ~TextReader();
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
 
-    // Parses one value of a field into the form the table file stores (see
-    // sq::toStored; text cut to the field's width); false when the text is no
-    // value of the field's type.
-    bool parseValue(const QString& text, const FieldDef& field, QVariant& stored) const;
+    // Reads the next record; false at the end of the file. A quote that is never
+    // closed, text after a closing quote and bytes that are no UTF-8 raise
+    // ConversionError naming the file, the line and the table.
+    bool next();
+    // The values of the record read last, UTF-8, valid until the next call of next().
+    const std::vector<std::string_view>& values() const { return cells; }
+    int line() const { return recordLine; }   // the line the record starts on
+
+    // ConversionError naming the file, `line` and the table.
+    [[noreturn]] void fail(int line, const QString& problem) const;
 
 private:
-    QString text;
-    qsizetype pos = 0;
-    int lineNo = 1;
-    TextFormat fmt;
-    QString dateFormat;   // in Qt's notation
-    QString timeFormat;
-    bool isoDates;
+    enum class Parse { Record, NeedMore, End };
+    Parse parseRecord();
+    bool fill();
+    void checkUtf8(qsizetype from, qsizetype to, int firstLine) const;
+
+    QFile file;
+    QString table;
+    std::vector<char> buf;
+    qsizetype pos = 0;          // next unread byte of buf
+    qsizetype end = 0;          // end of the bytes read into buf
+    bool atEof = false;
+    int lineNo = 1;             // line of buf[pos]
+    int recordLine = 0;
+    std::string scratch;        // quoted values with doubled quotes, unescaped
+    struct Span {
+        qsizetype offset;
+        qsizetype size;
+        bool inScratch;
+    };
+    std::vector<Span> spans;
+    std::vector<std::string_view> cells;
+    std::string delim;          // the delimiter in UTF-8
+    bool stops[256] = {};       // bytes that end an unquoted value
 };
+
+// Appends the records of a text file to a table of the connection (attached as
+// `tableName`), all in one transaction: a bad line anywhere leaves the table as
+// it was and raises ConversionError naming the file, the line and the table.
+void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& fields, const QString& fileName,
+                const TextFormat& format);
 
 // The format notation of the import and export options ("yyyy-mm-dd",
 // "hh:mm:ss.zzz ampm") in Qt's notation.

@@ -1,9 +1,12 @@
 #include "EngineFixture.h"
 
 #include "dbengine/Query.h"
+#include "dbengine/TextFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 using namespace db;
 
@@ -144,30 +147,184 @@ TEST_F(TableMaintenanceTest, ExportWritesTheFormatsAndImportReadsThemBack)
     EXPECT_TRUE(e->fieldByName("Day").isNull());
 }
 
-TEST_F(TableMaintenanceTest, ABadValueNamesItsLineAndLeavesTheTableAsItWas)
+TEST_F(TableMaintenanceTest, ABadLineNamesFileLineAndTableAndLeavesTheTableAsItWas)
 {
     createEvents();
-    const QList<std::pair<QByteArray, int>> cases = {
-        {"1,a,2024-01-01\n2,b,2024-02-30\n", 2},                  // no such date
-        {"Id,Name\n1,a\n\nx,b\n", 4},                              // not an integer; blank lines count
-        {"1,a,,25:00:00.000 PM\n", 1},                             // not a time
-        {"1,a,,,maybe\n", 1},                                      // not a Boolean
-        {"1,\"two\nlines\",2024-01-01\n2,b,01/02/2024\n", 3},     // quoted line break
+    const QList<std::tuple<QByteArray, int, QString>> cases = {
+        {"1,a,2024-01-01\n2,b,2024-02-30\n", 2, "invalid value '2024-02-30' for field Day"},
+        {"Id,Name\n1,a\n\nx,b\n", 4, "invalid value 'x' for field Id"},   // blank lines count
+        {"1,a,,25:00:00.000 PM\n", 1, "for field At"},
+        {"1,a,,,maybe\n", 1, "for field Flag"},
+        {"1,\"two\nlines\",2024-01-01\n2,b,01/02/2024\n", 3, "for field Day"},
+        // Lines that would lose data quietly if read leniently.
+        {"1,\"open,2024-01-01\n2,b\n3,c\n", 1, "a quote that is never closed"},
+        {"1,\"open\n2,\"b\"\n", 1, "text after the closing quote of value 2 (the quote closes on line 2)"},
+        {"1,\"QUOTED\"TRAILING\n", 1, "text after the closing quote of value 2"},
+        {"1,a\r\n2,b,2024-01-01,,,,AB,extra\r\n", 2, "8 values for 7 fields"},
+        {"1,a\n2,b\xff\n", 2, "text that is not UTF-8"},
+        {"1,\"x\xc3(\"\n", 1, "text that is not UTF-8"},            // no continuation byte
+        {"1,\xc0\xaf\n", 1, "text that is not UTF-8"},              // overlong
+        {"1,\xed\xa0\x80\n", 1, "text that is not UTF-8"},          // a surrogate
+        {"1,a\n2,\xe2\x82", 2, "text that is not UTF-8"},           // cut short at the end
     };
     auto e = openTable("Events");
-    for (const auto& [text, line] : cases) {
+    e->append();
+    e->fieldByName("Id").setValue(7);
+    e->post();
+    for (const auto& [text, line, problem] : cases) {
         SCOPED_TRACE(text.toStdString());
         writeFile("bad.txt", text);
         TextFormat fmt;
         fmt.titleLine = text.startsWith("Id");
         try {
             e->importText(path("bad.txt"), fmt);
-            FAIL() << "no conversion error";
+            ADD_FAILURE() << "no conversion error";
         } catch (const ConversionError& err) {
             EXPECT_EQ(err.line(), line);
-            EXPECT_TRUE(err.message().contains(QString("line %1").arg(line))) << err.message().toStdString();
+            EXPECT_TRUE(err.message().startsWith("Cannot import bad.txt into table Events: "))
+                << err.message().toStdString();
+            EXPECT_TRUE(err.message().contains(problem)) << err.message().toStdString();
+            EXPECT_TRUE(err.message().endsWith(QString(" on line %1").arg(line))) << err.message().toStdString();
         }
-        EXPECT_EQ(e->recordCount(), 0);
+        EXPECT_EQ(column(*e, "Id"), QStringList({"7"}));
     }
     EXPECT_THROW(e->importText(path("missing.txt"), TextFormat()), Error);
+}
+
+// Records of every shape fall across the boundaries of the blocks the import
+// reads, one is longer than a block, and a bad line a million lines in is named.
+TEST_F(TableMaintenanceTest, ALongFileStreamsWholeAndABadLineFarInIsNamed)
+{
+    createEvents();
+    QByteArray text;
+    int lines = 0;
+    qint64 ids = 0, nameChars = 0;
+    const int records = 1000000;
+    for (int i = 1; i <= records; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        ids += i;
+        if (i == records / 2) {
+            text += n + ",\"" + QByteArray(3 << 20, 'y') + "\"\n";
+            nameChars += 20;
+            lines += 1;
+            continue;
+        }
+        switch (i % 4) {
+        case 0:
+            text += n + ",\"q \"\"" + n + "\"\"\r\nx\",2024-01-01\r\n";
+            nameChars += n.size() + 7;
+            lines += 2;
+            break;
+        case 1:
+            text += n + ",n" + n + "\n";
+            nameChars += n.size() + 1;
+            lines += 1;
+            break;
+        case 2:
+            text += n + ",\xC3\xA9" + n + "\r\n\n";
+            nameChars += n.size() + 1;
+            lines += 2;
+            break;
+        default:
+            text += n + "\r";
+            lines += 1;
+        }
+    }
+    writeFile("long.txt", text);
+    auto e = openTable("Events");
+    e->importText(path("long.txt"), TextFormat());
+    auto totals = [&] {
+        Query q;
+        q.setDatabase(database.get());
+        q.setSql({"select count(*) as N, sum(Id) as S, sum(length(Name)) as L from Events"});
+        q.open();
+        return QList<qint64>{q.fieldByName("N").asInteger(), qint64(q.fieldByName("S").asFloat()),
+                             qint64(q.fieldByName("L").asFloat())};
+    };
+    const QList<qint64> expected{records, ids, nameChars};
+    EXPECT_EQ(totals(), expected);
+
+    text += "1,a\nx,b\n";
+    writeFile("long.txt", text);
+    try {
+        e->importText(path("long.txt"), TextFormat());
+        FAIL() << "no conversion error";
+    } catch (const ConversionError& err) {
+        EXPECT_EQ(err.line(), lines + 2);
+    }
+    EXPECT_EQ(totals(), expected);
+
+    // A quote never closed is refused without reading the rest of the file into memory.
+    writeFile("long.txt", "1,a\n2,\"" + QByteArray(65 << 20, 'z'));
+    try {
+        e->importText(path("long.txt"), TextFormat());
+        FAIL() << "no conversion error";
+    } catch (const ConversionError& err) {
+        EXPECT_EQ(err.line(), 2);
+        EXPECT_TRUE(err.message().contains("a record of more than 64 MiB")) << err.message().toStdString();
+    }
+    EXPECT_EQ(totals(), expected);
+}
+
+// Values of every awkward shape, as the export writes them, read back the same
+// wherever the import's blocks happen to cut them.
+TEST_F(TableMaintenanceTest, RandomValuesWrittenByTheExportImportTheSame)
+{
+    TableDef def;
+    def.name = "Notes";
+    def.fields = {{"Id", FieldType::Integer}, {"A", FieldType::Memo}, {"B", FieldType::Memo}, {"C", FieldType::Memo}};
+    database->createTable(def);
+    const QStringList pieces = {"a", "bc", " ", ",", "\"", "\n", "\r\n", "\r", "\xC3\xA9", "\xE2\x82\xAC",
+                                "\xF0\x9F\x8E\xBB", "\"\"", ";"};
+    QRandomGenerator random(42);
+    QList<QStringList> rows;
+    TextWriter out(path("notes.txt"), TextFormat());
+    for (int i = 0; i < 20000; ++i) {
+        QStringList row{QString::number(i)};
+        for (int k = 0; k < 3; ++k) {
+            QString v;
+            for (int n = int(random.bounded(60)); n > 0; --n)
+                v += pieces[int(random.bounded(pieces.size()))];
+            row << v;
+        }
+        out.writeRow(def.fields, {row[0].toInt(), row[1], row[2], row[3]});
+        rows << row;
+    }
+    out.finish();
+    ASSERT_GT(QFileInfo(path("notes.txt")).size(), 3 << 20);
+
+    auto t = openTable("Notes");
+    t->importText(path("notes.txt"), TextFormat());
+    Query q;
+    q.setDatabase(database.get());
+    q.setSql({"select Id, A, B, C from Notes order by Id"});
+    q.open();
+    int i = 0;
+    for (; !q.eof(); q.next(), ++i) {
+        ASSERT_LT(i, rows.size());
+        for (int k = 0; k < 4; ++k)
+            ASSERT_EQ(q.field(k).asString(), rows[i][k]) << "row " << i << " field " << k;
+    }
+    EXPECT_EQ(i, rows.size());
+}
+
+TEST_F(TableMaintenanceTest, ImportReadsQuotesLineEndsAndShortLines)
+{
+    createEvents();
+    TextFormat fmt;
+    fmt.delimiter = QChar(0x00A6);   // a delimiter of two bytes in UTF-8
+    writeFile("in.txt", "\xEF\xBB\xBF"                                    // byte order mark
+                        "1\xC2\xA6 \"a \"\"b\"\"\xC2\xA6\r\nc\" \xC2\xA6" "2024-01-02\r\n"
+                        "\r\n"
+                        "2\xC2\xA6\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x8E\xBB" "aaaaaaaaaaaaaaaaaaaa\n"
+                        "3\xC2\xA6\xC2\xA9" "b\xC2\xA6" "2024-01-03\xC2\xA6\xC2\xA6\xC2\xA6\xC2\xA6 abc   \r"
+                        "4");
+    auto e = openTable("Events");
+    e->importText(path("in.txt"), fmt);
+    EXPECT_EQ(column(*e, "Id"), QStringList({"1", "2", "3", "4"}));
+    EXPECT_EQ(column(*e, "Name"),
+              QStringList({"a \"b\"\xC2\xA6\r\nc", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x8E\xBB" "aaaaaaaaaaaaa", "\xC2\xA9" "b",
+                           ""}));
+    EXPECT_EQ(column(*e, "Day"), QStringList({"2024-01-02", "", "2024-01-03", ""}));
+    EXPECT_EQ(column(*e, "Code"), QStringList({"", "", " abc", ""}));
 }
