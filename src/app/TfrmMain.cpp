@@ -12,6 +12,7 @@
 #include "dbengine/Literals.h"
 #include "dbengine/Query.h"
 #include "dbengine/Table.h"
+#include "layout/TElasticForm.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "security/ChangePasswordDialog.h"
@@ -242,6 +243,14 @@ void TfrmMain::createComponents()
     connect(btnCheckedOutByTitle, &QPushButton::clicked, this, guardedSlot([this] { btnCheckedOutByTitleClick(); }));
     connect(btnCheckedOutByBorrower, &QPushButton::clicked, this,
             guardedSlot([this] { btnCheckedOutByBorrowerClick(); }));
+
+    ElasticForm1 = new TElasticForm(this);
+    for (const auto& [name, value] : {std::pair{"DesignScreenWidth", 1440}, {"DesignScreenHeight", 900},
+                                      {"DesignPixelsPerInch", 120}, {"DesignFormWidth", 800}, {"DesignFormHeight", 609},
+                                      {"DesignFormClientWidth", 792}, {"DesignFormClientHeight", 543},
+                                      {"DesignFormLeft", 581}, {"DesignFormTop", 250}})
+        ElasticForm1->setProperty(name, value);
+    ElasticForm1->setFont(arial(10));
 }
 
 void TfrmMain::createMenus()

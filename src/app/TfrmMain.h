@@ -19,6 +19,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class ShellOpenAction;
+class TElasticForm;
 
 namespace sec {
 class SecurityManager;
@@ -74,6 +75,8 @@ public:
     QAction* opicSearch1 = nullptr;
     QAction* N1 = nullptr;
     QAction* AboutTamblor1 = nullptr;
+
+    TElasticForm* ElasticForm1 = nullptr;   // scales the controls with the window and the screen
 
     // Components other windows use.
     QList<QIcon> ImageList1;

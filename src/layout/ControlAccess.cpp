@@ -1,6 +1,14 @@
 #include "layout/ControlAccess.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QTabBar>
 #include <QLayout>
 #include <QMetaObject>
 #include <QStackedWidget>
@@ -126,6 +134,15 @@ bool isTabSheet(const QWidget* w)
 {
     const QWidget* stack = w->parentWidget();
     return qobject_cast<const QStackedWidget*>(stack) && qobject_cast<const QTabWidget*>(stack->parentWidget());
+}
+
+bool holdsPlacedControls(const QWidget* w)
+{
+    if (qobject_cast<const QScrollArea*>(w)) return true;
+    return !(qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QTabBar*>(w) ||
+             qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+             qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
+             qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QMenuBar*>(w));
 }
 
 QTableView* asGrid(QObject* object) { return qobject_cast<QTableView*>(object); }

@@ -41,6 +41,10 @@ bool managedByLayout(const QWidget* w);
 // A page of a paged control (any stacked page), and a tab widget's page.
 bool isPage(const QWidget* w);
 bool isTabSheet(const QWidget* w);
+// Whether the widget's children are controls placed on it, rather than the inner
+// parts of one of Qt's compound controls (a grid's headers and cell editors, a tab
+// bar's scroll buttons, a spin box's editor).
+bool holdsPlacedControls(const QWidget* w);
 // The platform's grid class and its descendants; nullptr for any other control.
 QTableView* asGrid(QObject* object);
 // Height of the text "1" in the control's font, as its canvas would measure it.

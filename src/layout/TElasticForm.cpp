@@ -107,8 +107,7 @@ void TElasticForm::CollectControls(QWidget* parent)
         if (!controlName(c).isEmpty() && !isPage(c) && !qobject_cast<QToolBar*>(parent) && !statusBar &&
             !managedByLayout(c))
             ControlList << c;
-        // A grid's inner parts (headers, cell editors) are the grid's own business.
-        if (!asGrid(c)) CollectControls(c);
+        if (holdsPlacedControls(c)) CollectControls(c);
     }
 }
 

@@ -84,13 +84,13 @@ TEST_F(TfrmMainTest, ShowingMaximisesAndButtonsOpenTheirWindows)
 {
     frmMain->show();
     EXPECT_TRUE(frmMain->windowState() & Qt::WindowMaximized);
-    // Larger than designed: the picture covers the client area, the controls keep their places.
+    // Larger than designed: the picture covers the client area, the controls grow with it.
     const QRect button = frmMain->btnLibraryContents->geometry();
     frmMain->resize(1300, 900);
     QApplication::processEvents();
     EXPECT_GT(frmMain->centralWidget()->width(), 792);
     EXPECT_EQ(frmMain->Image1->geometry(), frmMain->centralWidget()->rect());
-    EXPECT_EQ(frmMain->btnLibraryContents->geometry(), button);
+    EXPECT_GT(frmMain->btnLibraryContents->width(), button.width());
 
     QStringList opened;
     for (int i = 0; i < 4; ++i)
