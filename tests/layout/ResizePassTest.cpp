@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStatusBar>
+#include <QToolBar>
 
 namespace {
 
@@ -197,6 +198,47 @@ TEST_F(ResizePassTest, PanelsRoundToNearestSectionsByElasticRound)
     passAt(c, {1188, 801});   // 1.5 times the adopted size: 7.5 either way
     EXPECT_EQ(panel->width(), 8);
     EXPECT_EQ(header->sectionSize(0), 7);
+}
+
+TEST_F(ResizePassTest, LabelsGrowToTheirTextButNeverBelowTheirScaledBounds)
+{
+    auto* longText = place(new QLabel("A caption far longer than its box", form.get()), "lblLong", {10, 480, 40, 10});
+    TElasticForm* c = component();
+    passAt(c, {792, 534});
+    passAt(c, {1188, 801});
+    EXPECT_EQ(longText->pos(), QPoint(15, 720));
+    EXPECT_GE(longText->width(), longText->sizeHint().width());
+    EXPECT_GE(longText->height(), 15);
+    EXPECT_EQ(label->geometry(), QRect(300, 30, 225, 30));   // short text: exactly its scaled bounds
+}
+
+TEST_F(ResizePassTest, ToolbarButtonsFollowTheRatioAcrossTheBar)
+{
+    auto* wide = place(new QToolBar(form.get()), "ToolBarWide", {0, 320, 400, 20});
+    auto* tall = place(new QToolBar(form.get()), "ToolBarTall", {700, 0, 20, 400});
+    for (QToolBar* t : {wide, tall}) {
+        t->setIconSize({20, 20});
+        t->setFont(pixels(12));
+    }
+    TElasticForm* c = component();
+    passAt(c, {792, 534});
+    passAt(c, {1584, 801});   // twice as wide, one and a half times as high
+    EXPECT_EQ(wide->iconSize(), QSize(30, 30));
+    EXPECT_EQ(tall->iconSize(), QSize(40, 40));
+    EXPECT_EQ(wide->font().pixelSize(), 12);   // a toolbar's fonts never scale
+}
+
+TEST_F(ResizePassTest, RebaseTakesThePresentPlaceAsTheNewReference)
+{
+    TElasticForm* c = component();
+    passAt(c, {792, 534});
+    passAt(c, {1584, 1068});
+    button->setGeometry(40, 60, 300, 80);
+    c->RebaseControl(button);
+    const auto& r = c->frame(c->controlList().indexOf(button));
+    EXPECT_EQ(QRect(r.RefLeft, r.RefTop, r.RefWidth, r.RefHeight), QRect(20, 30, 150, 40));
+    passAt(c, {792, 534});
+    EXPECT_EQ(button->geometry(), QRect(20, 30, 150, 40));
 }
 
 TEST_F(ResizePassTest, ZeroBasesStartNoPass)
