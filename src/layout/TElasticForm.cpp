@@ -2,6 +2,7 @@
 
 #include "layout/ControlAccess.h"
 #include "layout/ControlScaler.h"
+#include "platform/Dialogs.h"
 #include "platform/ScreenMetrics.h"
 
 #include <QEvent>
@@ -84,7 +85,8 @@ bool TElasticForm::eventFilter(QObject* watched, QEvent* event)
                          (watched == owner && event->type() == QEvent::Show);
     if (trigger && Active && !inPass && owner->isVisible()) {
         inPass = true;
-        ResizeControls();
+        // Qt's event loop carries no exceptions: a failing pass is shown, not passed on.
+        platform::guarded([this] { ResizeControls(); });
         inPass = false;
     }
     return QObject::eventFilter(watched, event);

@@ -172,7 +172,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend struct ControlScaler;
     void appendFrame(QWidget* control);
     QSize outerSize() const;
 
