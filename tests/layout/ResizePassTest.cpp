@@ -167,6 +167,39 @@ TEST_F(ResizePassTest, GridColumnsScaleOnlyWhenDesignedAndTheirDataOpen)
     }
 }
 
+TEST_F(ResizePassTest, GridSettingsKeepWhatTheyProtect)
+{
+    const struct {
+        const char* setting;
+        bool value;
+        QList<int> columns;   // after the grid widened its columns by one and a pass at 1.5 times; empty: scaled
+        int gridFont;
+    } cases[] = {
+        {"GridFontResize", false, {}, 12},
+        {"GridColumnWidthResize", false, {80, 90, 100}, 18},   // back to the recorded widths
+        {"DBGridSelfResize", true, {81, 91, 101}, 18},        // the grid's own widths
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.setting);
+        const int widths[] = {80, 90, 100};
+        for (int i = 0; i < 3; ++i) grid->setColumnWidth(i, widths[i]);
+        grid->setFont(pixels(12));
+        delete form->findChild<TElasticForm*>();
+        TElasticForm* c = component();
+        c->setProperty(k.setting, k.value);
+        passAt(c, {792, 534});
+        for (int i = 0; i < 3; ++i) grid->setColumnWidth(i, grid->columnWidth(i) + 1);
+        passAt(c, {1188, 801});
+        if (k.columns.isEmpty())
+            EXPECT_GT(grid->columnWidth(0), 110);
+        else
+            EXPECT_EQ(snapshot().columns, k.columns);
+        EXPECT_EQ(grid->font().pixelSize(), k.gridFont);
+        EXPECT_EQ(button->font().pixelSize(), 18);
+        passAt(c, {792, 534});
+    }
+}
+
 TEST_F(ResizePassTest, ColumnsAddedAfterCaptureAreCapturedAtTheNextPass)
 {
     TElasticForm* c = component();
