@@ -141,4 +141,29 @@ TEST_F(ElasticFormTest, PrepareLayoutPlacesTheFormForTheCurrentScreen)
     }
 }
 
+TEST_F(ElasticFormTest, AdoptedAlignedControlIsSortedInAndRecordsFollowTheirControls)
+{
+    form->resize(792, 534);
+    auto* hidden = place(new QPushButton(form.get()), "btnPlain", {10, 100, 80, 25});
+    hidden->hide();
+    place(new AlignedPanel("alTop", form.get()), "pnlTop", {0, 40, 792, 30});
+    TElasticForm* c = component();
+    c->ResizeControls();
+    auto* adopted = place(new AlignedPanel("alTop", form.get()), "pnlAdopted", {0, 0, 792, 20});
+    c->AddControl(adopted);
+    EXPECT_EQ(names(c->controlList()), QStringList({"pnlAdopted", "pnlTop", "btnPlain"}));
+    EXPECT_EQ(c->controlCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QWidget* w = c->controlList()[i];
+        const auto& r = c->frame(i);
+        EXPECT_EQ(QRect(r.RefLeft, r.RefTop, r.RefWidth, r.RefHeight), w->geometry()) << qPrintable(w->objectName());
+    }
+    c->RestoreControls();   // each recorded visibility reaches its own control
+    EXPECT_TRUE(hidden->isHidden());
+    EXPECT_FALSE(adopted->isHidden());
+    // The present layout is the new reference.
+    EXPECT_EQ(c->baseClientWidth(), 792);
+    EXPECT_EQ(c->baseClientHeight(), 534);
+}
+
 } // namespace
