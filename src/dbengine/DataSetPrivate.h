@@ -74,6 +74,7 @@ struct KnownPositions {
         QVariantList params;
         qint64 changes = -1;                    // this connection's writes
         qint64 version = -1;                    // other connections' commits to the relation's file
+        QString file;                           // the file's identity: another file put in its place
         bool operator==(const Stamp&) const = default;
     };
     Stamp stamp;
