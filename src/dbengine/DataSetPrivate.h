@@ -78,7 +78,7 @@ struct KnownPositions {
         bool operator==(const Stamp&) const = default;
     };
     Stamp stamp;
-    std::map<int, Row> rows;                    // by 0-based position
+    std::map<int, Row> rows;                    // by 0-based position; identity and key only
     std::optional<int> total;
     int cursor = -1;                            // the current row's position; -1 when unknown
 

@@ -169,7 +169,7 @@ void KnownPositions::note(int pos, const Row& r)
 {
     if (rows.size() >= MaxKnownPositions)
         rows.clear();
-    rows[pos] = r;
+    rows[pos] = Row{r.id, r.key, {}};   // the place in the order is all a later read needs
 }
 
 void DataSet::Impl::checkPositions(const Clause& base)
@@ -238,7 +238,9 @@ std::optional<Row> DataSet::Impl::rowAt(int pos, const Clause& base)
     } else if (!anchor) {
         rows = fetch(base, true, 1, anchorPos - pos);
     } else if (anchorPos == pos) {
-        return *anchor;
+        if (anchor == &cur)
+            return cur;
+        return readById(anchor->id, true);
     } else {
         const bool forward = pos > anchorPos;
         Clause c = base;
