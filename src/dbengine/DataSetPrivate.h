@@ -74,10 +74,11 @@ struct KnownPositions {
         QVariantList params;
         qint64 changes = -1;                    // this connection's writes
         qint64 version = -1;                    // other connections' commits to the relation's file
+        QString file;                           // the file's identity: another file put in its place
         bool operator==(const Stamp&) const = default;
     };
     Stamp stamp;
-    std::map<int, Row> rows;                    // by 0-based position
+    std::map<int, Row> rows;                    // by 0-based position; identity and key only
     std::optional<int> total;
     int cursor = -1;                            // the current row's position; -1 when unknown
 

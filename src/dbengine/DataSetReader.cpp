@@ -4,6 +4,7 @@
 #include "dbengine/Error.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace db {
 
@@ -168,7 +169,7 @@ void KnownPositions::note(int pos, const Row& r)
 {
     if (rows.size() >= MaxKnownPositions)
         rows.clear();
-    rows[pos] = r;
+    rows[pos] = Row{r.id, r.key, {}};   // the place in the order is all a later read needs
 }
 
 void DataSet::Impl::checkPositions(const Clause& base)
@@ -180,7 +181,13 @@ void DataSet::Impl::checkPositions(const Clause& base)
                (reader.orderDesc ? "|desc" : "");
     now.params = base.params;
     now.changes = sqlite3_total_changes64(c);
-    now.version = sq::scalar(c, "PRAGMA " + sq::ident(schemaOf(relation)) + ".data_version").toLongLong();
+    const QString schema = schemaOf(relation);
+    now.version = sq::scalar(c, "PRAGMA " + sq::ident(schema) + ".data_version").toLongLong();
+    // A file attached anew starts its data version afresh.
+    struct stat st {};
+    const char* file = sqlite3_db_filename(c, schema.toUtf8().constData());
+    if (file && *file && ::stat(file, &st) == 0)
+        now.file = QString("%1:%2.%3:%4").arg(st.st_ino).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec).arg(st.st_size);
     if (now == known.stamp)
         return;
     known.forget();
@@ -231,7 +238,9 @@ std::optional<Row> DataSet::Impl::rowAt(int pos, const Clause& base)
     } else if (!anchor) {
         rows = fetch(base, true, 1, anchorPos - pos);
     } else if (anchorPos == pos) {
-        return *anchor;
+        if (anchor == &cur)
+            return cur;
+        return readById(anchor->id, true);
     } else {
         const bool forward = pos > anchorPos;
         Clause c = base;

@@ -49,6 +49,7 @@ protected:
         titles->setRecNo(n);
         EXPECT_EQ(titles->bookmark(), order[size_t(n - 1)]) << "jump to " << n;
         EXPECT_EQ(titles->recNo(), n);
+        EXPECT_NE(titles->fieldByName("Title").asString(), "") << "jump to " << n;   // the whole row was read
     }
 };
 
@@ -63,6 +64,8 @@ TEST_F(KeyedWindowTest, WindowsAndJumpsAnywhereMatchTheOrder)
         expectJump(n);
     for (int start : {0, 3008, 3040, 1500, 1436, 1564, 64, 0, 2047, 1000, 3071, 3072, 5000})
         expectWindow(start, 64);
+    for (int n : {1501, 1564, 2048})   // rows that began or ended a window read before
+        expectJump(n);
     // Steps keep the position.
     titles->setRecNo(2000);
     titles->moveBy(-5);

@@ -10,7 +10,9 @@ namespace {
 
 // Another workstation's statement against the titles in the folder the parent
 // names; run as a child process only.
-TEST_F(EngineTest, DISABLED_LostUpdateChildRunsAStatement)
+using LostUpdateChild = EngineTest;
+
+TEST_F(LostUpdateChild, DISABLED_RunsAStatement)
 {
     const QString folder = qEnvironmentVariable("TAMBLOR_LOST_UPDATE_FOLDER");
     ASSERT_FALSE(folder.isEmpty());
@@ -36,7 +38,7 @@ protected:
         env.insert("TAMBLOR_LOST_UPDATE_SQL", sql);
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_also_run_disabled_tests", "--gtest_filter=EngineTest.DISABLED_LostUpdateChildRunsAStatement"});
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=LostUpdateChild.DISABLED_RunsAStatement"});
         ASSERT_TRUE(child.waitForFinished(30000));
         ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
     }

@@ -147,6 +147,14 @@ TEST_F(DBGridTest, ARowSavedOutsideTheFilterLeavesAndTheHighlightFollowsTheCurso
     dueNow();
     EXPECT_EQ(current("Composer"), "Chopin");
     EXPECT_EQ(highlighted(), "1/2 Chopin");
+
+    // Clicking another row saves the edited one, which leaves: the click still lands.
+    titles->first();
+    titles->edit();
+    titles->fieldByName("DueDate").setValue(QDate(2020, 1, 1));
+    clickCell(1, 1);
+    EXPECT_EQ(current("Composer"), "Chopin");
+    EXPECT_EQ(highlighted(), "0/1 Chopin");
 }
 
 TEST_F(DBGridTest, ClickingAnotherRowLandsOnItWhenTheSavedRowMovesInTheOrder)
