@@ -6,12 +6,14 @@
 #include "dbengine/Session.h"
 #include "dbengine/Sqlite.h"
 #include "dbengine/Table.h"
+#include "dbengine/Transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace db {
@@ -49,6 +51,53 @@ void textSearchFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         }
     }
     sqlite3_result_int(ctx, wanted.isEmpty() ? 0 : 1);
+}
+
+// The connection's main database is an empty file of the folder, opened
+// read-only and never written. Being a real file, it lets SQLite commit a
+// transaction that spans several table files through a super-journal beside it
+// (".commit-mj...", naming each file's journal), so that a crash at any moment
+// of the commit leaves the next reader all of the files changed or none. Every
+// workstation opens the same file: read-only, it takes no lock that another
+// one waits for. A folder where it cannot be made falls back to a main
+// database in memory, where each file commits on its own.
+const char* const CommitAnchor = ".commit";
+
+sqlite3* openConnection(const QString& folder)
+{
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    const QString anchor = QFileInfo(folder + '/' + CommitAnchor).absoluteFilePath();
+    QFile file(anchor);
+    if (file.exists() || file.open(QIODevice::WriteOnly)) {
+        file.close();
+        sqlite3* conn = nullptr;
+        const QByteArray uri = "file:" + QUrl::toPercentEncoding(anchor, "/") + "?mode=ro";
+        if (sqlite3_open_v2(uri.constData(), &conn, flags, nullptr) == SQLITE_OK &&
+            sqlite3_exec(conn, "SELECT count(*) FROM main.sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return conn;
+        sqlite3_close_v2(conn);
+    }
+    sqlite3* conn = nullptr;
+    if (const int rc = sqlite3_open_v2(":memory:", &conn, flags, nullptr); rc != SQLITE_OK) {
+        sqlite3_close_v2(conn);
+        throw Error("Cannot open the database engine", rc);
+    }
+    return conn;
+}
+
+// True when the file attached as `schema` is no longer the one at its path
+// (another workstation removed it or put another file in its place).
+bool fileReplaced(sqlite3* conn, const QString& schema)
+{
+    int moved = 0;
+    return sqlite3_file_control(conn, schema.toUtf8().constData(), SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+           moved != 0;
+}
+
+quint64 nextConnectionSerial()
+{
+    static quint64 serial = 0;
+    return ++serial;
 }
 
 } // namespace
@@ -127,6 +176,22 @@ struct Database::Impl {
     QMap<QString, QString> attached;   // lower-case name -> schema name as attached
     QList<DataSet*> dataSets;
     sq::TableResolver resolver;
+    sq::SchemaWatch watch;
+    sq::BusyWait busy;
+    quint64 serial = 0;
+
+    // While attaching, a file that stays busy past the session's retries is
+    // not tried again with each key: the wait is spent once, and the failure is
+    // the lock error, not a key error.
+    struct AttachWait {
+        sq::BusyWait& busy;
+        explicit AttachWait(sq::BusyWait& b) : busy(b)
+        {
+            busy.gaveUp = false;
+            busy.failFast = true;
+        }
+        ~AttachWait() { busy.failFast = false; }
+    };
 };
 
 Database::Database(Session& session, const QString& databaseName, QObject* parent)
@@ -163,15 +228,11 @@ void Database::connect()
         return;
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
         throw Error(QString("Directory %1 of database %2 does not exist").arg(dir, dbName));
-    sqlite3* conn = nullptr;
-    int rc = sqlite3_open_v2(":memory:", &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(conn);
-        throw Error("Cannot open the database engine", rc);
-    }
+    sqlite3* conn = openConnection(dir);
     // A writer of another workstation holds the file only for the length of one
     // post, so waiting as long as the record-lock retries do is enough.
-    sqlite3_busy_timeout(conn, std::max(1000, sess.lockRetryCount() * sess.lockWaitMs()));
+    d->busy.budgetMs = [this] { return std::max(1000, sess.lockRetryCount() * sess.lockWaitMs()); };
+    sq::setBusyWait(conn, &d->busy);
     sqlite3_create_function_v2(conn, "textsearch", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                textSearchFunction, nullptr, nullptr, nullptr);
     d->conn = conn;
@@ -185,6 +246,14 @@ void Database::connect()
         return true;
     };
     sq::setTableResolver(conn, &d->resolver);
+    d->watch.check = [this](const QStringList& schemas) {
+        bool again = false;
+        for (const QString& schema : schemas)
+            again = reattachIfReplaced(schema) || again;
+        return again;
+    };
+    sq::setSchemaWatch(conn, &d->watch);
+    d->serial = nextConnectionSerial();
     emit connectedChanged(true);
 }
 
@@ -195,6 +264,7 @@ void Database::disconnect()
     closeDataSets();
     sqlite3_close_v2(d->conn);
     d->conn = nullptr;
+    d->serial = 0;
     d->attached.clear();
     emit connectedChanged(false);
 }
@@ -337,29 +407,32 @@ void Database::execSql(const QString& programSql)
 
 void Database::runExclusive(const QString& tableName, const std::function<void()>& work)
 {
-    // Attaching is refused inside a transaction, and BEGIN IMMEDIATE reserves only
-    // the files attached when it runs.
-    ensureAttached(tableName);
-    sqlite3* conn = handle();
-    const int rc = sqlite3_exec(conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-        throw LockError(baseTableName(tableName));
-    if (rc != SQLITE_OK)
-        sq::fail(conn, rc, "BEGIN IMMEDIATE");
-    try {
-        work();
-        sq::exec(conn, "COMMIT");
-    } catch (...) {
-        if (!sqlite3_get_autocommit(conn))
-            sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    Transaction tx(*this, {tableName});
+    tx.reserve(tableName);
+    work();
+    tx.commit();
 }
 
 sqlite3* Database::handle()
 {
     connect();
     return d->conn;
+}
+
+quint64 Database::connectionSerial() const
+{
+    return d->serial;
+}
+
+bool Database::reattachIfReplaced(const QString& schema)
+{
+    // A file in a transaction of this connection stays: its transaction ends first.
+    if (!d->conn || !fileReplaced(d->conn, schema) ||
+        sqlite3_txn_state(d->conn, schema.toUtf8().constData()) != SQLITE_TXN_NONE)
+        return false;
+    detachTable(schema);
+    ensureAttached(schema);
+    return true;
 }
 
 void Database::registerDataSet(DataSet* ds)
@@ -379,11 +452,16 @@ QString Database::tablePath(const QString& tableName) const
 }
 
 QString Database::ensureAttached(const QString& tableName)
-{
+try {
+    d->busy.gaveUp = false;
     const QString name = baseTableName(tableName);
     sqlite3* conn = handle();
-    if (auto it = d->attached.find(name.toLower()); it != d->attached.end())
-        return it.value();
+    if (auto it = d->attached.find(name.toLower()); it != d->attached.end()) {
+        if (!reattachIfReplaced(it.value()))
+            return it.value();
+        return d->attached.value(name.toLower());
+    }
+    const Impl::AttachWait wait(d->busy);
     const QString path = findTableFile(dir, name);
     if (!QFile::exists(path))
         throw Error(QString("Table %1 does not exist in %2").arg(name, dir));
@@ -391,6 +469,12 @@ QString Database::ensureAttached(const QString& tableName)
     attachFile(conn, path, schema, sess.passwords(), false);
     d->attached.insert(schema.toLower(), schema);
     return schema;
+} catch (const LockError&) {
+    throw;
+} catch (const Error&) {
+    if (d->busy.gaveUp)
+        throw LockError(baseTableName(tableName));
+    throw;
 }
 
 void Database::detachTable(const QString& tableName)

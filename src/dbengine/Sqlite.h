@@ -7,6 +7,7 @@
 #include "dbengine/FieldDef.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
@@ -21,6 +22,27 @@ namespace db::sq {
 // true when it did (the statement is then prepared again).
 using TableResolver = std::function<bool(const QString& tableName)>;
 void setTableResolver(sqlite3* conn, TableResolver* resolver);   // owned by the caller; nullptr clears
+
+// Called after a statement was prepared, with the attached schemas it uses;
+// true when it attached one of them afresh (the statement is then prepared again).
+struct SchemaWatch {
+    std::function<bool(const QStringList& schemas)> check;
+    QStringList used;   // filled while a statement is prepared
+};
+void setSchemaWatch(sqlite3* conn, SchemaWatch* watch);   // owned by the caller; nullptr clears
+
+// How long a connection waits for a file that another connection holds: it
+// retries after a short, jittered and growing pause, so that two workstations
+// taking turns at a short step each find the other's gap, until `budgetMs`
+// has passed since the wait began; SQLite then reports SQLITE_BUSY.
+struct BusyWait {
+    std::function<int()> budgetMs;
+    bool gaveUp = false;     // the last wait ran out
+    bool failFast = false;   // while set, no further wait once one ran out
+    qint64 startedNs = 0;
+};
+void setBusyWait(sqlite3* conn, BusyWait* wait);            // owned by the caller
+bool isBusy(int extendedCode);                              // SQLITE_BUSY or SQLITE_LOCKED, any variant
 
 // Prepares the first statement of [sql, sql + length), attaching missing tables
 // through the connection's resolver; `tail` receives the rest. Throws db::Error.
