@@ -173,6 +173,8 @@ Stmt::Stmt(sqlite3* conn, const QString& sql) : db(conn), text(sql)
 {
     QByteArray utf = sql.toUtf8();
     st = prepareOne(db, utf.constData(), int(utf.size()), nullptr, sql);
+    if (auto* watch = static_cast<SchemaWatch*>(sqlite3_get_clientdata(db, "engine_schema_watch")))
+        schemas = watch->used;
 }
 
 Stmt::~Stmt()
@@ -250,6 +252,9 @@ bool Stmt::step()
     QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     int code = sqlite3_extended_errcode(db);
     sqlite3_reset(st);
+    // Another workstation kept a table file busy for the whole wait.
+    if ((code & 0xff) == SQLITE_BUSY)
+        throw LockError(schemas.join(", "));
     throw Error(msg, code, text);
 }
 

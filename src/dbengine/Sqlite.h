@@ -61,7 +61,8 @@ public:
     void bind(int index, const QVariant& v);                  // 1-based
     void bindAll(const QVariantList& values);                 // positional
     void bindNamed(const QString& name, const QVariant& v);  // ":Name"
-    bool step();                                              // true: a row; throws on error
+    // True: a row. Throws on error; LockError when a file stayed busy past the wait.
+    bool step();
     void reset();
     int columnCount() const;
     QString columnName(int i) const;
@@ -75,6 +76,7 @@ private:
     sqlite3* db;
     sqlite3_stmt* st = nullptr;
     QString text;
+    QStringList schemas;   // the attached table files it uses, for the lock error
 };
 
 // Runs one statement, stepping through any rows it returns.
