@@ -3,6 +3,7 @@
 #include "dbengine/DataSet.h"
 #include "dbengine/Error.h"
 #include "dbengine/PlanRunner.h"
+#include "dbengine/RecordLocks.h"
 #include "dbengine/Session.h"
 #include "dbengine/Sqlite.h"
 #include "dbengine/Table.h"
@@ -359,6 +360,7 @@ QList<FieldDef> Database::tableFields(const QString& tableName)
     const QString schema = ensureAttached(tableName);
     sq::Stmt st(handle(), "SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?, ?)");
     st.bindAll({schema, schema});
+    st.nameTable(schema);
     QList<FieldDef> out;
     while (st.step()) {
         FieldDef f = sq::fieldFromDeclared(st.raw(0).toString(), st.raw(1).toString());
@@ -377,6 +379,7 @@ QList<IndexDef> Database::tableIndexes(const QString& tableName)
     sqlite3* conn = handle();
     sq::Stmt list(conn, "SELECT name, \"unique\" FROM pragma_index_list(?, ?) ORDER BY name");
     list.bindAll({schema, schema});
+    list.nameTable(schema);
     QList<IndexDef> out;
     while (list.step()) {
         IndexDef ix;
@@ -389,6 +392,7 @@ QList<IndexDef> Database::tableIndexes(const QString& tableName)
             ix.name.clear();
         sq::Stmt cols(conn, "SELECT name, \"desc\", coll FROM pragma_index_xinfo(?, ?) WHERE key = 1 ORDER BY seqno");
         cols.bindAll({ix.primary ? QString("PK") : ix.name, schema});
+        cols.nameTable(schema);
         while (cols.step()) {
             ix.fields << cols.raw(0).toString();
             ix.descending = cols.int64(1) != 0;
@@ -408,9 +412,19 @@ void Database::execSql(const QString& programSql)
 void Database::runExclusive(const QString& tableName, const std::function<void()>& work)
 {
     Transaction tx(*this, {tableName});
-    tx.reserve(tableName);
+    const QString path = tablePath(tableName);
+    const QString turns = path.left(path.size() - 4) + ".lck";
+    RecordLocks::markWaiting(sess, turns, true);
+    try {
+        tx.reserve(tableName);
+    } catch (...) {
+        RecordLocks::markWaiting(sess, turns, false);
+        throw;
+    }
+    RecordLocks::markWaiting(sess, turns, false);
     work();
     tx.commit();
+    RecordLocks::yieldToWaiting(turns, 20);
 }
 
 sqlite3* Database::handle()
@@ -424,7 +438,7 @@ quint64 Database::connectionSerial() const
     return d->serial;
 }
 
-bool Database::reattachIfReplaced(const QString& schema)
+bool Database::reattachIfReplaced(QString schema)
 {
     // A file in a transaction of this connection stays: its transaction ends first.
     if (!d->conn || !fileReplaced(d->conn, schema) ||

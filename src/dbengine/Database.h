@@ -90,7 +90,7 @@ signals:
 
 private:
     // Attaches the table afresh when another workstation replaced its file; true when it did.
-    bool reattachIfReplaced(const QString& schema);
+    bool reattachIfReplaced(QString schema);   // a copy: the entry it names goes
 
     struct Impl;
     Session& sess;

@@ -253,7 +253,7 @@ bool Stmt::step()
     int code = sqlite3_extended_errcode(db);
     sqlite3_reset(st);
     // Another workstation kept a table file busy for the whole wait.
-    if ((code & 0xff) == SQLITE_BUSY)
+    if ((code & 0xff) == SQLITE_BUSY && !schemas.isEmpty())
         throw LockError(schemas.join(", "));
     throw Error(msg, code, text);
 }

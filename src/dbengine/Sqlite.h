@@ -64,6 +64,9 @@ public:
     // True: a row. Throws on error; LockError when a file stayed busy past the wait.
     bool step();
     void reset();
+    // The table file a statement reads by a bound name (the pragma functions),
+    // for the lock error.
+    void nameTable(const QString& schema) { schemas = QStringList{schema}; }
     int columnCount() const;
     QString columnName(int i) const;
     QVariant raw(int i) const;                                // the stored value, untyped

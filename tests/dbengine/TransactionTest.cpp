@@ -1,14 +1,12 @@
 #include "EngineFixture.h"
 
+#include "ChildProcess.h"
 #include "FaultVfs.h"
 #include "dbengine/Transaction.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QThread>
 #include <iostream>
 
 using namespace db;
@@ -59,28 +57,6 @@ protected:
         t.edit();
         t.fieldByName(field).setValue(value);
         t.post();
-    }
-
-    // This test binary run again as another workstation: one of the disabled
-    // tests below, with `env` added to its environment. Returns once the child
-    // printed `ready` (or ended).
-    std::unique_ptr<QProcess> startChild(const QString& test, const QMap<QString, QString>& env,
-                                         const QByteArray& ready = {})
-    {
-        auto child = std::make_unique<QProcess>();
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        for (auto it = env.begin(); it != env.end(); ++it)
-            e.insert(it.key(), it.value());
-        child->setProcessEnvironment(e);
-        child->start(QCoreApplication::applicationFilePath(),
-                     {"--gtest_also_run_disabled_tests", "--gtest_filter=TransactionTest.DISABLED_" + test});
-        if (!ready.isEmpty()) {
-            QByteArray out;
-            while (!out.contains(ready) && child->waitForReadyRead(20000))
-                out += child->readAllStandardOutput();
-            EXPECT_TRUE(out.contains(ready)) << out.toStdString();
-        }
-        return child;
     }
 };
 
@@ -234,8 +210,8 @@ TEST_F(TransactionTest, AWorkstationKilledInsideACommitLeavesBothTablesChangedOr
             QFile::remove(path(f));
         for (const QString& f : files)
             QFile::copy(path("pristine/" + f), path(f));
-        auto child = startChild("CommitTwoTablesUntilKilled", {{"TAMBLOR_TXN_FOLDER", path()},
-                                                               {"TAMBLOR_KILL_AT", QString::number(n)}});
+        auto child = startChildTest("TransactionTest.DISABLED_CommitTwoTablesUntilKilled",
+                                    {{"TAMBLOR_TXN_FOLDER", path()}, {"TAMBLOR_KILL_AT", QString::number(n)}});
         ASSERT_TRUE(child->waitForFinished(60000));
         const bool killed = child->exitStatus() == QProcess::CrashExit;
         if (!killed)
