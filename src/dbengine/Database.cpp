@@ -95,6 +95,17 @@ bool fileReplaced(sqlite3* conn, const QString& schema)
            moved != 0;
 }
 
+// Marks the session as waiting for a table's exclusive step while it lives.
+struct WaitingForTurn {
+    const Session& session;
+    const QString lockFile;
+    WaitingForTurn(const Session& s, const QString& file) : session(s), lockFile(file)
+    {
+        RecordLocks::markWaiting(session, lockFile, true);
+    }
+    ~WaitingForTurn() { RecordLocks::markWaiting(session, lockFile, false); }
+};
+
 quint64 nextConnectionSerial()
 {
     static quint64 serial = 0;
@@ -412,18 +423,14 @@ void Database::execSql(const QString& programSql)
 void Database::runExclusive(const QString& tableName, const std::function<void()>& work)
 {
     Transaction tx(*this, {tableName});
-    const QString path = tablePath(tableName);
-    const QString turns = path.left(path.size() - 4) + ".lck";
-    RecordLocks::markWaiting(sess, turns, true);
-    try {
+    const QString turns = tablePath(tableName).chopped(4) + ".lck";
+    {
+        const WaitingForTurn waiting(sess, turns);
         tx.reserve(tableName);
-    } catch (...) {
-        RecordLocks::markWaiting(sess, turns, false);
-        throw;
     }
-    RecordLocks::markWaiting(sess, turns, false);
     work();
     tx.commit();
+    // Longer than the busy wait's longest pause, so a waiting workstation looks in.
     RecordLocks::yieldToWaiting(turns, 20);
 }
 

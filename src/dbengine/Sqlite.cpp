@@ -66,17 +66,15 @@ void setTableResolver(sqlite3* conn, TableResolver* resolver)
 
 namespace {
 
-// Notes each attached schema that a statement being prepared reads or writes.
+// Notes each attached schema that a statement being prepared reads or writes
+// (called for every column it names, so without allocating for a known one).
 int noteSchema(void* watch, int action, const char*, const char*, const char* schema, const char*)
 {
     if (schema && (action == SQLITE_READ || action == SQLITE_INSERT || action == SQLITE_UPDATE ||
                    action == SQLITE_DELETE)) {
-        QStringList& used = static_cast<SchemaWatch*>(watch)->used;
-        if (qstrcmp(schema, "main") != 0 && qstrcmp(schema, "temp") != 0) {
-            const QString name = QString::fromUtf8(schema);
-            if (!used.contains(name))
-                used << name;
-        }
+        QByteArrayList& used = static_cast<SchemaWatch*>(watch)->usedUtf8;
+        if (qstrcmp(schema, "main") != 0 && qstrcmp(schema, "temp") != 0 && !used.contains(schema))
+            used << QByteArray(schema);
     }
     return SQLITE_OK;
 }
@@ -140,14 +138,14 @@ sqlite3_stmt* prepareOne(sqlite3* conn, const char* sql, int length, const char*
     for (int attempt = 0;; ++attempt) {
         sqlite3_stmt* st = nullptr;
         if (watch)
-            watch->used.clear();
+            watch->usedUtf8.clear();
         int rc = sqlite3_prepare_v3(conn, sql, length, 0, &st, tail);
         if (rc == SQLITE_OK) {
             // A table file that another workstation replaced is attached afresh.
             bool again = false;
             try {
                 // A copy: attaching prepares statements of its own.
-                const QStringList used = watch ? watch->used : QStringList();
+                const QStringList used = watch ? watch->used() : QStringList();
                 again = !used.isEmpty() && watch->check && attempt < 125 && watch->check(used);
             } catch (...) {
                 sqlite3_finalize(st);
@@ -174,7 +172,7 @@ Stmt::Stmt(sqlite3* conn, const QString& sql) : db(conn), text(sql)
     QByteArray utf = sql.toUtf8();
     st = prepareOne(db, utf.constData(), int(utf.size()), nullptr, sql);
     if (auto* watch = static_cast<SchemaWatch*>(sqlite3_get_clientdata(db, "engine_schema_watch")))
-        schemas = watch->used;
+        schemas = watch->usedUtf8;
 }
 
 Stmt::~Stmt()
@@ -254,7 +252,7 @@ bool Stmt::step()
     sqlite3_reset(st);
     // Another workstation kept a table file busy for the whole wait.
     if ((code & 0xff) == SQLITE_BUSY && !schemas.isEmpty())
-        throw LockError(schemas.join(", "));
+        throw LockError(QString::fromUtf8(schemas.join(", ")));
     throw Error(msg, code, text);
 }
 

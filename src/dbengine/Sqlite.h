@@ -6,6 +6,7 @@
 
 #include "dbengine/FieldDef.h"
 
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -27,7 +28,14 @@ void setTableResolver(sqlite3* conn, TableResolver* resolver);   // owned by the
 // true when it attached one of them afresh (the statement is then prepared again).
 struct SchemaWatch {
     std::function<bool(const QStringList& schemas)> check;
-    QStringList used;   // filled while a statement is prepared
+    QByteArrayList usedUtf8;   // filled while a statement is prepared
+    QStringList used() const
+    {
+        QStringList out;
+        for (const QByteArray& s : usedUtf8)
+            out << QString::fromUtf8(s);
+        return out;
+    }
 };
 void setSchemaWatch(sqlite3* conn, SchemaWatch* watch);   // owned by the caller; nullptr clears
 
@@ -66,7 +74,7 @@ public:
     void reset();
     // The table file a statement reads by a bound name (the pragma functions),
     // for the lock error.
-    void nameTable(const QString& schema) { schemas = QStringList{schema}; }
+    void nameTable(const QString& schema) { schemas = QByteArrayList{schema.toUtf8()}; }
     int columnCount() const;
     QString columnName(int i) const;
     QVariant raw(int i) const;                                // the stored value, untyped
@@ -79,7 +87,7 @@ private:
     sqlite3* db;
     sqlite3_stmt* st = nullptr;
     QString text;
-    QStringList schemas;   // the attached table files it uses, for the lock error
+    QByteArrayList schemas;   // the attached table files it uses, for the lock error
 };
 
 // Runs one statement, stepping through any rows it returns.
