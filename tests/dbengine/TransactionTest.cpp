@@ -97,6 +97,7 @@ TEST_F(TransactionTest, TwoTablesCommitTogetherOrRollBackTogether)
 TEST_F(TransactionTest, ANestedGuardIsASavepointOfTheOuterOne)
 {
     createBoth();
+    database->detachTable("Parts");
     {
         Transaction outer(*database, {"Titles"});
         setFirst(*database, "Titles", "Title", "Outer");
@@ -196,6 +197,7 @@ TEST_F(TransactionTest, AWorkstationKilledInsideACommitLeavesBothTablesChangedOr
     // first loses the table's hot journal, whatever the commit did.
     session.removeAllPasswords();
     createBoth();
+    EXPECT_EQ(database->tableNames(), QStringList({"Parts", "Titles"}));   // the commit anchor is no table
     database->disconnect();
     const QStringList files{"Titles.dat", "Parts.dat"};
     QDir().mkpath(path("pristine"));
