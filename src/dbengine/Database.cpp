@@ -3,17 +3,20 @@
 #include "dbengine/DataSet.h"
 #include "dbengine/Error.h"
 #include "dbengine/PlanRunner.h"
+#include "dbengine/RecordLocks.h"
 #include "dbengine/Session.h"
 #include "dbengine/Sqlite.h"
 #include "dbengine/Table.h"
 #include "dbengine/TableKey.h"
 #include "dbengine/TextFold.h"
+#include "dbengine/Transaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace db {
@@ -30,6 +33,64 @@ QString canonicalFolder(const QString& folder)
 {
     QString c = QFileInfo(folder).canonicalFilePath();
     return c.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : c;
+}
+
+// The connection's main database is an empty file of the folder, opened
+// read-only and never written. Being a real file, it lets SQLite commit a
+// transaction that spans several table files through a super-journal beside it
+// (".commit-mj...", naming each file's journal), so that a crash at any moment
+// of the commit leaves the next reader all of the files changed or none. Every
+// workstation opens the same file: read-only, it takes no lock that another
+// one waits for. A folder where it cannot be made falls back to a main
+// database in memory, where each file commits on its own.
+const char* const CommitAnchor = ".commit";
+
+sqlite3* openConnection(const QString& folder)
+{
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    const QString anchor = QFileInfo(folder + '/' + CommitAnchor).absoluteFilePath();
+    QFile file(anchor);
+    if (file.exists() || file.open(QIODevice::WriteOnly)) {
+        file.close();
+        sqlite3* conn = nullptr;
+        const QByteArray uri = "file:" + QUrl::toPercentEncoding(anchor, "/") + "?mode=ro";
+        if (sqlite3_open_v2(uri.constData(), &conn, flags, nullptr) == SQLITE_OK &&
+            sqlite3_exec(conn, "SELECT count(*) FROM main.sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return conn;
+        sqlite3_close_v2(conn);
+    }
+    sqlite3* conn = nullptr;
+    if (const int rc = sqlite3_open_v2(":memory:", &conn, flags, nullptr); rc != SQLITE_OK) {
+        sqlite3_close_v2(conn);
+        throw Error("Cannot open the database engine", rc);
+    }
+    return conn;
+}
+
+// True when the file attached as `schema` is no longer the one at its path
+// (another workstation removed it or put another file in its place).
+bool fileReplaced(sqlite3* conn, const QString& schema)
+{
+    int moved = 0;
+    return sqlite3_file_control(conn, schema.toUtf8().constData(), SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+           moved != 0;
+}
+
+// Marks the session as waiting for a table's exclusive step while it lives.
+struct WaitingForTurn {
+    const Session& session;
+    const QString lockFile;
+    WaitingForTurn(const Session& s, const QString& file) : session(s), lockFile(file)
+    {
+        RecordLocks::markWaiting(session, lockFile, true);
+    }
+    ~WaitingForTurn() { RecordLocks::markWaiting(session, lockFile, false); }
+};
+
+quint64 nextConnectionSerial()
+{
+    static quint64 serial = 0;
+    return ++serial;
 }
 
 } // namespace
@@ -81,6 +142,22 @@ struct Database::Impl {
     QSet<QString> keyed;               // lower-case names of tables that open only with a key
     QList<DataSet*> dataSets;
     sq::TableResolver resolver;
+    sq::SchemaWatch watch;
+    sq::BusyWait busy;
+    quint64 serial = 0;
+
+    // While attaching, a file that stays busy past the session's retries is
+    // not tried again with each key: the wait is spent once, and the failure is
+    // the lock error, not a key error.
+    struct AttachWait {
+        sq::BusyWait& busy;
+        explicit AttachWait(sq::BusyWait& b) : busy(b)
+        {
+            busy.gaveUp = false;
+            busy.failFast = true;
+        }
+        ~AttachWait() { busy.failFast = false; }
+    };
 };
 
 Database::Database(Session& session, const QString& databaseName, QObject* parent)
@@ -117,15 +194,11 @@ void Database::connect()
         return;
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
         throw Error(QString("Directory %1 of database %2 does not exist").arg(dir, dbName));
-    sqlite3* conn = nullptr;
-    int rc = sqlite3_open_v2(":memory:", &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(conn);
-        throw Error("Cannot open the database engine", rc);
-    }
+    sqlite3* conn = openConnection(dir);
     // A writer of another workstation holds the file only for the length of one
     // post, so waiting as long as the record-lock retries do is enough.
-    sqlite3_busy_timeout(conn, std::max(1000, sess.lockRetryCount() * sess.lockWaitMs()));
+    d->busy.budgetMs = [this] { return std::max(1000, sess.lockRetryCount() * sess.lockWaitMs()); };
+    sq::setBusyWait(conn, &d->busy);
     registerTextFunctions(conn);
     d->conn = conn;
     d->attached.clear();
@@ -138,6 +211,14 @@ void Database::connect()
         return true;
     };
     sq::setTableResolver(conn, &d->resolver);
+    d->watch.check = [this](const QStringList& schemas) {
+        bool again = false;
+        for (const QString& schema : schemas)
+            again = reattachIfReplaced(schema) || again;
+        return again;
+    };
+    sq::setSchemaWatch(conn, &d->watch);
+    d->serial = nextConnectionSerial();
     emit connectedChanged(true);
 }
 
@@ -148,6 +229,7 @@ void Database::disconnect()
     closeDataSets();
     sqlite3_close_v2(d->conn);
     d->conn = nullptr;
+    d->serial = 0;
     d->attached.clear();
     emit connectedChanged(false);
 }
@@ -243,6 +325,7 @@ QList<FieldDef> Database::tableFields(const QString& tableName)
     const QString schema = ensureAttached(tableName);
     sq::Stmt st(handle(), "SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?, ?)");
     st.bindAll({schema, schema});
+    st.nameTable(schema);
     QList<FieldDef> out;
     while (st.step()) {
         FieldDef f = sq::fieldFromDeclared(st.raw(0).toString(), st.raw(1).toString());
@@ -261,6 +344,7 @@ QList<IndexDef> Database::tableIndexes(const QString& tableName)
     sqlite3* conn = handle();
     sq::Stmt list(conn, "SELECT name, \"unique\" FROM pragma_index_list(?, ?) ORDER BY name");
     list.bindAll({schema, schema});
+    list.nameTable(schema);
     QList<IndexDef> out;
     while (list.step()) {
         IndexDef ix;
@@ -273,6 +357,7 @@ QList<IndexDef> Database::tableIndexes(const QString& tableName)
             ix.name.clear();
         sq::Stmt cols(conn, "SELECT name, \"desc\", coll FROM pragma_index_xinfo(?, ?) WHERE key = 1 ORDER BY seqno");
         cols.bindAll({ix.primary ? QString("PK") : ix.name, schema});
+        cols.nameTable(schema);
         while (cols.step()) {
             ix.fields << cols.raw(0).toString();
             ix.descending = cols.int64(1) != 0;
@@ -291,29 +376,38 @@ void Database::execSql(const QString& programSql)
 
 void Database::runExclusive(const QString& tableName, const std::function<void()>& work)
 {
-    // Attaching is refused inside a transaction, and BEGIN IMMEDIATE reserves only
-    // the files attached when it runs.
-    ensureAttached(tableName);
-    sqlite3* conn = handle();
-    const int rc = sqlite3_exec(conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-        throw LockError(baseTableName(tableName));
-    if (rc != SQLITE_OK)
-        sq::fail(conn, rc, "BEGIN IMMEDIATE");
-    try {
-        work();
-        sq::exec(conn, "COMMIT");
-    } catch (...) {
-        if (!sqlite3_get_autocommit(conn))
-            sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+    Transaction tx(*this, {tableName});
+    const QString turns = tablePath(tableName).chopped(4) + ".lck";
+    {
+        const WaitingForTurn waiting(sess, turns);
+        tx.reserve(tableName);
     }
+    work();
+    tx.commit();
+    // Longer than the busy wait's longest pause, so a waiting workstation looks in.
+    RecordLocks::yieldToWaiting(turns, 20);
 }
 
 sqlite3* Database::handle()
 {
     connect();
     return d->conn;
+}
+
+quint64 Database::connectionSerial() const
+{
+    return d->serial;
+}
+
+bool Database::reattachIfReplaced(QString schema)
+{
+    // A file in a transaction of this connection stays: its transaction ends first.
+    if (!d->conn || !fileReplaced(d->conn, schema) ||
+        sqlite3_txn_state(d->conn, schema.toUtf8().constData()) != SQLITE_TXN_NONE)
+        return false;
+    detachTable(schema);
+    ensureAttached(schema);
+    return true;
 }
 
 void Database::registerDataSet(DataSet* ds)
@@ -333,11 +427,16 @@ QString Database::tablePath(const QString& tableName) const
 }
 
 QString Database::ensureAttached(const QString& tableName)
-{
+try {
+    d->busy.gaveUp = false;
     const QString name = baseTableName(tableName);
     sqlite3* conn = handle();
-    if (auto it = d->attached.find(name.toLower()); it != d->attached.end())
-        return it.value();
+    if (auto it = d->attached.find(name.toLower()); it != d->attached.end()) {
+        if (!reattachIfReplaced(it.value()))
+            return it.value();
+        return d->attached.value(name.toLower());
+    }
+    const Impl::AttachWait wait(d->busy);
     const QString path = findTableFile(dir, name);
     if (!QFile::exists(path))
         throw Error(QString("Table %1 does not exist in %2").arg(name, dir));
@@ -346,6 +445,12 @@ QString Database::ensureAttached(const QString& tableName)
     refoldIndexes(conn, schema);
     d->attached.insert(schema.toLower(), schema);
     return schema;
+} catch (const LockError&) {
+    throw;
+} catch (const Error&) {
+    if (d->busy.gaveUp)
+        throw LockError(baseTableName(tableName));
+    throw;
 }
 
 void Database::detachTable(const QString& tableName)

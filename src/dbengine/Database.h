@@ -20,8 +20,9 @@ class DataSet;
 // is one file "<Table>.dat" (an SQLite database holding that table and its
 // indexes), encrypted with the session's password or plain. One connection sees
 // every table file of the folder by its name: a table is attached when a data
-// set opens it or a statement first names it. Record locks live in
-// "<Table>.lck" beside it.
+// set opens it or a statement first names it, and attached afresh when another
+// workstation replaced its file. Record locks live in "<Table>.lck" beside it;
+// the empty file ".commit" anchors commits that span several table files.
 class Database : public QObject {
     Q_OBJECT
 public:
@@ -58,15 +59,17 @@ public:
     // Runs one statement of the program's SQL dialect that returns no rows.
     void execSql(const QString& programSql);
 
-    // Runs `work` in one write transaction taken before it reads anything, so that a
-    // second workstation doing the same waits (the session's retries) instead of
-    // reading a value that is about to change; after the wait, LockError naming
-    // `tableName`. Data sets of this database used inside `work` take part in the
-    // transaction; an exception from `work` rolls it all back.
+    // Runs `work` in one transaction that holds the write lock of `tableName` (and
+    // of no other table) before it reads anything, so that a second workstation
+    // doing the same waits (the session's retries) instead of reading a value that
+    // is about to change; after the wait, LockError naming `tableName`. Data sets
+    // of this database used inside `work` take part in the transaction; an
+    // exception from `work` rolls it all back.
     void runExclusive(const QString& tableName, const std::function<void()>& work);
 
     // For the engine's own classes.
     sqlite3* handle();                          // connects on first use
+    quint64 connectionSerial() const;           // new with every connect; 0 while disconnected
     void registerDataSet(DataSet* ds);
     void unregisterDataSet(DataSet* ds);
     QString tablePath(const QString& tableName) const;     // folder + "/" + name + ".dat"
@@ -92,6 +95,9 @@ signals:
     void connectedChanged(bool connected);
 
 private:
+    // Attaches the table afresh when another workstation replaced its file; true when it did.
+    bool reattachIfReplaced(QString schema);   // a copy: the entry it names goes
+
     struct Impl;
     Session& sess;
     QString dbName;

@@ -31,6 +31,10 @@ QString keyPath(const QString& file)
     return (canon.isEmpty() ? fi.absolutePath() : canon) + '/' + fi.fileName().toLower();
 }
 
+// A byte far beyond every row id: shared-locked by each session that waits for
+// the table's exclusive step.
+constexpr qint64 WaitingByte = qint64(1) << 62;
+
 bool tryLock(int fd, qint64 rowId, short type)
 {
     struct flock fl {};
@@ -42,6 +46,15 @@ bool tryLock(int fd, qint64 rowId, short type)
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+bool openLockFile(const std::pair<quint64, QString>& key, const QString& lockFile, LockFile& lf)
+{
+    if (lf.fd < 0)
+        lf.fd = ::open(lockFile.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lf.fd < 0)
+        registry.erase(key);
+    return lf.fd >= 0;
+}
+
 } // namespace
 
 void RecordLocks::acquire(const Session& session, const QString& lockFile, const QString& tableName, qint64 rowId)
@@ -49,13 +62,8 @@ void RecordLocks::acquire(const Session& session, const QString& lockFile, const
     std::unique_lock guard(registryMutex);
     auto key = std::make_pair(session.id(), keyPath(lockFile));
     LockFile& lf = registry[key];
-    if (lf.fd < 0) {
-        lf.fd = ::open(lockFile.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (lf.fd < 0) {
-            registry.erase(key);
-            throw Error(QString("Cannot open the lock file of table %1").arg(tableName));
-        }
-    }
+    if (!openLockFile(key, lockFile, lf))
+        throw Error(QString("Cannot open the lock file of table %1").arg(tableName));
     if (auto it = lf.held.find(rowId); it != lf.held.end()) {
         ++it->second;
         return;
@@ -96,6 +104,48 @@ void RecordLocks::release(const Session& session, const QString& lockFile, qint6
         ::close(lf.fd);
         registry.erase(it);
     }
+}
+
+
+void RecordLocks::markWaiting(const Session& session, const QString& lockFile, bool waiting)
+{
+    if (!waiting) {
+        release(session, lockFile, WaitingByte);
+        return;
+    }
+    std::lock_guard guard(registryMutex);
+    auto key = std::make_pair(session.id(), keyPath(lockFile));
+    LockFile& lf = registry[key];
+    if (!openLockFile(key, lockFile, lf))
+        return;   // turns are a courtesy; the step itself still waits and locks
+    if (auto it = lf.held.find(WaitingByte); it != lf.held.end())
+        ++it->second;
+    else if (tryLock(lf.fd, WaitingByte, F_RDLCK))
+        lf.held[WaitingByte] = 1;
+    else if (lf.held.empty()) {
+        ::close(lf.fd);
+        registry.erase(key);
+    }
+}
+
+void RecordLocks::yieldToWaiting(const QString& lockFile, int maxMs)
+{
+    const int fd = ::open(lockFile.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    for (;;) {
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = off_t(WaitingByte);
+        fl.l_len = 1;
+        // Any lock there belongs to a waiting session (this one holds none now).
+        if (fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK || std::chrono::steady_clock::now() >= until)
+            break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::close(fd);
 }
 
 } // namespace db

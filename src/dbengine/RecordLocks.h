@@ -17,6 +17,14 @@ public:
     // LockError naming the table.
     static void acquire(const Session& session, const QString& lockFile, const QString& tableName, qint64 rowId);
     static void release(const Session& session, const QString& lockFile, qint64 rowId);
+
+    // Turns at a table's exclusive step. A workstation running steps back to
+    // back would otherwise take the table again within microseconds of each
+    // commit, and another one, looking in at intervals, could miss every gap:
+    // the waiting one marks itself while it waits, and the one that ends a step
+    // gives it that turn (at most `maxMs`) before it can start the next.
+    static void markWaiting(const Session& session, const QString& lockFile, bool waiting);
+    static void yieldToWaiting(const QString& lockFile, int maxMs);
 };
 
 } // namespace db

@@ -3,10 +3,13 @@
 #include "dbengine/Error.h"
 
 #include <QDate>
+#include <QRandomGenerator>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
+#include <chrono>
 #include <limits>
+#include <thread>
 #include <sqlite3.h>
 
 namespace db::sq {
@@ -61,17 +64,98 @@ void setTableResolver(sqlite3* conn, TableResolver* resolver)
     sqlite3_set_clientdata(conn, "engine_table_resolver", resolver, nullptr);
 }
 
+namespace {
+
+// Notes each attached schema that a statement being prepared reads or writes
+// (called for every column it names, so without allocating for a known one).
+int noteSchema(void* watch, int action, const char*, const char*, const char* schema, const char*)
+{
+    if (schema && (action == SQLITE_READ || action == SQLITE_INSERT || action == SQLITE_UPDATE ||
+                   action == SQLITE_DELETE)) {
+        QByteArrayList& used = static_cast<SchemaWatch*>(watch)->usedUtf8;
+        if (qstrcmp(schema, "main") != 0 && qstrcmp(schema, "temp") != 0 && !used.contains(schema))
+            used << QByteArray(schema);
+    }
+    return SQLITE_OK;
+}
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int busyHandler(void* arg, int count)
+{
+    auto* w = static_cast<BusyWait*>(arg);
+    const qint64 now = nowNs();
+    if (count == 0) {
+        if (w->failFast && w->gaveUp)
+            return 0;
+        w->startedNs = now;
+        w->gaveUp = false;
+    }
+    const qint64 budgetNs = qint64(w->budgetMs ? w->budgetMs() : 1000) * 1000000;
+    const qint64 left = w->startedNs + budgetNs - now;
+    if (left <= 0) {
+        w->gaveUp = true;
+        return 0;
+    }
+    // 0.25 ms doubling up to 4 ms, each pause between half and one and a half
+    // of that: short enough to find the gap between two steps of a workstation
+    // that holds the file again and again, and never in step with it.
+    const qint64 base = qint64(250000) << std::min(count, 4);
+    const qint64 pause = base / 2 + qint64(QRandomGenerator::global()->bounded(quint64(base)));
+    std::this_thread::sleep_for(std::chrono::nanoseconds(std::min(pause, left)));
+    return 1;
+}
+
+} // namespace
+
+void setSchemaWatch(sqlite3* conn, SchemaWatch* watch)
+{
+    sqlite3_set_clientdata(conn, "engine_schema_watch", watch, nullptr);
+    sqlite3_set_authorizer(conn, watch ? noteSchema : nullptr, watch);
+}
+
+void setBusyWait(sqlite3* conn, BusyWait* wait)
+{
+    sqlite3_busy_handler(conn, wait ? busyHandler : nullptr, wait);
+}
+
+bool isBusy(int extendedCode)
+{
+    return (extendedCode & 0xff) == SQLITE_BUSY || (extendedCode & 0xff) == SQLITE_LOCKED;
+}
+
 sqlite3_stmt* prepareOne(sqlite3* conn, const char* sql, int length, const char** tail, const QString& fullSql)
 {
     static const QString missing = QStringLiteral("no such table: ");
+    auto* watch = static_cast<SchemaWatch*>(sqlite3_get_clientdata(conn, "engine_schema_watch"));
     // Tables are attached when a statement first names them, so a connection
     // to a folder of many encrypted tables pays their key derivation only for
     // the tables it uses.
     for (int attempt = 0;; ++attempt) {
         sqlite3_stmt* st = nullptr;
+        if (watch)
+            watch->usedUtf8.clear();
         int rc = sqlite3_prepare_v3(conn, sql, length, 0, &st, tail);
-        if (rc == SQLITE_OK)
-            return st;
+        if (rc == SQLITE_OK) {
+            // A table file that another workstation replaced is attached afresh.
+            bool again = false;
+            try {
+                // A copy: attaching prepares statements of its own.
+                const QStringList used = watch ? watch->used() : QStringList();
+                again = !used.isEmpty() && watch->check && attempt < 125 && watch->check(used);
+            } catch (...) {
+                sqlite3_finalize(st);
+                throw;
+            }
+            if (!again)
+                return st;
+            sqlite3_finalize(st);
+            continue;
+        }
         const QString msg = QString::fromUtf8(sqlite3_errmsg(conn));
         auto* resolver = static_cast<TableResolver*>(sqlite3_get_clientdata(conn, "engine_table_resolver"));
         if (resolver && attempt < 125 && msg.startsWith(missing)) {
@@ -87,6 +171,8 @@ Stmt::Stmt(sqlite3* conn, const QString& sql) : db(conn), text(sql)
 {
     QByteArray utf = sql.toUtf8();
     st = prepareOne(db, utf.constData(), int(utf.size()), nullptr, sql);
+    if (auto* watch = static_cast<SchemaWatch*>(sqlite3_get_clientdata(db, "engine_schema_watch")))
+        schemas = watch->usedUtf8;
 }
 
 Stmt::~Stmt()
@@ -164,6 +250,9 @@ bool Stmt::step()
     QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     int code = sqlite3_extended_errcode(db);
     sqlite3_reset(st);
+    // Another workstation kept a table file busy for the whole wait.
+    if ((code & 0xff) == SQLITE_BUSY && !schemas.isEmpty())
+        throw LockError(QString::fromUtf8(schemas.join(", ")));
     throw Error(msg, code, text);
 }
 

@@ -6,7 +6,9 @@
 
 #include "dbengine/FieldDef.h"
 
+#include <QByteArrayList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
@@ -21,6 +23,34 @@ namespace db::sq {
 // true when it did (the statement is then prepared again).
 using TableResolver = std::function<bool(const QString& tableName)>;
 void setTableResolver(sqlite3* conn, TableResolver* resolver);   // owned by the caller; nullptr clears
+
+// Called after a statement was prepared, with the attached schemas it uses;
+// true when it attached one of them afresh (the statement is then prepared again).
+struct SchemaWatch {
+    std::function<bool(const QStringList& schemas)> check;
+    QByteArrayList usedUtf8;   // filled while a statement is prepared
+    QStringList used() const
+    {
+        QStringList out;
+        for (const QByteArray& s : usedUtf8)
+            out << QString::fromUtf8(s);
+        return out;
+    }
+};
+void setSchemaWatch(sqlite3* conn, SchemaWatch* watch);   // owned by the caller; nullptr clears
+
+// How long a connection waits for a file that another connection holds: it
+// retries after a short, jittered and growing pause, so that two workstations
+// taking turns at a short step each find the other's gap, until `budgetMs`
+// has passed since the wait began; SQLite then reports SQLITE_BUSY.
+struct BusyWait {
+    std::function<int()> budgetMs;
+    bool gaveUp = false;     // the last wait ran out
+    bool failFast = false;   // while set, no further wait once one ran out
+    qint64 startedNs = 0;
+};
+void setBusyWait(sqlite3* conn, BusyWait* wait);            // owned by the caller
+bool isBusy(int extendedCode);                              // SQLITE_BUSY or SQLITE_LOCKED, any variant
 
 // Prepares the first statement of [sql, sql + length), attaching missing tables
 // through the connection's resolver; `tail` receives the rest. Throws db::Error.
@@ -39,8 +69,12 @@ public:
     void bind(int index, const QVariant& v);                  // 1-based
     void bindAll(const QVariantList& values);                 // positional
     void bindNamed(const QString& name, const QVariant& v);  // ":Name"
-    bool step();                                              // true: a row; throws on error
+    // True: a row. Throws on error; LockError when a file stayed busy past the wait.
+    bool step();
     void reset();
+    // The table file a statement reads by a bound name (the pragma functions),
+    // for the lock error.
+    void nameTable(const QString& schema) { schemas = QByteArrayList{schema.toUtf8()}; }
     int columnCount() const;
     QString columnName(int i) const;
     QVariant raw(int i) const;                                // the stored value, untyped
@@ -53,6 +87,7 @@ private:
     sqlite3* db;
     sqlite3_stmt* st = nullptr;
     QString text;
+    QByteArrayList schemas;   // the attached table files it uses, for the lock error
 };
 
 // Runs one statement, stepping through any rows it returns.

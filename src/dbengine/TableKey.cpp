@@ -4,6 +4,7 @@
 #include "dbengine/PrivateFiles.h"
 #include "dbengine/Sqlite.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -79,6 +80,17 @@ int tryAttach(sqlite3* conn, const QString& path, const QString& schema, const Q
 
 } // namespace
 
+// True for an empty file and for one that starts with SQLite's own header: a
+// keyed file starts with its random salt instead.
+static bool isPlainFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(16);
+    return head.isEmpty() || head == QByteArray("SQLite format 3", 16);
+}
+
 QString rawKey(const QString& password)
 {
     Derived& d = derived();
@@ -112,8 +124,15 @@ QString attachNew(sqlite3* conn, const QString& path, const QString& schema, con
 QString attachExisting(sqlite3* conn, const QString& path, const QString& schema, const QStringList& passwords,
                        Plain plain)
 {
-    if (plain == Plain::Allowed && tryAttach(conn, path, schema, QString()) == SQLITE_OK)
-        return {};
+    // Only a file that is plain on disk is opened without a key. Opening a keyed
+    // file without its key reads garbage as its header and lets SQLite take a hot
+    // journal beside it for stale, deleting it unplayed: a crashed commit would
+    // then stay half written.
+    if (isPlainFile(path)) {
+        if (plain == Plain::Allowed && tryAttach(conn, path, schema, QString()) == SQLITE_OK)
+            return {};
+        throw Error(QString("Table %1: wrong password or not a table file").arg(schema), SQLITE_NOTADB);
+    }
     for (const QString& p : passwords) {
         if (p.isEmpty())
             continue;

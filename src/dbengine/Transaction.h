@@ -13,9 +13,12 @@ class Database;
 // back when the guard goes out of scope without it (an exception, an early
 // return). A guard inside another becomes a savepoint of the outer one.
 //
-// SQLite cannot attach a table file inside a transaction, so the guard attaches
-// the tables it names before it begins; a table used inside it that was neither
-// named nor open before is an error.
+// The guard attaches the tables it names before it begins. Changes to several
+// table files commit atomically: after a crash at any moment of the commit the
+// next reader finds all of them changed or none. A failed commit throws (the
+// lock error when other workstations kept a table busy past the session's
+// retries) and leaves every table as it was; so does a commit after the
+// database was disconnected.
 class Transaction {
 public:
     Transaction(Database& database, const QStringList& tables);
@@ -24,6 +27,12 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     void commit();
+
+    // Takes the table's write lock now, waiting the session's retries for
+    // another writer and then throwing LockError: what the guard reads of the
+    // table afterwards stays true until it commits. Call it before reading the
+    // table inside the guard. Other tables stay free for other workstations.
+    void reserve(const QString& table);
 
 private:
     struct Impl;

@@ -1,113 +1,16 @@
 #include "EngineFixture.h"
 
+#include "FaultVfs.h"
+
+#include "dbengine/Query.h"
+#include "dbengine/Transaction.h"
+
 #include <QFile>
-#include <sqlite3.h>
+#include <functional>
 
 using namespace db;
 
 namespace {
-
-// A VFS over the default one that fails the Nth write or sync of any file,
-// once, as a full disk or a failing device would.
-struct FaultInjector {
-    static inline int countdown = 0;
-    static inline int faults = 0;
-
-    struct File {
-        sqlite3_file base;
-        sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
-    };
-
-    static bool failNow()
-    {
-        if (countdown > 0 && --countdown == 0) {
-            ++faults;
-            return true;
-        }
-        return false;
-    }
-
-    static File* self(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
-    static int close(sqlite3_file* f) { return self(f)->real()->pMethods->xClose(self(f)->real()); }
-    static int read(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
-    {
-        return self(f)->real()->pMethods->xRead(self(f)->real(), b, n, o);
-    }
-    static int write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
-    {
-        return failNow() ? SQLITE_FULL : self(f)->real()->pMethods->xWrite(self(f)->real(), b, n, o);
-    }
-    static int truncate(sqlite3_file* f, sqlite3_int64 s) { return self(f)->real()->pMethods->xTruncate(self(f)->real(), s); }
-    static int sync(sqlite3_file* f, int flags)
-    {
-        return failNow() ? SQLITE_IOERR_FSYNC : self(f)->real()->pMethods->xSync(self(f)->real(), flags);
-    }
-    static int size(sqlite3_file* f, sqlite3_int64* s) { return self(f)->real()->pMethods->xFileSize(self(f)->real(), s); }
-    static int lock(sqlite3_file* f, int l) { return self(f)->real()->pMethods->xLock(self(f)->real(), l); }
-    static int unlock(sqlite3_file* f, int l) { return self(f)->real()->pMethods->xUnlock(self(f)->real(), l); }
-    static int reserved(sqlite3_file* f, int* r)
-    {
-        return self(f)->real()->pMethods->xCheckReservedLock(self(f)->real(), r);
-    }
-    static int control(sqlite3_file* f, int op, void* a) { return self(f)->real()->pMethods->xFileControl(self(f)->real(), op, a); }
-    static int sector(sqlite3_file* f) { return self(f)->real()->pMethods->xSectorSize(self(f)->real()); }
-    static int device(sqlite3_file* f) { return self(f)->real()->pMethods->xDeviceCharacteristics(self(f)->real()); }
-
-    static inline const sqlite3_io_methods methods = {1,    close, read,     write,   truncate, sync,   size,
-                                                      lock, unlock, reserved, control, sector,   device};
-    static inline sqlite3_vfs vfs{};
-    static inline sqlite3_vfs* parent = nullptr;
-
-    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
-    {
-        File* file = self(f);
-        file->base.pMethods = nullptr;
-        int rc = parent->xOpen(parent, name, file->real(), flags, outFlags);
-        if (rc == SQLITE_OK)
-            file->base.pMethods = &methods;
-        return rc;
-    }
-    static int remove(sqlite3_vfs*, const char* n, int d) { return parent->xDelete(parent, n, d); }
-    static int access(sqlite3_vfs*, const char* n, int f, int* r) { return parent->xAccess(parent, n, f, r); }
-    static int fullPath(sqlite3_vfs*, const char* n, int s, char* o) { return parent->xFullPathname(parent, n, s, o); }
-    static int randomness(sqlite3_vfs*, int n, char* o) { return parent->xRandomness(parent, n, o); }
-    static int sleep(sqlite3_vfs*, int us) { return parent->xSleep(parent, us); }
-    static int now(sqlite3_vfs*, double* t) { return parent->xCurrentTime(parent, t); }
-    static int lastError(sqlite3_vfs*, int n, char* o) { return parent->xGetLastError(parent, n, o); }
-    static int now64(sqlite3_vfs*, sqlite3_int64* t) { return parent->xCurrentTimeInt64(parent, t); }
-
-    // The encrypting layer stays on top, over this one, over the operating system's.
-    sqlite3_vfs* previousDefault = nullptr;
-
-    FaultInjector()
-    {
-        previousDefault = sqlite3_vfs_find(nullptr);
-        parent = sqlite3_vfs_find("unix");
-        vfs = sqlite3_vfs{};
-        vfs.iVersion = 2;
-        vfs.szOsFile = int(sizeof(File)) + parent->szOsFile;
-        vfs.mxPathname = parent->mxPathname;
-        vfs.zName = "enginefault";
-        vfs.xOpen = open;
-        vfs.xDelete = remove;
-        vfs.xAccess = access;
-        vfs.xFullPathname = fullPath;
-        vfs.xRandomness = randomness;
-        vfs.xSleep = sleep;
-        vfs.xCurrentTime = now;
-        vfs.xGetLastError = lastError;
-        vfs.xCurrentTimeInt64 = now64;
-        sqlite3_vfs_register(&vfs, 0);
-        sqlite3mc_vfs_create("enginefault", 1);
-    }
-    ~FaultInjector()
-    {
-        countdown = 0;
-        sqlite3_vfs_register(previousDefault, 1);
-        sqlite3mc_vfs_destroy("multipleciphers-enginefault");
-        sqlite3_vfs_unregister(&vfs);
-    }
-};
 
 class FaultTest : public EngineTest {
 protected:
@@ -129,6 +32,45 @@ protected:
         auto t = openTable("Titles");
         return column(*t, "Title");
     }
+
+    // Runs `command` with the Nth write or sync failing, for N = 1, 2, ... until
+    // it runs through without meeting a fault. Before each run the tables are
+    // restored from their "Pristine" copies; after it `check` sees whether the
+    // command completed, and each table must pass the integrity check.
+    int faultLoop(const QStringList& tables, const std::function<void()>& command,
+                  const std::function<void(bool done)>& check)
+    {
+        int n = 1;
+        for (;; ++n) {
+            SCOPED_TRACE(n);
+            for (const QString& t : tables)
+                openTable("Pristine" + t)->copyTo(path(), t);
+            FaultInjector::faults = 0;
+            FaultInjector::countdown = n;
+            bool done = false;
+            try {
+                command();
+                done = true;
+            } catch (const Error& e) {
+                EXPECT_NE(e.extendedCode(), 0) << e.message().toStdString();
+            }
+            FaultInjector::countdown = 0;
+            check(done);
+            for (const QString& t : tables) {
+                Table integrity;
+                integrity.setDatabase(database.get());
+                integrity.setTableName(t);
+                EXPECT_NO_THROW(integrity.repair(false)) << t.toStdString();
+            }
+            if (done && FaultInjector::faults == 0)
+                break;
+            if (n >= 500) {
+                ADD_FAILURE() << "the command never ran through";
+                break;
+            }
+        }
+        return n;
+    }
 };
 
 } // namespace
@@ -146,33 +88,82 @@ TEST_F(FaultTest, AFailedWriteLeavesEachCommandAllOrNothing)
     f.close();
 
     const QStringList before = titles();
-    openTable("Titles")->copyTo(path(), "Pristine");
-    int n = 1;
-    for (;; ++n) {
-        SCOPED_TRACE(n);
-        openTable("Pristine")->copyTo(path(), "Titles");
-        FaultInjector::faults = 0;
-        FaultInjector::countdown = n;
-        bool done = false;
-        {
-            auto t = openTable("Titles");
-            try {
-                t->importText(path("import.txt"), TextFormat());
-                done = true;
-            } catch (const Error& e) {
-                EXPECT_NE(e.extendedCode(), 0) << e.message().toStdString();
-            }
-        }
-        FaultInjector::countdown = 0;
-        const int rows = int(titles().size());
-        EXPECT_TRUE(rows == before.size() || (done && rows == 399)) << rows;
-        Table check;
-        check.setDatabase(database.get());
-        check.setTableName("Titles");
-        EXPECT_NO_THROW(check.repair(false));
-        if (done && FaultInjector::faults == 0)
-            break;
-        ASSERT_LT(n, 500);
-    }
+    openTable("Titles")->copyTo(path(), "PristineTitles");
+    const int n = faultLoop(
+        {"Titles"}, [&] { openTable("Titles")->importText(path("import.txt"), TextFormat()); },
+        [&](bool done) {
+            const int rows = int(titles().size());
+            EXPECT_TRUE(rows == before.size() || (done && rows == 399)) << rows;
+        });
     EXPECT_GT(n, 3);   // the import did write and sync through the injector
+}
+
+// The same for a post, a delete, a query's result saved as a table and a
+// transaction that changes two tables: each is whole or absent afterwards.
+TEST_F(FaultTest, AFailedWriteLeavesPostDeleteSaveAndCommitAllOrNothing)
+{
+    // Plain tables: the cipher changes what is written, not when, and the loop
+    // stays quick without a key derivation for each restored table.
+    session.removeAllPasswords();
+    createTitles({{1, "Mozart", "Requiem"}, {2, "Bach", "Mass"}});
+    createParts({{1, "Violin"}, {2, "Oboe"}});
+    for (const QString t : {"Titles", "Parts"})
+        openTable(t)->copyTo(path(), "Pristine" + t);
+    auto firstTitle = [&] { return openTable("Titles", "ReferenceNum")->fieldByName("Title").asString(); };
+    auto firstCopies = [&] { return openTable("Parts")->fieldByName("NumOfCopies").asString(); };
+    auto editFirst = [](Table& t, const QString& field, const QVariant& value) {
+        t.edit();
+        t.fieldByName(field).setValue(value);
+        t.post();
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        std::function<void(bool done)> check;
+    } cases[] = {
+        {"post",
+         [&] {
+             auto t = openTable("Titles", "ReferenceNum");
+             try {
+                 editFirst(*t, "Title", "Changed");
+             } catch (...) {
+                 EXPECT_EQ(t->state(), DataSetState::Edit);   // the edit is kept
+                 t->cancel();
+                 throw;
+             }
+         },
+         [&](bool done) { EXPECT_EQ(firstTitle(), done ? "Changed" : "Requiem"); }},
+        {"delete", [&] { openTable("Titles", "ReferenceNum")->deleteRecord(); },
+         [&](bool done) { EXPECT_EQ(titles(), done ? QStringList{"Mass"} : QStringList({"Requiem", "Mass"})); }},
+        {"save as table",
+         [&] {
+             QFile::remove(path("Saved.dat"));
+             Query q;
+             q.setDatabase(database.get());
+             q.setSql({"select * from Titles"});
+             q.open();
+             q.saveAsTable(path(), "Saved");
+         },
+         [&](bool done) {
+             EXPECT_EQ(database->tableExists("Saved"), done);
+             if (done)
+                 EXPECT_EQ(column(*openTable("Saved"), "Title"), QStringList({"Requiem", "Mass"}));
+         }},
+        {"transaction",
+         [&] {
+             Transaction tx(*database, {"Titles", "Parts"});
+             editFirst(*openTable("Titles", "ReferenceNum"), "Title", "Changed");
+             editFirst(*openTable("Parts"), "NumOfCopies", 9);
+             tx.commit();
+         },
+         [&](bool done) {
+             EXPECT_EQ(firstTitle(), done ? "Changed" : "Requiem");
+             EXPECT_EQ(firstCopies(), done ? "9" : "");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GT(faultLoop({"Titles", "Parts"}, c.command, c.check), 2);
+    }
 }
