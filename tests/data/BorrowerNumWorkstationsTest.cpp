@@ -1,4 +1,4 @@
-#include "LibraryFixture.h"
+#include "common/LibraryFixture.h"
 
 #include "data/UnitUtilsTamblor.h"
 #include "dbengine/Error.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-class BorrowerNumWorkstationsTest : public LibraryTest {};
+class BorrowerNumWorkstationsTest : public ProgramFolderTest {};
 
 constexpr int PerWorkstation = 200;
 
