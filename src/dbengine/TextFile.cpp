@@ -399,8 +399,9 @@ bool equalsNoCase(std::string_view s, const char* word)
     const size_t n = std::strlen(word);
     if (s.size() != n)
         return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
     for (size_t i = 0; i < n; ++i)
-        if ((s[i] | 0x20) != (word[i] | 0x20))
+        if (lower(s[i]) != lower(word[i]))
             return false;
     return true;
 }
