@@ -179,7 +179,7 @@ void TextReader::fail(int line, const QString& problem) const
                           line);
 }
 
-bool TextReader::fill()
+void TextReader::fill()
 {
     // Keeps the record begun at pos; a record longer than the block grows it.
     if (pos > 0) {
@@ -198,7 +198,6 @@ bool TextReader::fill()
         throw Error(QString("Cannot read file %1: %2").arg(file.fileName(), file.errorString()));
     end += got;
     atEof = got == 0;
-    return got > 0;
 }
 
 bool TextReader::next()
