@@ -16,6 +16,8 @@ target_compile_definitions(sqlite3mc PUBLIC
   SQLITE_OMIT_DEPRECATED
   SQLITE_USE_URI=1)
 # Optimised even in debug builds: the amalgamation is large and its own speed matters to every test.
-target_compile_options(sqlite3mc PRIVATE -O2 -w)
-set_target_properties(sqlite3mc PROPERTIES POSITION_INDEPENDENT_CODE ON C_STANDARD 99)
+# Without debug information: nobody steps through the engine's C, and it makes this one
+# file, the longest of the build, a fifth slower to compile.
+target_compile_options(sqlite3mc PRIVATE -O2 -g0 -w)
+set_target_properties(sqlite3mc PROPERTIES POSITION_INDEPENDENT_CODE ON C_STANDARD 99 AUTOMOC OFF)
 target_link_libraries(sqlite3mc PUBLIC Threads::Threads ${CMAKE_DL_LIBS} m)

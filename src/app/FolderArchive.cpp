@@ -1,7 +1,11 @@
 #include "app/FolderArchive.h"
 
+#include "dbengine/Error.h"
+#include "dbengine/PrivateFiles.h"
+
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <memory>
 #include <stdexcept>
@@ -43,6 +47,14 @@ int writeFolderArchive(const QString& baseFolder, const QString& zipFile, const 
     }
     files.sort();
 
+    // The archive holds every table of the library: owner-only from its first byte.
+    // libzip writes a temporary file with the permissions of the file it replaces.
+    const bool existed = QFileInfo::exists(zipFile);
+    try {
+        db::prepareOwnerOnlyFile(zipFile);
+    } catch (const db::Error& e) {
+        throw std::runtime_error(e.message().toStdString());
+    }
     int errorCode = 0;
     ZipPtr zip(zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode));
     if (!zip) {
@@ -50,6 +62,7 @@ int writeFolderArchive(const QString& baseFolder, const QString& zipFile, const 
         zip_error_init_with_code(&error, errorCode);
         const QString message = "Cannot create " + QDir::toNativeSeparators(zipFile) + ": " + zip_error_strerror(&error);
         zip_error_fini(&error);
+        if (!existed) QFile::remove(zipFile);
         throw std::runtime_error(message.toStdString());
     }
     for (const QString& rel : files) {

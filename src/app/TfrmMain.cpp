@@ -9,6 +9,7 @@
 #include "dbengine/Field.h"
 #include "dbengine/Table.h"
 #include "dbwidgets/FormHelpers.h"
+#include "layout/TElasticForm.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/ShellOpenAction.h"
@@ -180,12 +181,21 @@ void TfrmMain::createComponents()
     connect(btnCheckedOutByTitle, &QPushButton::clicked, this, guardedSlot([this] { btnCheckedOutByTitleClick(); }));
     connect(btnCheckedOutByBorrower, &QPushButton::clicked, this,
             guardedSlot([this] { btnCheckedOutByBorrowerClick(); }));
+
+    ElasticForm1 = new TElasticForm(this);
+    for (const auto& [name, value] : {std::pair{"DesignScreenWidth", 1440}, {"DesignScreenHeight", 900},
+                                      {"DesignPixelsPerInch", 120}, {"DesignFormWidth", 800}, {"DesignFormHeight", 609},
+                                      {"DesignFormClientWidth", 792}, {"DesignFormClientHeight", 543},
+                                      {"DesignFormLeft", 581}, {"DesignFormTop", 250}})
+        ElasticForm1->setProperty(name, value);
+    ElasticForm1->setFont(arial(10));
 }
 
 void TfrmMain::createMenus()
 {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName("MainMenu1");
+    MainMenu1->setFont(QApplication::font("QMenuBar"));   // menus keep the system's font, not the form's
     setMenuBar(MainMenu1);
 
     auto menu = [this](const char* name, const QString& caption) {

@@ -15,6 +15,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 struct MaintenanceOutcome;
+class TElasticForm;
 
 namespace sec {
 class SecurityManager;
@@ -70,6 +71,8 @@ public:
     QAction* opicSearch1 = nullptr;
     QAction* N1 = nullptr;
     QAction* AboutTamblor1 = nullptr;
+
+    TElasticForm* ElasticForm1 = nullptr;   // scales the controls with the window and the screen
 
     // The security component's parts on this window.
     std::unique_ptr<sec::SecurityManager> uilSecurityManager1;

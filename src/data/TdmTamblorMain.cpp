@@ -6,6 +6,7 @@
 #include "data/UnitUtilsTamblor.h"
 #include "dbengine/DataSource.h"
 #include "dbengine/Database.h"
+#include "dbengine/PrivateFiles.h"
 #include "dbengine/Query.h"
 #include "dbengine/Session.h"
 #include "dbengine/Table.h"
@@ -230,11 +231,14 @@ void TdmTamblorMain::DataModuleCreate()
 
     platform::guarded([&] {
         dbTamblorMain->setDirectory(DatabasePath);
+        dbTamblorMain->declareLayout(schema::libraryTables());
         dbTamblorSession->open();
         dbTamblorSession->addPassword(password);
         dbTamblorMain->connect();
         if (QCoreApplication* app = QCoreApplication::instance())
             app->setProperty("HelpFile", AppPath + "Help/TamblorHelp.hlp");
+        // Result tables hold borrowers' names and e-mail addresses, unencrypted.
+        db::makePrivateFolder(ResultsPath);
         dbTamblorMainResults->setDirectory(ResultsPath);
     });
 }

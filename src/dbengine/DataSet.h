@@ -56,7 +56,16 @@ struct RowData {
 //  - close() of the data set itself drops its own pending edit;
 //  - edit() of an existing row takes the session's pessimistic record lock
 //    (retried lockRetryCount times, lockWaitMs apart, then LockError), released by
-//    post, cancel or close.
+//    post, cancel or close;
+//  - post() writes only the changed fields; it fails, keeping the edit, with
+//    "Record has been changed by another user" when one of them changed since the
+//    row was read (statements take no record locks), or "Record has been deleted
+//    by another user" when the row is gone;
+//  - a posted row that the filter, the user filter or the master link no longer
+//    shows leaves the set: the cursor goes to the row after it (before it at the
+//    end) and the details follow; a move that posted it counts that as a step;
+//  - recNo, setRecNo and readWindow find a position by key from the nearest row
+//    whose position is known, so their cost does not grow with the position.
 class DataSet : public QObject {
     Q_OBJECT
 public:

@@ -105,12 +105,21 @@ void DataSet::Impl::writeUpdate()
     }
     if (!sets.isEmpty()) {
         sqlite3* c = conn();
+        const QString relation = q.relationName();
         sq::Transaction tx(c);
-        values << cur.id;
-        sq::exec(c, "UPDATE " + q.relationName() + " SET " + sets.join(", ") + " WHERE rowid = ?", values);
-        // A statement that bypasses record locks may have removed the row.
-        if (sqlite3_changes(c) == 0)
+        // The write lock first, so that the row cannot change between the check and the write.
+        sq::exec(c, "DELETE FROM " + relation + " WHERE 0");
+        // Statements take no record locks: the row may have gone since it was
+        // read, or a field this post writes may have changed, and writing over
+        // that would lose the other change. Changes to other fields are kept.
+        const auto now = readById(cur.id, false);
+        if (!now)
             throw Error("Record has been deleted by another user");
+        for (int i = 0; i < reader.defs.size(); ++i)
+            if (edit.changed[size_t(i)] && now->vals.value(i) != edit.orig.value(i))
+                throw Error("Record has been changed by another user");
+        values << cur.id;
+        sq::exec(c, "UPDATE " + relation + " SET " + sets.join(", ") + " WHERE rowid = ?", values);
         tx.commit();
     }
     if (auto r = readById(cur.id, false))
@@ -122,6 +131,7 @@ void DataSet::Impl::writeUpdate()
 // row was listed), or the one before it at the end. True when it left.
 bool DataSet::Impl::leaveIfHidden(const Row& place)
 {
+    leftBy = 0;
     if (!hasRow || readById(cur.id, true))
         return false;
     beforeChangeOfDetails();
@@ -132,6 +142,7 @@ bool DataSet::Impl::leaveIfHidden(const Row& place)
         if (!rows.empty()) {
             setCurrent(rows.front());
             q.atBof = q.atEof = false;
+            leftBy = forward ? 1 : -1;
             return true;
         }
     }

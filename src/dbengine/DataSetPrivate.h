@@ -130,6 +130,7 @@ struct DataSet::Impl {
     bool hasRow = false;
     Row cur;
     std::vector<Row> ahead;                     // rows following `cur`, in order
+    int leftBy = 0;                             // the last post's row left: +1 to the next row, -1 to the one before
 
     // --- DataSet.cpp: shared pieces
     sqlite3* conn() const;

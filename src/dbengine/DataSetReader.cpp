@@ -13,6 +13,9 @@ namespace {
 // flat however far a grid scrolls.
 constexpr size_t MaxKnownPositions = 1024;
 
+// A window starting this close to the first row is read by counting from it.
+constexpr int NearTheStart = 64;
+
 // A position further than this from every known row is reached from the end
 // once the row count is known, and that count is worth its one scan.
 constexpr int FarFromKnownRows = 1000;
@@ -426,13 +429,16 @@ void DataSet::prior()
 int DataSet::moveBy(int distance)
 {
     requireActive(*this);
+    d->leftBy = 0;
     checkBrowseMode();
     if (distance == 0)
         return 0;
     d->call(beforeScroll);
     d->beforeChangeOfDetails();
     const bool forward = distance > 0;
-    int moved = 0;
+    // A posted row that left the set took the cursor one row on already: in
+    // this direction, that was the first step.
+    int moved = d->leftBy == (forward ? 1 : -1) ? 1 : 0;
     while (moved < std::abs(distance) && d->step(forward))
         ++moved;
     if (moved < std::abs(distance)) {
@@ -575,6 +581,12 @@ std::vector<RowData> DataSet::readWindow(int start, int count) const
     if (!isActive() || count <= 0 || start < 0)
         return out;
     Clause c = d->base();
+    if (start <= NearTheStart) {
+        // One statement, and no position to look up.
+        for (const Row& r : d->fetch(c, false, count, start))
+            out.push_back(RowData{r.id, r.vals});
+        return out;
+    }
     d->checkPositions(c);
     const auto first = d->rowAt(start, c);
     if (!first)

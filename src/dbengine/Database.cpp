@@ -6,12 +6,14 @@
 #include "dbengine/Session.h"
 #include "dbengine/Sqlite.h"
 #include "dbengine/Table.h"
+#include "dbengine/TableKey.h"
 #include "dbengine/TextFold.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace db {
@@ -55,40 +57,12 @@ QString Database::findTableFile(const QString& folder, const QString& tableName)
 }
 
 QString Database::attachFile(sqlite3* conn, const QString& path, const QString& schema, const QStringList& keys,
-                             bool create)
+                             bool create, bool keyRequired)
 {
-    const QString attach = "ATTACH DATABASE ? AS " + sq::ident(schema) + " KEY ?";
-    auto tryKey = [&](const QString& key) -> int {
-        try {
-            sq::exec(conn, attach, {path, key.isEmpty() ? QVariant() : QVariant(key)});
-        } catch (const Error& e) {
-            return e.extendedCode() ? e.extendedCode() : SQLITE_ERROR;
-        }
-        int rc = SQLITE_OK;
-        sqlite3_stmt* st = nullptr;
-        QByteArray probe = ("SELECT count(*) FROM " + sq::ident(schema) + ".sqlite_master").toUtf8();
-        rc = sqlite3_prepare_v2(conn, probe.constData(), -1, &st, nullptr);
-        if (rc == SQLITE_OK) {
-            rc = sqlite3_step(st);
-            rc = (rc == SQLITE_ROW) ? SQLITE_OK : sqlite3_extended_errcode(conn);
-        }
-        sqlite3_finalize(st);
-        if (rc != SQLITE_OK)
-            sq::exec(conn, "DETACH DATABASE " + sq::ident(schema));
-        return rc;
-    };
-    if (create) {
-        QString key = keys.isEmpty() ? QString() : keys.first();
-        if (tryKey(key) != SQLITE_OK)
-            throw Error(QString("Cannot create table file %1").arg(QFileInfo(path).fileName()));
-        return key;
-    }
-    if (tryKey(QString()) == SQLITE_OK)
-        return {};
-    for (const QString& k : keys)
-        if (tryKey(k) == SQLITE_OK)
-            return k;
-    throw Error(QString("Table %1: wrong password or not a table file").arg(schema), SQLITE_NOTADB);
+    if (create)
+        return tablekey::attachNew(conn, path, schema, keys.isEmpty() ? QString() : keys.first());
+    return tablekey::attachExisting(conn, path, schema, keys,
+                                    keyRequired ? tablekey::Plain::Refused : tablekey::Plain::Allowed);
 }
 
 QList<Database*> Database::databasesOn(const QString& folder)
@@ -104,6 +78,7 @@ QList<Database*> Database::databasesOn(const QString& folder)
 struct Database::Impl {
     sqlite3* conn = nullptr;
     QMap<QString, QString> attached;   // lower-case name -> schema name as attached
+    QSet<QString> keyed;               // lower-case names of tables that open only with a key
     QList<DataSet*> dataSets;
     sq::TableResolver resolver;
 };
@@ -367,7 +342,7 @@ QString Database::ensureAttached(const QString& tableName)
     if (!QFile::exists(path))
         throw Error(QString("Table %1 does not exist in %2").arg(name, dir));
     const QString schema = QFileInfo(path).completeBaseName();
-    attachFile(conn, path, schema, sess.passwords(), false);
+    attachFile(conn, path, schema, sess.passwords(), false, d->keyed.contains(name.toLower()));
     refoldIndexes(conn, schema);
     d->attached.insert(schema.toLower(), schema);
     return schema;
@@ -382,6 +357,14 @@ void Database::detachTable(const QString& tableName)
         return;
     sq::exec(d->conn, "DETACH DATABASE " + sq::ident(it.value()));
     d->attached.erase(it);
+}
+
+void Database::declareLayout(const QList<TableDef>& tables)
+{
+    d->keyed.clear();
+    for (const TableDef& t : tables)
+        if (t.encrypted)
+            d->keyed.insert(baseTableName(t.name).toLower());
 }
 
 bool Database::tableInUse(const QString& tableName) const

@@ -50,6 +50,11 @@ public:
     QList<FieldDef> tableFields(const QString& tableName);
     QList<IndexDef> tableIndexes(const QString& tableName);
 
+    // The layout the folder's tables were made with: a table it declares encrypted
+    // opens only with one of the session's keys, and a plain file in its place is
+    // refused as a wrong key. Tables it does not name open plain or keyed.
+    void declareLayout(const QList<TableDef>& tables);
+
     // Runs one statement of the program's SQL dialect that returns no rows.
     void execSql(const QString& programSql);
 
@@ -77,10 +82,11 @@ public:
     static QString baseTableName(const QString& name);
     // The file of a table in a folder, matched without regard to case.
     static QString findTableFile(const QString& folder, const QString& tableName);
-    // Attaches a table file under `schema`, trying no key and then each key; with
-    // `create`, a new file keyed with the first key (none: plain). Returns the key used.
+    // Attaches a table file under `schema`, trying no key (unless `keyRequired`) and
+    // then each key; with `create`, a new file keyed with the first key (none: plain).
+    // Returns the key used. See tablekey for the forms a key takes in a file.
     static QString attachFile(sqlite3* conn, const QString& path, const QString& schema, const QStringList& keys,
-                              bool create);
+                              bool create, bool keyRequired = false);
 
 signals:
     void connectedChanged(bool connected);

@@ -28,7 +28,9 @@ public:
     void close();
     bool isOpen() const { return opened; }
 
-    // Encrypted tables of this session open with any password added here.
+    // Encrypted tables of this session open with any password added here. Each
+    // password is stretched into its table key once per run, on first use, and
+    // shared with every other session that holds the same password (tablekey).
     void addPassword(const QString& password);
     void removeAllPasswords();
     const QStringList& passwords() const { return pwds; }

@@ -1,6 +1,7 @@
 #include "dbengine/TextFile.h"
 
 #include "dbengine/Error.h"
+#include "dbengine/PrivateFiles.h"
 #include "dbengine/Sqlite.h"
 
 #include <QDate>
@@ -34,6 +35,8 @@ QString qtTimeFormat(const QString& format)
 
 TextWriter::TextWriter(const QString& fileName, const TextFormat& format) : file(fileName), fmt(format)
 {
+    // Exports carry borrowers' names and addresses: for the owner's eyes only.
+    prepareOwnerOnlyFile(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Error(QString("Cannot write file %1: %2").arg(fileName, file.errorString()));
     out.setDevice(&file);

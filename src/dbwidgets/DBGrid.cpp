@@ -211,6 +211,10 @@ protected:
             }
             break;
         case QEvent::FocusOut: {
+            // A closing window takes the focus from its cell on the way out. That is no exit from
+            // the cell, and the handler may belong to a window whose own members are already gone.
+            if (editor->window()->isHidden())
+                break;
             const auto reason = static_cast<QFocusEvent*>(e)->reason();
             if (reason != Qt::PopupFocusReason && editor->property(EnteredProperty).toBool()) {
                 editor->setProperty(EnteredProperty, false);

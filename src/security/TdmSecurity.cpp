@@ -1,5 +1,6 @@
 #include "security/TdmSecurity.h"
 
+#include "data/LibrarySchema.h"
 #include "data/LibrarySettings.h"
 #include "dbengine/DataSource.h"
 #include "dbengine/Database.h"
@@ -91,6 +92,7 @@ TdmSecurity::~TdmSecurity()
 void TdmSecurity::DataModuleCreate()
 {
     dbSecurity->setDirectory(QDir::cleanPath(platform::programFolder() + "Databases/Security"));
+    dbSecurity->declareLayout(schema::securityTables());
     dbSessionSecurity.open();
     dbSessionSecurity.addPassword(settings::tablePassword(platform::IniFile(settings::iniFileNameFor(platform::programFilePath()))));
     dbSecurity->connect();

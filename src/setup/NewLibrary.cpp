@@ -102,6 +102,12 @@ QString generatePassword(int length)
     return randomText(QStringLiteral("abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789"), length);
 }
 
+QString generateTableKey()
+{
+    // 43 characters of 62 carry 256 bits.
+    return randomText(QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), 43);
+}
+
 NewLibraryResult createLibrary(const NewLibraryOptions& options)
 {
     if (options.programFolder.isEmpty()) throw db::Error(QStringLiteral("No program folder given"));
@@ -118,9 +124,9 @@ NewLibraryResult createLibrary(const NewLibraryOptions& options)
     result.passwordGenerated = options.adminPassword.isEmpty();
     result.adminPassword = result.passwordGenerated ? generatePassword() : options.adminPassword;
 
-    // A new library is keyed like every library the program has known: with the
-    // built-in key, which a settings file without the key stands for.
-    const QString tablePassword = settings::builtInTablePassword();
+    // Each library gets a key of its own, so a copy of its database folder (a
+    // back-up, a copied share) is unreadable without its settings file.
+    const QString tablePassword = generateTableKey();
     {
         db::Session session(QStringLiteral("NewLibrary"));
         session.open();
@@ -142,7 +148,7 @@ NewLibraryResult createLibrary(const NewLibraryOptions& options)
     }
     // Written last: a library whose creation failed half-way has no settings file
     // and can be created again after its folder is removed.
-    writeSettingsFile(iniFile, QString());
+    writeSettingsFile(iniFile, tablePassword);
     return result;
 }
 

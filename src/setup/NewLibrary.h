@@ -40,5 +40,7 @@ inline const QString AdminUserName = QStringLiteral("admin");
 
 // A random password of `length` characters that are easy to tell apart.
 QString generatePassword(int length = 16);
+// A random table key for a new library's settings file (never shown to anyone).
+QString generateTableKey();
 
 } // namespace setup

@@ -89,13 +89,13 @@ TEST_F(TfrmMainTest, ShowingMaximisesAndButtonsOpenTheirWindows)
     EXPECT_LT(frmMain->minimumWidth(), frmMain->maximumWidth());
     const QPoint offCentre = frmMain->normalGeometry().center() - frmMain->screen()->availableGeometry().center();
     EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();   // a frame's width
-    // Larger than designed: the picture covers the client area, the controls keep their places.
+    // Larger than designed: the picture covers the client area, the controls grow with it.
     const QRect button = frmMain->btnLibraryContents->geometry();
     frmMain->resize(1300, 900);
     QApplication::processEvents();
     EXPECT_GT(frmMain->centralWidget()->width(), 792);
     EXPECT_EQ(frmMain->Image1->geometry(), frmMain->centralWidget()->rect());
-    EXPECT_EQ(frmMain->btnLibraryContents->geometry(), button);
+    EXPECT_GT(frmMain->btnLibraryContents->width(), button.width());
 
     QStringList opened;
     for (int i = 0; i < 4; ++i)

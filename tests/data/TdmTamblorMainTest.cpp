@@ -1,5 +1,7 @@
 #include "common/LibraryFixture.h"
 
+#include "common/FileMode.h"
+
 #include "data/LibrarySchema.h"
 #include "data/UnitUtilsTamblor.h"
 #include "dbengine/DataSource.h"
@@ -73,6 +75,31 @@ TEST_F(TdmTamblorMainTest, CreationSetsFoldersAndConnects)
     m.DataModuleDestroy();
     EXPECT_FALSE(m.dbTamblorMain->isConnected());
     EXPECT_FALSE(m.dbTamblorSession->isOpen());
+}
+
+// Result tables hold borrowers' names and addresses, unencrypted: only their owner may read them.
+TEST_F(TdmTamblorMainTest, TheResultsFolderAndItsFilesAreTheOwnersOnly)
+{
+    makeLibrary(false, true);
+    const QString results = platform::mapWindowsPath("c:\\temp");
+    QFile stale(results + "/whoisloggedin.dat");   // written by an earlier run
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    ASSERT_TRUE(QFile::setPermissions(results, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                   QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                   QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(stale.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                            QFile::ReadOther));
+
+    TdmTamblorMain& m = openModule();
+    EXPECT_TRUE(script.messages().isEmpty());
+    EXPECT_EQ(fileMode(results), 0700);
+    EXPECT_EQ(fileMode(stale.fileName()), 0600);
+
+    m.BuildResult(*m.qryBorrowers, {"select * from Borrowers"}, "BorrowersResult2", {}, nullptr);
+    EXPECT_EQ(fileMode(results + "/BorrowersResult2.dat"), 0600);
+    m.tbBorrowersResult2->open();
+    EXPECT_EQ(m.tbBorrowersResult2->recordCount(), 2);   // still plain, read by the default session
 }
 
 TEST_F(TdmTamblorMainTest, EngineErrorIsShownAndSkipsTheRestOfCreation)

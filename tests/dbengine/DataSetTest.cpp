@@ -367,6 +367,31 @@ TEST_F(DataSetTest, APostedRowOutsideTheFilterLeavesAndTheDetailFollowsTheCursor
     EXPECT_TRUE(parts->isEmpty());
 }
 
+TEST_F(DataSetTest, AMoveThatPostsARowOutOfTheFilterGoesToTheRowBesideWhereItWas)
+{
+    createTitles(SomeTitles);
+    auto titles = openTable("Titles");
+    titles->setFilter("ReturnedDate = NULL");
+    titles->setFiltered(true);
+    struct Case {
+        int from;
+        int by;
+        int lands;
+        bool pastTheEnd;   // eof moving forward, bof moving back
+    };
+    for (const Case& c : {Case{2, 1, 3, false}, Case{2, -1, 1, false}, Case{2, 2, 4, false}, Case{5, 1, 4, true},
+                          Case{5, -1, 4, false}, Case{1, -1, 2, true}, Case{1, 1, 2, false}}) {
+        database->execSql("UPDATE Titles SET ReturnedDate = NULL");
+        titles->refresh();
+        titles->locate("ReferenceNum", c.from);
+        titles->edit();
+        titles->fieldByName("ReturnedDate").setValue(QDate(2020, 1, 1));
+        titles->moveBy(c.by);   // posts first
+        EXPECT_EQ(titles->fieldByName("ReferenceNum").asInteger(), c.lands) << c.from << " by " << c.by;
+        EXPECT_EQ(c.by > 0 ? titles->eof() : titles->bof(), c.pastTheEnd) << c.from << " by " << c.by;
+    }
+}
+
 TEST_F(DataSetTest, LocateExactOrIgnoringCase)
 {
     createTitles(SomeTitles);

@@ -431,6 +431,12 @@ TEST_F(DBGridTest, CellEnterAndExitEventsGetTheCellsOwnText)
     EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 0));
     titles->first();
     EXPECT_EQ(current("Title"), "Airs");   // leaving the row saved it
+
+    // Closing the window takes the focus from the cell but is no exit from it: the
+    // handler may belong to a window that is already half destroyed.
+    clickCell(1, 1);
+    window.close();
+    EXPECT_EQ(events, QStringList({"enter Air", "exit Airs", "enter Lullaby"}));
 }
 
 TEST_F(DBGridTest, InCellEditorsFollowTheColumnKind)

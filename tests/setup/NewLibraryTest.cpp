@@ -1,3 +1,4 @@
+#include "common/FileMode.h"
 #include "common/TempDir.h"
 #include "data/LibrarySchema.h"
 #include "data/LibrarySettings.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -67,9 +69,10 @@ TEST_F(NewLibraryTest, CreatesSettingsTablesAndAnAdministrator)
     EXPECT_EQ(ini.readString("Startup", "BannerTitle", {}), "Music Library");
     EXPECT_EQ(ini.readString("Startup", "AutoEdit", {}), "False");
     EXPECT_EQ(ini.readString("Network", "MyDocAsTemp", {}), "TRUE");
-    // The tables are keyed with the built-in key, which the file leaves to its default.
-    EXPECT_EQ(ini.readString(settings::SecuritySection, settings::TablePasswordKey, "<absent>"), "<absent>");
-    EXPECT_EQ(tablePassword(), settings::builtInTablePassword());
+    // The tables are keyed with a key of the library's own, which only the settings file names.
+    EXPECT_EQ(ini.readString(settings::SecuritySection, settings::TablePasswordKey, {}).size(), 43);
+    EXPECT_NE(tablePassword(), settings::builtInTablePassword());
+    EXPECT_EQ(fileMode(path("Library/Tamblor.INI")), 0600);
 
     EXPECT_EQ(rows("Databases/Security", "SEC_Permissions", {"Permission"}), schema::policyNames());
     EXPECT_EQ(rows("Databases/Security", "SEC_Groups", {"GroupName"}), (QStringList{"Administrators", "Clerical"}));
@@ -91,18 +94,42 @@ TEST_F(NewLibraryTest, CreatesSettingsTablesAndAnAdministrator)
     EXPECT_EQ(rows("Databases", "Borrowers", {"BorrowerNum"}), QStringList{});
 }
 
-TEST_F(NewLibraryTest, TablesAreKeyedWithTheLibrarysPassword)
+TEST_F(NewLibraryTest, TablesAreKeyedWithTheLibrarysOwnKey)
 {
     create("pw");
-    db::Session session("NoKey");
-    session.open();
-    db::Database database(session, "dbnNoKey");
-    database.setDirectory(path("Library/Databases/Security"));
-    db::Table users;
-    users.setDatabase(&database);
-    users.setTableName("SEC_Users");
-    EXPECT_THROW(users.open(), db::Error);
+    const QString firstKey = tablePassword();
+    setup::createLibrary({path("Second"), "pw", false});
+    EXPECT_NE(settings::tablePassword(platform::IniFile(path("Second/Tamblor.INI"))), firstKey);
+
+    // Neither no key nor the built-in one opens a table of the new library.
+    for (const QString& key : {QString(), settings::builtInTablePassword()}) {
+        SCOPED_TRACE(key.toStdString());
+        db::Session session("OtherKey");
+        session.addPassword(key);
+        for (const QString& folder : {"Library/Databases/Security", "Library/Databases"}) {
+            db::Database database(session, "dbnOtherKey");
+            database.setDirectory(path(folder));
+            db::Table t;
+            t.setDatabase(&database);
+            t.setTableName(QString(folder).endsWith("Security") ? "SEC_Users" : "Borrowers");
+            EXPECT_THROW(t.open(), db::Error);
+        }
+    }
 }
+
+#ifdef NEWLIBRARY_TOOL
+// The key goes into the settings file and nowhere else: not to the terminal.
+TEST_F(NewLibraryTest, TheToolNeverPrintsTheTableKey)
+{
+    QProcess tool;
+    tool.start(NEWLIBRARY_TOOL, {path("Library"), "--sample"});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QByteArray output = tool.readAllStandardOutput() + tool.readAllStandardError();
+    EXPECT_TRUE(output.contains("Log in as \"admin\" with the password: "));
+    EXPECT_FALSE(output.contains(tablePassword().toUtf8())) << output.toStdString();
+}
+#endif
 
 TEST_F(NewLibraryTest, GeneratesAPasswordWhenNoneIsGiven)
 {
