@@ -19,6 +19,7 @@
 #include "security/TdmSecurity.h"
 #include "security/TfrmCustomLogin.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateTime>
