@@ -182,7 +182,7 @@ void TextReader::fail(int line, const QString& problem) const
                           line);
 }
 
-bool TextReader::fill()
+void TextReader::fill()
 {
     // Keeps the record begun at pos; a record longer than the block grows it.
     if (pos > 0) {
@@ -201,7 +201,6 @@ bool TextReader::fill()
         throw Error(QString("Cannot read file %1: %2").arg(file.fileName(), file.errorString()));
     end += got;
     atEof = got == 0;
-    return got > 0;
 }
 
 bool TextReader::next()
@@ -402,8 +401,9 @@ bool equalsNoCase(std::string_view s, const char* word)
     const size_t n = std::strlen(word);
     if (s.size() != n)
         return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
     for (size_t i = 0; i < n; ++i)
-        if ((s[i] | 0x20) != (word[i] | 0x20))
+        if (lower(s[i]) != lower(word[i]))
             return false;
     return true;
 }

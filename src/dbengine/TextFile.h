@@ -50,8 +50,9 @@ public:
     TextReader& operator=(const TextReader&) = delete;
 
     // Reads the next record; false at the end of the file. A quote that is never
-    // closed, text after a closing quote and bytes that are no UTF-8 raise
-    // ConversionError naming the file, the line and the table.
+    // closed, text after a closing quote, bytes that are no UTF-8 and a record
+    // of more than 64 MiB raise ConversionError naming the file, the line and
+    // the table.
     bool next();
     // The values of the record read last, UTF-8, valid until the next call of next().
     const std::vector<std::string_view>& values() const { return cells; }
@@ -63,7 +64,7 @@ public:
 private:
     enum class Parse { Record, NeedMore, End };
     Parse parseRecord();
-    bool fill();
+    void fill();
     void checkUtf8(qsizetype from, qsizetype to, int firstLine) const;
 
     QFile file;
