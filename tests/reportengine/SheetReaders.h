@@ -1,8 +1,11 @@
 #pragma once
 
-// Independent readers for the files the spreadsheet devices write: FreeXL for Excel
-// workbooks and libwps's wks2csv for Quattro Pro notebooks.
+// Independent readers for the files the spreadsheet devices write: FreeXL and xlrd
+// for Excel workbooks, libwps's wks2csv and Gnumeric's ssconvert for Quattro Pro
+// notebooks.
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -76,6 +79,31 @@ inline XlsSheet readXls(const QString& path)
     }
     freexl_close(handle);
     return sheet;
+}
+
+// The text of every cell of the first sheet as xlrd reads it, row by row; `error`
+// receives what xlrd said when it refused the workbook.
+inline std::vector<QStringList> readXlsWithXlrd(const QString& path, QString* error = nullptr)
+{
+    static const char* script = R"(
+import json, sys, xlrd
+sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(json.dumps([[str(sheet.cell_value(r, c)) for c in range(sheet.ncols)] for r in range(sheet.nrows)]))
+)";
+    QProcess p;
+    // Debian's own interpreter, which python3-xlrd installs into.
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    p.waitForFinished(60000);
+    if (error)
+        *error = QString::fromUtf8(p.readAllStandardError());
+    std::vector<QStringList> rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        QStringList cells;
+        for (const QJsonValue& cell : row.toArray())
+            cells << cell.toString();
+        rows.push_back(cells);
+    }
+    return rows;
 }
 
 // The rows wks2csv prints for a notebook's first page, without its "Col1,Col2,..."
