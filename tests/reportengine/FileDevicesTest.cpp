@@ -135,7 +135,7 @@ TEST_F(FileDevicesTest, ExcelFileHoldsTheListingWithTypedCells)
     EXPECT_EQ(sheet.at(1, 2).type, FREEXL_CELL_DATE);
 }
 
-TEST_F(FileDevicesTest, QuattroFileHoldsTheListingInWindows1252)
+TEST_F(FileDevicesTest, QuattroFileHoldsTheListingInLatin1)
 {
     bool ok = false;
     auto rows = sheettest::readWb1(printListing("QuattroFile", ".wb1"), &ok);
@@ -143,7 +143,9 @@ TEST_F(FileDevicesTest, QuattroFileHoldsTheListingInWindows1252)
     for (auto& row : rows) {
         while (row.size() < 3)
             row << QString();
-        row.replaceInStrings(QStringLiteral("?"), QStringLiteral("ř"));  // outside Windows-1252
+        // What Latin-1 cannot hold comes back as its look-alike.
+        row.replaceInStrings(QStringLiteral("Dvorák"), QStringLiteral("Dvořák"));
+        row.replaceInStrings(QStringLiteral("\"From the New World\""), QStringLiteral("“From the New World”"));
     }
     expectListingRows(rows);
 }

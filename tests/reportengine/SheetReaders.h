@@ -4,6 +4,7 @@
 // for Excel workbooks, libwps's wks2csv and Gnumeric's ssconvert for Quattro Pro
 // notebooks.
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -106,19 +107,9 @@ print(json.dumps([[str(sheet.cell_value(r, c)) for c in range(sheet.ncols)] for 
     return rows;
 }
 
-// The rows wks2csv prints for a notebook's first page, without its "Col1,Col2,..."
-// title line. `ok` is false when the tool refused the file.
-inline std::vector<QStringList> readWb1(const QString& path, bool* ok = nullptr)
+// Rows of comma-separated values, fields quoted with '"' where needed.
+inline std::vector<QStringList> parseCsv(const QString& out)
 {
-    QProcess p;
-    p.start(QStringLiteral("wks2csv"), {path});
-    const bool finished = p.waitForFinished(60000);
-    QString out = QString::fromUtf8(p.readAllStandardOutput());
-    if (out.startsWith(QStringLiteral("Col1")))  // the tool's title line is never quoted
-        out.remove(0, out.indexOf(u'\n') + 1);
-    if (ok)
-        *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-
     std::vector<QStringList> rows;
     QStringList row;
     QString field;
@@ -153,6 +144,37 @@ inline std::vector<QStringList> readWb1(const QString& path, bool* ok = nullptr)
         }
     }
     return rows;
+}
+
+// The rows wks2csv prints for a notebook's first page, without its "Col1,Col2,..."
+// title line. `ok` is false when the tool refused the file.
+inline std::vector<QStringList> readWb1(const QString& path, bool* ok = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("wks2csv"), {path});
+    const bool finished = p.waitForFinished(60000);
+    QString out = QString::fromUtf8(p.readAllStandardOutput());
+    if (out.startsWith(QStringLiteral("Col1")))  // the tool's title line is never quoted
+        out.remove(0, out.indexOf(u'\n') + 1);
+    if (ok)
+        *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return parseCsv(out);
+}
+
+// The first sheet as Gnumeric reads it, converted by ssconvert to UTF-8 CSV;
+// `error` receives what the tool said.
+inline std::vector<QStringList> readWithGnumeric(const QString& path, const QString& csvPath,
+                                                 QString* error = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("ssconvert"), {QStringLiteral("--export-type=Gnumeric_stf:stf_csv"), path, csvPath});
+    p.waitForFinished(60000);
+    if (error)
+        *error = QString::fromUtf8(p.readAllStandardError());
+    QFile csv(csvPath);
+    if (!csv.open(QIODevice::ReadOnly))
+        return {};
+    return parseCsv(QString::fromUtf8(csv.readAll()));
 }
 
 } // namespace sheettest
