@@ -117,9 +117,13 @@ QByteArray frame(const TextItem& item, Tables& tables)
         else if (item.align == Align::Center)
             left -= spare / 2;
         width += spare;
+        if (left < 0) {  // room taken off the page's edge keeps the aligned edge in place
+            width = std::max(1, width + left);
+            left = 0;
+        }
     }
     QByteArray out = "{\\pard\\plain\\phpg\\pvpg";
-    out += "\\posx" + number(std::max(0, left)) + "\\posy" + number(twips(item.rect.top()));
+    out += "\\posx" + number(left) + "\\posy" + number(twips(item.rect.top()));
     out += "\\absw" + number(width);
     // A negative height is exact: a frame never grows into the text below it.
     out += "\\absh" + number(-std::max(1, twips(item.rect.height())));

@@ -130,15 +130,18 @@ TEST_F(RtfWriterTest, LandscapePagesAndLineBreaks)
     doc.setup = PageSetup::letter(Orientation::Landscape);
     Page p;
     p.texts << item(QRect(10000, 10000, 80000, 12000), QStringLiteral("first line\nsecond\tline"));
+    // Right-aligned at the page's left edge: its spare room cannot go further left.
+    p.texts << item(QRect(0, 30000, 10000, 4000), QStringLiteral("12"), {}, Qt::black, Align::Right);
     doc.pages << p;
     const auto rtf = readRtf(RtfWriter::toBytes(doc));
     ASSERT_EQ(rtf.sections.size(), 1u);
     EXPECT_EQ(rtf.sections[0].words.value("pgwsxn"), 15840);
     EXPECT_EQ(rtf.sections[0].words.value("pghsxn"), 12240);
     EXPECT_TRUE(rtf.sections[0].words.contains("lndscpsxn"));
-    ASSERT_EQ(rtf.frames.size(), 1u);
+    ASSERT_EQ(rtf.frames.size(), 2u);
     EXPECT_EQ(rtf.frames[0].text, QStringLiteral("first line\nsecond\tline"));
     EXPECT_EQ(rtf.frames[0].absw, 4535);  // wrapped text keeps the width its breaks depend on
+    EXPECT_EQ(QPoint(rtf.frames[1].posx, rtf.frames[1].absw), QPoint(0, 567));
 }
 
 TEST_F(RtfWriterTest, DocumentWithoutPagesIsOneEmptySection)
