@@ -95,8 +95,13 @@ CellGrid PageToCells::convert(const PageDocument& document)
             row += int(lines.size());
         }
     }
-    for (size_t c = 0; c < widest.size(); ++c)
-        grid.setColumnWidth(int(c), (widest[c] + lengthPerCharacter - 1) / lengthPerCharacter);
+    // A column is as wide as the report leaves it up to the next column, so a heading or
+    // note that spans the page does not push the columns right of it off the screen;
+    // only the last column, with nothing beyond it, takes its widest item.
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const int width = c + 1 < columns.size() ? columns[c + 1] - columns[c] : widest[c];
+        grid.setColumnWidth(int(c), (width + lengthPerCharacter - 1) / lengthPerCharacter);
+    }
     return grid;
 }
 

@@ -19,7 +19,8 @@ struct PageDocument;
 // - Cells: the item's typed source value (number, date, Boolean, text); a label, a
 //   data text without a value, or one whose text a get-text handler replaced, gives
 //   its printed text. Two items falling into one cell are joined with a space.
-// - Column widths follow the widest item that starts in the column.
+// - Column widths: the distance from the column's left edge to the next column's,
+//   whatever the texts in it; the last column takes the widest item starting in it.
 class PageToCells {
 public:
     static constexpr int SameLineTolerance = 1000;  // thousandths of a millimetre

@@ -1,13 +1,15 @@
 #include "reportengine/PdfDevice.h"
 
+#include "reportengine/BinaryWriter.h"
 #include "reportengine/PageModel.h"
 #include "reportengine/PagePainter.h"
+#include "reportengine/PdfTextLayer.h"
 #include "reportengine/ReportError.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace rpt {
 
@@ -17,26 +19,30 @@ constexpr int kResolution = 1200;
 
 void PdfDevice::render(const PageDocument& document, const QString& fileName)
 {
-    // Written whole: a failed write leaves an earlier file of that name intact.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("Cannot create file \"%1\": %2").arg(fileName, file.errorString()));
-    QPdfWriter writer(&file);
-    writer.setResolution(kResolution);
-    writer.setCreator(QStringLiteral("Tamblor Folvane"));
-    writer.setTitle(document.reportName);
-    // Width and height are already swapped for landscape, so the page is always
-    // laid out upright and needs no rotation.
-    const QPageSize size(QSizeF(document.setup.paperWidth / 1000.0, document.setup.paperHeight / 1000.0),
-                         QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    // Made in memory and written whole: a failed write leaves an earlier file of that
+    // name intact.
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kResolution);
+        writer.setCreator(QStringLiteral("Tamblor Folvane"));
+        writer.setTitle(document.reportName);
+        // Width and height are already swapped for landscape, so the page is always
+        // laid out upright and needs no rotation.
+        const QPageSize size(QSizeF(document.setup.paperWidth / 1000.0, document.setup.paperHeight / 1000.0),
+                             QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
 
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
-    paintPages(painter, writer, document, kResolution, 1, document.pageCount());
-    if (!painter.end() || !file.commit())
-        throw ReportError(QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, file.errorString()));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw ReportError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+        paintPages(painter, writer, document, kResolution, 1, document.pageCount());
+        if (!painter.end())
+            throw ReportError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
+    }
+    saveWholeFile(fileName, withSupplementaryCharacters(pdf, document));
 }
 
 } // namespace rpt

@@ -4,7 +4,9 @@
 #include "reportengine/PageModel.h"
 
 #include <QList>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace rpt {
 
@@ -14,6 +16,9 @@ int twips(Length v)
 {
     return int(std::lround(v * 1440.0 / 25400.0));
 }
+
+// Room added to a one-line text's frame beyond an eighth of its width: 2 mm.
+constexpr int oneLineSpare = 113;
 
 QByteArray number(int v)
 {
@@ -99,12 +104,29 @@ QByteArray pageGeometry(const PageSetup& s, bool section)
 
 QByteArray frame(const TextItem& item, Tables& tables)
 {
+    // A word processor measures with its own fonts and rounding, so a text the engine
+    // laid out on one line can come out a little wider there and wrap. Such a frame
+    // gets room to spare on the side away from its alignment; a text the engine
+    // wraps keeps its width, since its line breaks depend on it.
+    int left = twips(item.rect.left());
+    int width = std::max(1, twips(item.rect.width()));
+    if (!item.wordWrap && !item.text.contains(u'\n')) {
+        const int spare = width / 8 + oneLineSpare;
+        if (item.align == Align::Right)
+            left -= spare;
+        else if (item.align == Align::Center)
+            left -= spare / 2;
+        width += spare;
+        if (left < 0) {  // room taken off the page's edge keeps the aligned edge in place
+            width = std::max(1, width + left);
+            left = 0;
+        }
+    }
     QByteArray out = "{\\pard\\plain\\phpg\\pvpg";
-    out += "\\posx" + number(twips(item.rect.left())) + "\\posy" + number(twips(item.rect.top()));
-    out += "\\absw" + number(std::max(1, twips(item.rect.width())));
-    // A positive height is a minimum: text that needs more room grows instead of
-    // being cut off.
-    out += "\\absh" + number(std::max(1, twips(item.rect.height())));
+    out += "\\posx" + number(left) + "\\posy" + number(twips(item.rect.top()));
+    out += "\\absw" + number(width);
+    // A negative height is exact: a frame never grows into the text below it.
+    out += "\\absh" + number(-std::max(1, twips(item.rect.height())));
     out += "\\dxfrtext0\\dfrmtxtx0\\dfrmtxty0";
     out += item.align == Align::Center ? "\\qc" : item.align == Align::Right ? "\\qr" : "\\ql";
     out += "\\f" + number(tables.font(item.font.family));
@@ -137,9 +159,18 @@ QByteArray RtfWriter::toBytes(const PageDocument& document)
         if (p > 0)
             body += "\\sect\n";
         body += "\\sectd\\sbkpage" + pageGeometry(document.setup, true) + "\n";
-        if (p < document.pageCount())
+        if (p < document.pageCount()) {
+            // Top to bottom, left to right: the order a reader that ignores frames
+            // shows them in.
+            std::vector<const TextItem*> items;
             for (const TextItem& item : document.pages[p].texts)
-                body += frame(item, tables);
+                items.push_back(&item);
+            std::stable_sort(items.begin(), items.end(), [](const TextItem* a, const TextItem* b) {
+                return std::pair(a->rect.top(), a->rect.left()) < std::pair(b->rect.top(), b->rect.left());
+            });
+            for (const TextItem* item : items)
+                body += frame(*item, tables);
+        }
         // Frames anchor to the paragraph that follows them.
         body += "\\pard\\plain\\fs2\\par\n";
     }

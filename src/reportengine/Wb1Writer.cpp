@@ -3,6 +3,7 @@
 #include "reportengine/BinaryWriter.h"
 #include "reportengine/CellGrid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rpt {
@@ -34,31 +35,51 @@ QByteArray oneByte(unsigned v)
     return QByteArray(1, char(v));
 }
 
-// Windows-1252 with "?" for what it cannot hold; Qt's encoder would drop the character
-// or depend on the platform's codec tables, so the mapping is ours.
-QByteArray toWindows1252(const QString& text)
+// What stands in for a character that the notebook's text cannot hold: the
+// punctuation of Windows-1252 outside Latin-1, which readers decode differently.
+struct Substitute {
+    char16_t from;
+    const char* to;
+};
+constexpr Substitute substitutes[] = {
+    {0x2013, "-"},   {0x2014, "-"},   {0x2010, "-"},  {0x2011, "-"},  {0x2212, "-"},  {0x2018, "'"},
+    {0x2019, "'"},   {0x201A, ","},   {0x2039, "<"},  {0x203A, ">"},  {0x201C, "\""}, {0x201D, "\""},
+    {0x201E, "\""}, {0x2026, "..."}, {0x2022, "*"},  {0x20AC, "EUR"}, {0x2122, "TM"}, {0x2030, "%o"},
+    {0x2020, "+"},   {0x2021, "+"},   {0x02C6, "^"},  {0x02DC, "~"},  {0x0192, "f"},  {0x0152, "OE"},
+    {0x0153, "oe"},
+};
+
+// Latin-1 bytes: the one reading of a notebook's text that every reader shares, those
+// that take it as Windows-1252 and those that take it as Latin-1 alike. A letter
+// beyond it keeps its base letter ("ř" -> "r"), common punctuation becomes its ASCII
+// look-alike, anything else "?"; line breaks and tabs become spaces, since a label is
+// one line and ends at its first zero byte.
+QByteArray toNotebookText(const QString& text)
 {
-    static const char16_t high[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-    };
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
+        if (c == 0 || c == '\r' || c == '\n' || c == '\t') {
+            out.append(' ');
+            continue;
+        }
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.append(char(c));
+            continue;
+        }
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;  // one character outside the code page, one "?"
-        char b = '?';
-        if (c == 0 || c == '\r' || c == '\n' || c == '\t')
-            b = ' ';  // a label is one line and ends at its first zero byte
-        else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-            b = char(c);
-        else
-            for (int k = 0; k < 32; ++k)
-                if (high[k] == c)
-                    b = char(0x80 + k);
-        out.append(b);
+            ++i;  // one character beyond the basic plane, one "?"
+        const auto sub = std::find_if(std::begin(substitutes), std::end(substitutes),
+                                      [c](const Substitute& s) { return s.from == c; });
+        if (sub != std::end(substitutes)) {
+            out.append(sub->to);
+            continue;
+        }
+        const QString parts = QString(QChar(c)).normalized(QString::NormalizationForm_D);
+        const bool accented = parts.size() > 1 && parts.at(0).unicode() < 0x80
+            && std::all_of(parts.begin() + 1, parts.end(), [](QChar m) { return m.isMark(); });
+        out.append(accented ? char(parts.at(0).unicode()) : '?');
     }
     return out;
 }
@@ -98,7 +119,7 @@ QByteArray Wb1Writer::toBytes(const CellGrid& grid)
     appendRecord(out, recPageBreaks, oneByte(0));
 
     appendRecord(out, recBeginSheet, oneByte(0));
-    const QByteArray name = toWindows1252(grid.sheetName().left(63)) + '\0';
+    const QByteArray name = toNotebookText(grid.sheetName().left(63)) + '\0';
     appendRecord(out, recSheetName, name);
     for (int c = 0; c < grid.columnCount(); ++c) {
         if (const int chars = grid.columnWidth(c)) {
@@ -119,7 +140,7 @@ QByteArray Wb1Writer::toBytes(const CellGrid& grid)
             appendRecord(out, recNumber, body);
         } else {
             w.u8('\'');  // left-aligned label
-            w.bytes(toWindows1252(grid.displayText(v)).left(MaxTextLength));
+            w.bytes(toNotebookText(grid.displayText(v)).left(MaxTextLength));
             w.u8(0);
             appendRecord(out, recLabel, body);
         }

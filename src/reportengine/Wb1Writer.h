@@ -8,8 +8,9 @@ namespace rpt {
 class CellGrid;
 
 // Writes a CellGrid as a Quattro Pro for Windows 1.0 notebook (.wb1) with one page:
-// a stream of little-endian records, text in Windows-1252 (characters outside it
-// become "?"), numbers as doubles, dates and Booleans as text.
+// a stream of little-endian records, text in Latin-1 (letters outside it lose their
+// accent, common punctuation becomes its ASCII look-alike, the rest "?"), numbers as
+// doubles, dates and Booleans as text.
 class Wb1Writer {
 public:
     static constexpr int MaxRows = 8192;

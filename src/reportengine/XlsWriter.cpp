@@ -202,9 +202,10 @@ struct SharedStrings {
             const qsizetype whole = 3 + s.size() * charSize;
             // A string that fits a record of its own starts one rather than being
             // split: readers handle a string cut once far better than one cut twice.
-            // The count and flags never part from the first character.
+            // The count and flags never part from the first character, which may be
+            // a surrogate pair.
             if (data.size() + whole > maxRecordData
-                && (whole <= maxRecordData || data.size() + 3 + charSize > maxRecordData))
+                && (whole <= maxRecordData || data.size() + 3 + 2 * charSize > maxRecordData))
                 flush();
             if (i % perBucket == 0) {
                 extW.u32(uint32_t(recordStart + 4 + data.size()));
@@ -215,13 +216,16 @@ struct SharedStrings {
             BinaryWriter(data).u8(wide ? 1 : 0);
             qsizetype done = 0;
             while (done < s.size()) {
-                qsizetype room = (maxRecordData - data.size()) / charSize;
-                if (room == 0) {
+                qsizetype take = std::min((maxRecordData - data.size()) / charSize, s.size() - done);
+                // The two halves of a surrogate pair stay in one record: readers decode
+                // each record's share of a string on its own.
+                if (take > 0 && take < s.size() - done && s.at(done + take - 1).isHighSurrogate())
+                    --take;
+                if (take == 0) {
                     flush();
                     BinaryWriter(data).u8(wide ? 1 : 0);  // the flags again, for the rest of the string
-                    room = (maxRecordData - 1) / charSize;
+                    continue;
                 }
-                const qsizetype take = std::min(room, s.size() - done);
                 appendChars(data, QStringView(s).mid(done, take), wide);
                 done += take;
             }

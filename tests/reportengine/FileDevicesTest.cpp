@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 
 using namespace rpt;
 
@@ -135,7 +136,7 @@ TEST_F(FileDevicesTest, ExcelFileHoldsTheListingWithTypedCells)
     EXPECT_EQ(sheet.at(1, 2).type, FREEXL_CELL_DATE);
 }
 
-TEST_F(FileDevicesTest, QuattroFileHoldsTheListingInWindows1252)
+TEST_F(FileDevicesTest, QuattroFileHoldsTheListingInLatin1)
 {
     bool ok = false;
     auto rows = sheettest::readWb1(printListing("QuattroFile", ".wb1"), &ok);
@@ -143,7 +144,9 @@ TEST_F(FileDevicesTest, QuattroFileHoldsTheListingInWindows1252)
     for (auto& row : rows) {
         while (row.size() < 3)
             row << QString();
-        row.replaceInStrings(QStringLiteral("?"), QStringLiteral("ř"));  // outside Windows-1252
+        // What Latin-1 cannot hold comes back as its look-alike.
+        row.replaceInStrings(QStringLiteral("Dvorák"), QStringLiteral("Dvořák"));
+        row.replaceInStrings(QStringLiteral("\"From the New World\""), QStringLiteral("“From the New World”"));
     }
     expectListingRows(rows);
 }
@@ -181,4 +184,39 @@ TEST_F(FileDevicesTest, SpreadsheetLimitReachesTheCallerAsAReportError)
         EXPECT_EQ(e.message(), QStringLiteral("The sheet has 300 columns; an Excel worksheet holds at most 256."));
     }
     EXPECT_FALSE(QFile::exists(path("wide.xls")));
+}
+
+TEST_F(FileDevicesTest, PdfKeepsMusicalSymbolsInItsText)
+{
+    // Sharps and flats sit in a general symbols block, the clefs beyond the basic
+    // plane; a character that no font has prints as an empty box, and one beyond the
+    // basic plane used to vanish from the text layer. Two pages, two sizes, bold.
+    struct Title {
+        int page;
+        QString text;
+        bool bold;
+    };
+    const Title titles[] = {{1, QStringLiteral("Canon 𝄞 in D"), false},
+                            {1, QStringLiteral("Sonata in B♭, Prelude in F♯"), false},
+                            {2, QStringLiteral("Fanfare 𝄢 for 𝄞 and brass"), true},
+                            {2, QStringLiteral("Page 2 of 2 𝄞"), false}};
+    PageDocument doc;
+    doc.pages.resize(2);
+    for (const Title& t : titles) {
+        TextItem item;
+        item.rect = QRect(10000, 10000 + int(doc.pages[t.page - 1].texts.size()) * 8000, 150000, 6000);
+        item.text = t.text;
+        item.font.bold = t.bold;
+        item.font.pointSize = t.bold ? 14 : 10;
+        doc.pages[t.page - 1].texts << item;
+    }
+    DeviceRegistry::create(QStringLiteral("PDFFile"))->render(doc, path("symbols.pdf"));
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path("symbols.pdf"), QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_EQ(pdftotext.readAllStandardError(), QByteArray()) << "the file needed repair";
+    for (const Title& t : titles)
+        EXPECT_TRUE(text.contains(t.text)) << text.toStdString();
 }

@@ -81,7 +81,27 @@ TEST(PageToCellsTest, BandsGiveRowsAndLeftEdgesGiveColumns)
     EXPECT_TRUE(std::holds_alternative<double>(g.cell(1, 1)));
     EXPECT_TRUE(std::holds_alternative<QDate>(g.cell(3, 2)));
     EXPECT_TRUE(std::holds_alternative<bool>(g.cell(3, 3)));
-    EXPECT_EQ(g.columnWidth(2), 15);  // a 30 mm item
+}
+
+TEST(PageToCellsTest, ColumnsAreAsWideAsTheReportLaysThemOut)
+{
+    // A heading and a note across the page start in the first column; they must not
+    // widen it, since the report itself gives it 40 mm up to the next column.
+    PageDocument doc;
+    PageBuilder p;
+    p.band(BandKind::Title, 10000).text(10000, 10000, QStringLiteral("Complete Listing of the Library"), {}, 190000);
+    p.band(BandKind::Detail, 20000)
+        .text(10000, 20000, QStringLiteral("Bolero"), {}, 30000)
+        .text(50000, 20000, QStringLiteral("12"), 12, 10000)
+        .text(120000, 20000, QStringLiteral("1999-05-04"), QDate(1999, 5, 4), 30000);
+    p.band(BandKind::Summary, 30000).text(10000, 30000, QString(400, u'n'), {}, 190000);
+    doc.pages << p.page;
+
+    const CellGrid g = PageToCells::convert(doc);
+    ASSERT_EQ(g.columnCount(), 3);
+    EXPECT_EQ(g.columnWidth(0), 20);  // 40 mm to the next column
+    EXPECT_EQ(g.columnWidth(1), 35);  // 70 mm, wider than its 10 mm item
+    EXPECT_EQ(g.columnWidth(2), 15);  // the last: its widest item, 30 mm
 }
 
 TEST(PageToCellsTest, LinesAMillimetreApartAreRowsOfTheirOwn)

@@ -1,10 +1,14 @@
+#include "ReportTestSupport.h"
 #include "RtfReader.h"
 #include "common/TempDir.h"
 #include "reportengine/PageModel.h"
+#include "reportengine/PagePainter.h"
 #include "reportengine/ReportError.h"
 #include "reportengine/RtfWriter.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QProcess>
 
 using namespace rpt;
 using rtftest::readRtf;
@@ -32,7 +36,27 @@ FontSpec font(const char* family, double size, bool bold = false, bool italic = 
     return f;
 }
 
-class RtfWriterTest : public TempDirTest {};
+class RtfWriterTest : public TempDirTest {
+protected:
+    // The document as a word processor lays it out: converted to PDF by LibreOffice,
+    // which honours frames, and read back by pdftotext, one printed line a line.
+    QStringList wordProcessorLines(const QString& rtfPath)
+    {
+        QProcess office;
+        office.start(QStringLiteral("soffice"),
+                     {QStringLiteral("-env:UserInstallation=file://") + path(QStringLiteral("office-profile")),
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                      QStringLiteral("--outdir"), path(), rtfPath});
+        EXPECT_TRUE(office.waitForFinished(180000)) << "soffice did not finish";
+        const QString pdf = rtfPath.chopped(4) + QStringLiteral(".pdf");
+        EXPECT_TRUE(QFile::exists(pdf)) << office.readAllStandardError().toStdString();
+        QStringList lines;
+        for (const QString& line : rpttest::pdfText(pdf).split(u'\n'))
+            if (!line.trimmed().isEmpty())
+                lines << line.simplified();
+        return lines;
+    }
+};
 
 } // namespace
 
@@ -74,7 +98,9 @@ TEST_F(RtfWriterTest, EachPageIsASectionOfPositionedFrames)
     const auto& title = rtf.frames[0];
     EXPECT_EQ(title.section, 0);
     EXPECT_EQ(title.text, QStringLiteral("Library Contents"));
-    EXPECT_EQ(QRect(title.posx, title.posy, title.absw, title.absh), QRect(1440, 720, 5760, 360));
+    // One-line texts get frames an eighth and 2 mm wider than measured, keeping the
+    // aligned edge (or centre) where it was; heights are exact (negative).
+    EXPECT_EQ(QRect(title.posx, title.posy, title.absw, title.absh), QRect(1440 - 416, 720, 5760 + 833, -360));
     EXPECT_EQ(title.font, QStringLiteral("Times New Roman"));
     EXPECT_EQ(title.pointSize, 14);
     EXPECT_TRUE(title.bold);
@@ -94,7 +120,8 @@ TEST_F(RtfWriterTest, EachPageIsASectionOfPositionedFrames)
     EXPECT_EQ(footer.pointSize, 8);
     EXPECT_EQ(footer.color, QColor(Qt::red));
     EXPECT_EQ(footer.align, QStringLiteral("qr"));
-    EXPECT_EQ(QPoint(footer.posx, footer.posy), QPoint(8640, 14400));
+    EXPECT_EQ(QPoint(footer.posx, footer.posy), QPoint(8640 - 293, 14400));
+    EXPECT_EQ(footer.posx + footer.absw, 8640 + 1440);
 }
 
 TEST_F(RtfWriterTest, LandscapePagesAndLineBreaks)
@@ -103,14 +130,18 @@ TEST_F(RtfWriterTest, LandscapePagesAndLineBreaks)
     doc.setup = PageSetup::letter(Orientation::Landscape);
     Page p;
     p.texts << item(QRect(10000, 10000, 80000, 12000), QStringLiteral("first line\nsecond\tline"));
+    // Right-aligned at the page's left edge: its spare room cannot go further left.
+    p.texts << item(QRect(0, 30000, 10000, 4000), QStringLiteral("12"), {}, Qt::black, Align::Right);
     doc.pages << p;
     const auto rtf = readRtf(RtfWriter::toBytes(doc));
     ASSERT_EQ(rtf.sections.size(), 1u);
     EXPECT_EQ(rtf.sections[0].words.value("pgwsxn"), 15840);
     EXPECT_EQ(rtf.sections[0].words.value("pghsxn"), 12240);
     EXPECT_TRUE(rtf.sections[0].words.contains("lndscpsxn"));
-    ASSERT_EQ(rtf.frames.size(), 1u);
+    ASSERT_EQ(rtf.frames.size(), 2u);
     EXPECT_EQ(rtf.frames[0].text, QStringLiteral("first line\nsecond\tline"));
+    EXPECT_EQ(rtf.frames[0].absw, 4535);  // wrapped text keeps the width its breaks depend on
+    EXPECT_EQ(QPoint(rtf.frames[1].posx, rtf.frames[1].absw), QPoint(0, 567));
 }
 
 TEST_F(RtfWriterTest, DocumentWithoutPagesIsOneEmptySection)
@@ -124,4 +155,49 @@ TEST_F(RtfWriterTest, DocumentWithoutPagesIsOneEmptySection)
 TEST_F(RtfWriterTest, UnwritableFileIsAnError)
 {
     EXPECT_THROW(RtfWriter::write(PageDocument{}, path("missing/folder/x.rtf")), ReportError);
+}
+
+TEST_F(RtfWriterTest, WordProcessorKeepsEachTextOnTheLineTheEngineGaveIt)
+{
+    // Rows 5 mm apart, each text in a frame exactly as wide as the engine measured it,
+    // the way an auto-sized data text is laid out; the page footer sits just below the
+    // last row.
+    const QStringList titles = {QStringLiteral("Symphony No. 9 “From the New World” #162"),
+                                QStringLiteral("Boléro – Ravel, orchestral parts #17"),
+                                QStringLiteral("Tschaikowsky: Nussknacker-Suite, Op. 71a #205"),
+                                QStringLiteral("Dvořák: Slavonic Dances, first series #44")};
+    PageDocument doc;
+    Page page;
+    const FontSpec faces[] = {font("Arial", 10), font("Times New Roman", 11, true), font("Courier New", 9, false, true),
+                              font("Arial", 9, true, true)};
+    int placed = 0;
+    auto place = [&](int left, int top, const QString& text, Align align = Align::Left) {
+        TextItem t = item(QRect(left, top, 0, 4200), text, faces[placed++ % 4], Qt::black, align);
+        t.rect.setWidth(int(QFontMetricsF(qtFont(t.font)).horizontalAdvance(text)));
+        if (align == Align::Right)
+            t.rect.moveRight(left);
+        page.texts << t;
+    };
+    int top = 20000;
+    for (int i = 0; i < titles.size(); ++i, top += 5000) {
+        place(10000, top, titles[i]);
+        place(110000, top, QStringLiteral("%1 copies").arg(i + 12));
+        place(200000, top, QStringLiteral("2024-0%1-15").arg(i + 1), Align::Right);
+    }
+    place(10000, top, QStringLiteral("Page 1 of 1"));
+    page.texts.prepend(page.texts.takeLast());  // the footer is generated first
+    doc.pages << page;
+    RtfWriter::write(doc, path("rows.rtf"));
+
+    // A reader that ignores frames shows them in the file's order: top to bottom.
+    const auto rtf = readRtf(RtfWriter::toBytes(doc));
+    ASSERT_EQ(rtf.frames.size(), size_t(page.texts.size()));
+    EXPECT_EQ(rtf.frames.front().text, titles.front());
+    EXPECT_EQ(rtf.frames.back().text, QStringLiteral("Page 1 of 1"));
+
+    const QStringList lines = wordProcessorLines(path("rows.rtf"));
+    ASSERT_EQ(lines.size(), titles.size() + 1) << lines.join(u'\n').toStdString();
+    for (int i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(lines[i], QStringLiteral("%1 %2 copies 2024-0%3-15").arg(titles[i]).arg(i + 12).arg(i + 1));
+    EXPECT_EQ(lines.last(), QStringLiteral("Page 1 of 1"));
 }

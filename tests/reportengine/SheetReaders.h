@@ -1,8 +1,12 @@
 #pragma once
 
-// Independent readers for the files the spreadsheet devices write: FreeXL for Excel
-// workbooks and libwps's wks2csv for Quattro Pro notebooks.
+// Independent readers for the files the spreadsheet devices write: FreeXL and xlrd
+// for Excel workbooks, libwps's wks2csv and Gnumeric's ssconvert for Quattro Pro
+// notebooks.
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -78,19 +82,34 @@ inline XlsSheet readXls(const QString& path)
     return sheet;
 }
 
-// The rows wks2csv prints for a notebook's first page, without its "Col1,Col2,..."
-// title line. `ok` is false when the tool refused the file.
-inline std::vector<QStringList> readWb1(const QString& path, bool* ok = nullptr)
+// The text of every cell of the first sheet as xlrd reads it, row by row; `error`
+// receives what xlrd said when it refused the workbook.
+inline std::vector<QStringList> readXlsWithXlrd(const QString& path, QString* error = nullptr)
 {
+    static const char* script = R"(
+import json, sys, xlrd
+sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(json.dumps([[str(sheet.cell_value(r, c)) for c in range(sheet.ncols)] for r in range(sheet.nrows)]))
+)";
     QProcess p;
-    p.start(QStringLiteral("wks2csv"), {path});
-    const bool finished = p.waitForFinished(60000);
-    QString out = QString::fromUtf8(p.readAllStandardOutput());
-    if (out.startsWith(QStringLiteral("Col1")))  // the tool's title line is never quoted
-        out.remove(0, out.indexOf(u'\n') + 1);
-    if (ok)
-        *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    // Debian's own interpreter, which python3-xlrd installs into.
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    p.waitForFinished(60000);
+    if (error)
+        *error = QString::fromUtf8(p.readAllStandardError());
+    std::vector<QStringList> rows;
+    for (const QJsonValue& row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+        QStringList cells;
+        for (const QJsonValue& cell : row.toArray())
+            cells << cell.toString();
+        rows.push_back(cells);
+    }
+    return rows;
+}
 
+// Rows of comma-separated values, fields quoted with '"' where needed.
+inline std::vector<QStringList> parseCsv(const QString& out)
+{
     std::vector<QStringList> rows;
     QStringList row;
     QString field;
@@ -125,6 +144,37 @@ inline std::vector<QStringList> readWb1(const QString& path, bool* ok = nullptr)
         }
     }
     return rows;
+}
+
+// The rows wks2csv prints for a notebook's first page, without its "Col1,Col2,..."
+// title line. `ok` is false when the tool refused the file.
+inline std::vector<QStringList> readWb1(const QString& path, bool* ok = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("wks2csv"), {path});
+    const bool finished = p.waitForFinished(60000);
+    QString out = QString::fromUtf8(p.readAllStandardOutput());
+    if (out.startsWith(QStringLiteral("Col1")))  // the tool's title line is never quoted
+        out.remove(0, out.indexOf(u'\n') + 1);
+    if (ok)
+        *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return parseCsv(out);
+}
+
+// The first sheet as Gnumeric reads it, converted by ssconvert to UTF-8 CSV;
+// `error` receives what the tool said.
+inline std::vector<QStringList> readWithGnumeric(const QString& path, const QString& csvPath,
+                                                 QString* error = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("ssconvert"), {QStringLiteral("--export-type=Gnumeric_stf:stf_csv"), path, csvPath});
+    p.waitForFinished(60000);
+    if (error)
+        *error = QString::fromUtf8(p.readAllStandardError());
+    QFile csv(csvPath);
+    if (!csv.open(QIODevice::ReadOnly))
+        return {};
+    return parseCsv(QString::fromUtf8(csv.readAll()));
 }
 
 } // namespace sheettest

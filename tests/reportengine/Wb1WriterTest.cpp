@@ -28,9 +28,11 @@ TEST_F(Wb1WriterTest, CellsReadBackAsWks2csvPrintsThem)
         {"256 chars", QString(256, u'b'), QString(256, u'b')},
         {"8300 chars", QString(8300, u'c'), QString(8300, u'c')},
         {"quotes", quotes, quotes},
-        {"accents and Windows-1252 signs", QStringLiteral("Café crème – “naïve” €5"),
-         QStringLiteral("Café crème – “naïve” €5")},
-        {"beyond Windows-1252", QStringLiteral("Dvořák Ω 𝄞"), QStringLiteral("Dvo?ák ? ?")},
+        {"accents", QStringLiteral("Café crème, naïve Søren"), QStringLiteral("Café crème, naïve Søren")},
+        {"punctuation beyond Latin-1", QStringLiteral("– — “a” ‘b’ … • €5 ™"),
+         QStringLiteral("- - \"a\" 'b' ... * EUR5 TM")},
+        {"letters beyond Latin-1", QStringLiteral("Dvořák Œuvre Šárka"), QStringLiteral("Dvorák OEuvre Sárka")},
+        {"no Latin-1 look-alike", QStringLiteral("Ω 𝄞 ♭"), QStringLiteral("? ? ?")},
         {"line breaks", QStringLiteral("two\nlines"), QStringLiteral("two lines")},
         {"integer", 42.0, QStringLiteral("42")},
         {"fraction", -3.25, QStringLiteral("-3.25")},
@@ -113,4 +115,32 @@ TEST_F(Wb1WriterTest, FullPageReadsBack)
     EXPECT_EQ(rows.back().size(), 256);
     EXPECT_EQ(rows.back().value(0), QStringLiteral("8191"));
     EXPECT_EQ(rows.back().value(255), QStringLiteral("row 8191"));
+}
+
+TEST_F(Wb1WriterTest, GnumericReadsAccentsAndDashes)
+{
+    // Gnumeric takes a notebook's text as Latin-1, wks2csv as Windows-1252: both must
+    // read the same, with no control characters where dashes and quotes were.
+    struct Case {
+        QString written, read;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Søren Kierkegaard – “Either/Or”"), QStringLiteral("Søren Kierkegaard - \"Either/Or\"")},
+        {QStringLiteral("Café crème, naïve … €5"), QStringLiteral("Café crème, naïve ... EUR5")},
+        {QStringLiteral("Œuvre — ‘Ständchen’ • Dvořák"), QStringLiteral("OEuvre - 'Ständchen' * Dvorák")},
+    };
+    CellGrid grid;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        grid.setCell(i, 0, cases[i].written);
+    Wb1Writer::write(grid, path("accents.wb1"));
+
+    QString error;
+    const auto gnumeric = sheettest::readWithGnumeric(path("accents.wb1"), path("accents.csv"), &error);
+    ASSERT_EQ(gnumeric.size(), std::size(cases)) << error.toStdString();
+    const auto wks2csv = readWb1(path("accents.wb1"));
+    ASSERT_EQ(wks2csv.size(), std::size(cases));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_EQ(gnumeric[size_t(i)].value(0), cases[i].read);
+        EXPECT_EQ(wks2csv[size_t(i)].value(0), cases[i].read);
+    }
 }

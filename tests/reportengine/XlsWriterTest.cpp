@@ -142,6 +142,24 @@ TEST_F(XlsWriterTest, SharedStringsContinuePastOneRecord)
     EXPECT_EQ(sheet.at(402, 0).text, sheet.at(7, 0).text);
 }
 
+TEST_F(XlsWriterTest, LongStringsSplitBetweenCharactersNotInsideSurrogatePairs)
+{
+    // Strings of clefs, one starting a character later, cut at every record boundary;
+    // whatever their alignment, one of them reaches a boundary with a pair.
+    const QString clefs = QString(QStringLiteral("𝄞")).repeated(6000);
+    const QStringList texts = {clefs, QStringLiteral("a") + clefs, QStringLiteral("Canon ") + clefs + QStringLiteral(" in D")};
+    CellGrid grid;
+    for (int i = 0; i < texts.size(); ++i)
+        grid.setCell(i, 0, texts[i]);
+    XlsWriter::write(grid, path("clefs.xls"));
+
+    QString error;
+    const auto rows = sheettest::readXlsWithXlrd(path("clefs.xls"), &error);
+    ASSERT_EQ(rows.size(), size_t(texts.size())) << error.toStdString();
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_TRUE(rows[size_t(i)].value(0) == texts[i]) << "row " << i;
+}
+
 TEST_F(XlsWriterTest, EmptySheetIsAValidWorkbook)
 {
     XlsWriter::write(CellGrid(), path("empty.xls"));
