@@ -4,6 +4,7 @@
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
 #include "dbengine/PlanRunner.h"
+#include "dbengine/PrivateFiles.h"
 #include "dbengine/SqlDialect.h"
 #include "dbengine/Sqlite.h"
 
@@ -210,6 +211,8 @@ void Query::saveAsTable(const QString& folder, const QString& tableName)
 
 void Query::saveSqlText(const QString& fileName) const
 {
+    // The text names borrowers and titles the user searched for.
+    prepareOwnerOnlyFile(fileName);
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         throw Error(QString("Cannot write file %1: %2").arg(fileName, f.errorString()));

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "common/FileMode.h"
 
 #include "dbengine/Literals.h"
 #include "dbengine/Query.h"
@@ -216,6 +217,7 @@ TEST_F(QueryTest, SqlTextIsSavedAsWritten)
     QFile f(path("Custom.sql"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("select  *  from Titles \nwhere Composer = 'O''Brien' AND ReturnedDate = NULL\n"));
+    EXPECT_EQ(fileMode(path("Custom.sql")), 0600);   // it names what the user searched for
     EXPECT_THROW(query.saveSqlText(path("missing/Custom.sql")), Error);
 }
 
