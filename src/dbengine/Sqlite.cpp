@@ -20,6 +20,23 @@ const char* const DateFmt = "yyyy-MM-dd";
 const char* const TimeFmt = "HH:mm:ss.zzz";
 const char* const DateTimeFmt = "yyyy-MM-dd HH:mm:ss.zzz";
 
+// The 12-hour form the program writes its time literals in: "hh:mm[:ss[.ms]] AM".
+// The milliseconds are written unpadded, so ".7" is 7 ms, not 700: read them as
+// the whole number they are, or a literal and the value it came from disagree.
+QTime parseTime12(const QString& s)
+{
+    static const QRegularExpression re(R"(^\s*(\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?\s*([AaPp][Mm])\s*$)");
+    const QRegularExpressionMatch m = re.match(s);
+    if (!m.hasMatch())
+        return {};
+    const int hour12 = m.captured(1).toInt();
+    if (hour12 < 1 || hour12 > 12)
+        return {};
+    const bool pm = m.captured(5).compare("PM", Qt::CaseInsensitive) == 0;
+    const int hour = hour12 % 12 + (pm ? 12 : 0);
+    return QTime(hour, m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+}
+
 QTime parseTime(const QString& s)
 {
     for (const char* f : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
@@ -494,9 +511,7 @@ QVariant parseText(const QString& text, FieldType t)
     case FieldType::Time: {
         QTime tm = parseTime(s);
         if (!tm.isValid())
-            for (const char* f : {"h:mm:ss.zzz AP", "h:mm:ss AP", "h:mm AP", "h:mm:ss.z AP"})
-                if (tm = QTime::fromString(s.toUpper(), f); tm.isValid())
-                    break;
+            tm = parseTime12(s);
         return tm.isValid() ? QVariant(tm) : QVariant();
     }
     case FieldType::DateTime: {

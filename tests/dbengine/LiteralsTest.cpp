@@ -1,4 +1,5 @@
 #include "dbengine/Literals.h"
+#include "dbengine/Sqlite.h"
 
 #include <gtest/gtest.h>
 
@@ -38,4 +39,16 @@ TEST(LiteralsTest, TimeLiteralTable)
         SCOPED_TRACE(c.literal);
         EXPECT_EQ(timeLiteral(c.time), c.literal);
     }
+}
+
+// A value set from a time literal is the time the literal was written from: the
+// unpadded milliseconds are a count, so ".5" is 5 ms and ".50" is 50 ms.
+TEST(LiteralsTest, TimeLiteralReadsBackAsItsTime)
+{
+    for (const QTime& t : {QTime(13, 5, 7, 5), QTime(13, 5, 7, 50), QTime(0, 0, 1, 120), QTime(11, 59, 59, 999),
+                           QTime(12, 30, 15), QTime(9, 5)}) {
+        SCOPED_TRACE(timeLiteral(t).toStdString());
+        EXPECT_EQ(sq::parseText(timeLiteral(t), FieldType::Time).toTime(), t);
+    }
+    EXPECT_FALSE(sq::parseText("13:05 PM", FieldType::Time).isValid());
 }
