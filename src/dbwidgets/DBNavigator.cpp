@@ -7,7 +7,10 @@
 #include "dbwidgets/RecordViewDialog.h"
 #include "platform/Dialogs.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QStyle>
 
 namespace dbw {
@@ -199,6 +202,14 @@ void DBNavigator::press(NavigatorButton* b)
 {
     if (!b || !b->isEnabled())
         return;
+    // The buttons take no focus: an edit the user is typing into still holds it,
+    // and a pick list takes its typed value only when its edit is finished.
+    QWidget* focused = QApplication::focusWidget();
+    auto* typing = qobject_cast<QLineEdit*>(focused);
+    if (auto* combo = qobject_cast<QComboBox*>(focused))
+        typing = combo->lineEdit();
+    if (typing && b->kind() != NavButton::Cancel)
+        emit typing->editingFinished();
     platform::guarded([&] {
         bool doAction = true;
         if (b->onClick)
