@@ -15,11 +15,13 @@
 #include "dbwidgets/MemoDialog.h"
 #include "dbwidgets/PageControl.h"
 #include "dbwidgets/RecordViewDialog.h"
+#include "dbwidgets/RecordViewPanel.h"
 #include "dbwidgets/SharedActions.h"
 #include "platform/Dialogs.h"
 #include "platform/ShellOpenAction.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -318,6 +320,13 @@ void TfrmMusicMain::newLookupValue(db::Table* list, const QString& field, const 
                                    dbw::RecordViewDialog* dialog)
 {
     CatalogueService(dm).goToPlaceholder(*list, field, placeholder);
+    // The lists edit only after Edit; the user came to type the new value over the
+    // placeholder, so the row is ready for it. Cancel leaves the placeholder as it was.
+    list->edit();
+    if (auto* value = qobject_cast<QLineEdit*>(dialog->panel()->control(field))) {
+        value->setFocus();
+        value->selectAll();
+    }
     dialog->execute();
 }
 

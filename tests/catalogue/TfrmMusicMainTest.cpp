@@ -303,6 +303,7 @@ TEST_F(TfrmMusicMainTest, NewLookupValueAddsThePlaceholderOnceAndReusesIt)
         for (int i = 0; i < 2; ++i)
             script.answerDialog([&](QDialog& d) {
                 auto& view = dynamic_cast<dbw::RecordViewDialog&>(d);
+                EXPECT_EQ(view.panel()->dataSource()->dataSet()->state(), db::DataSetState::Edit);
                 shownOn << d.windowTitle() + "|" + view.panel()->dataSource()->dataSet()->fieldByName(c.field).asString();
                 return int(QDialog::Rejected);
             });
@@ -311,6 +312,7 @@ TEST_F(TfrmMusicMainTest, NewLookupValueAddsThePlaceholderOnceAndReusesIt)
         EXPECT_EQ(rows(c.table), before + 1);
         const QString expected = QString(c.dialogCaption) + "|" + c.placeholder;
         EXPECT_EQ(shownOn, (QStringList{expected, expected}));
+        EXPECT_EQ(dm->findChild<db::Table*>(QString("tb") + c.table)->state(), db::DataSetState::Browse);
         // Another case or without the blank is another value.
         auto list = fresh(c.table);
         EXPECT_TRUE(list->locate(c.field, QString(c.placeholder), db::LocateExact));
