@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLineEdit>
 #include <QStyle>
 
@@ -17,7 +18,7 @@ namespace dbw {
 
 namespace {
 
-QIcon builtInGlyph(const QStyle* style, NavButton kind)
+QIcon loadGlyph(const QStyle* style, NavButton kind)
 {
     QStyle::StandardPixmap sp;
     switch (kind) {
@@ -40,6 +41,18 @@ QIcon builtInGlyph(const QStyle* style, NavButton kind)
     default: return {};
     }
     return style->standardIcon(sp);
+}
+
+// A window holds a dozen navigators of a dozen buttons: each glyph is read and
+// decoded once per style, and the buttons share it.
+QIcon builtInGlyph(const QStyle* style, NavButton kind)
+{
+    static QHash<std::pair<QString, int>, QIcon> glyphs;
+    const auto key = std::make_pair(style->name(), int(kind));
+    auto it = glyphs.find(key);
+    if (it == glyphs.end())
+        it = glyphs.insert(key, loadGlyph(style, kind));
+    return *it;
 }
 
 } // namespace

@@ -164,3 +164,13 @@ TEST_F(DBNavigatorTest, PostTakesAValueStillBeingTypedIntoAPickList)
     titles->refresh();
     EXPECT_EQ(current("Composer"), "Mozart");
 }
+
+// Opening a window builds a dozen navigators: their glyphs are decoded once and shared.
+TEST_F(DBNavigatorTest, NavigatorsShareTheirBuiltInGlyphs)
+{
+    DBNavigator other;
+    other.setButtons({NavButton::Next});
+    EXPECT_FALSE(nav.button(NavButton::Next)->icon().isNull());
+    EXPECT_EQ(other.button(NavButton::Next)->icon().cacheKey(), nav.button(NavButton::Next)->icon().cacheKey());
+    EXPECT_NE(nav.button(NavButton::Prior)->icon().cacheKey(), nav.button(NavButton::Next)->icon().cacheKey());
+}
