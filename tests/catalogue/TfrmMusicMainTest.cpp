@@ -483,6 +483,23 @@ TEST_F(TfrmMusicMainTest, MissingTablesShowTheUpdateMessage)
     EXPECT_FALSE(dm->tbSheetMusicMain->isActive());
 }
 
+TEST_F(TfrmMusicMainTest, EnteringRentalManagementMakesTheFirstShownDealerCurrent)
+{
+    {
+        auto dealers = fresh("lkRentalMusicDealers");
+        for (const char* name : {"Allegro Rentals", "Brass Hire", "Concert Library"}) {
+            dealers->append();
+            dealers->fieldByName("RentalMusicDealer").setValue(QString(name));
+            dealers->post();
+        }
+    }
+    open();
+    dm->tblkRentalMusicDealers->last();
+    focusOn(form->wwDBEdit9);
+    EXPECT_EQ(dm->tblkRentalMusicDealers->recNo(), 1);
+    EXPECT_EQ(dm->tblkRentalMusicDealers->fieldByName("RentalMusicDealer").asString(), "Allegro Rentals");
+}
+
 TEST_F(TfrmMusicMainTest, NavigatorsAndNotes)
 {
     open();
