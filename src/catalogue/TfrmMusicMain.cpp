@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <stdexcept>
 
 namespace {
 

@@ -28,6 +28,38 @@ const QString TitlesQuestion =
 const QString UpdateMessage =
     "Please go to the main menu screen and choose the Administration --> Update Database Tables menu option";
 
+// Another workstation in the middle of writing to one table: it holds the table
+// until it goes.
+struct OtherWorkstationWriting {
+    db::Session session{"OtherWorkstation"};
+    db::Database library{session, "dbnOther"};
+    db::Table table;
+    std::unique_ptr<db::Transaction> writing;
+
+    OtherWorkstationWriting(const QString& folder, const char* key, const QString& tableName, const QString& field,
+                            const QVariant& value)
+    {
+        session.open();
+        session.addPassword(key);
+        library.setDirectory(folder);
+        library.connect();
+        table.setDatabase(&library);
+        table.setTableName(tableName);
+        table.open();
+        writing = std::make_unique<db::Transaction>(library, QStringList{tableName});
+        table.edit();
+        table.fieldByName(field).setValue(value);
+        table.post();
+    }
+
+    ~OtherWorkstationWriting()
+    {
+        writing.reset();
+        table.close();
+        library.disconnect();
+    }
+};
+
 // The sample library (a dozen titles with their parts and pick lists) and the
 // window over it.
 class TfrmMusicMainTest : public ProgramFolderTest {
@@ -390,26 +422,10 @@ TEST_F(TfrmMusicMainTest, EmptyingThatFailsForThePartsKeepsTheTitles)
     const int titles = rows("SheetMusicMain");
     const int parts = rows("SheetMusicDetail");
     open();
-    // Another workstation writing to the parts table holds it.
-    db::Session other("OtherWorkstation");
-    other.open();
-    other.addPassword(TablePassword);
-    db::Database otherLibrary(other, "dbnOther");
-    otherLibrary.setDirectory(path("Databases"));
-    otherLibrary.connect();
     {
-        db::Table busy;
-        busy.setDatabase(&otherLibrary);
-        busy.setTableName("SheetMusicDetail");
-        busy.open();
-        db::Transaction writing(otherLibrary, {"SheetMusicDetail"});
-        busy.edit();
-        busy.fieldByName("NumOfCopies").setValue(3);
-        busy.post();
-
+        OtherWorkstationWriting busy(path("Databases"), TablePassword, "SheetMusicDetail", "NumOfCopies", 3);
         EXPECT_EQ(CatalogueService(*dm).emptyMasterList(), CatalogueService::EmptyOutcome::PartsFailed);
     }
-    otherLibrary.disconnect();
     EXPECT_EQ(rows("SheetMusicMain"), titles);
     EXPECT_EQ(rows("SheetMusicDetail"), parts);
 }
@@ -450,6 +466,17 @@ TEST_F(TfrmMusicMainTest, LeavingPerformanceHistoryUpdatesTheLastDatePerformed)
     focusOn(form->dbgrdPerformanceDetail);
     focusOn(form->dbgrdMusicMain);
     EXPECT_TRUE(script.messages().isEmpty()) << script.lastMessage().toStdString();
+}
+
+TEST_F(TfrmMusicMainTest, ALastDateUpdateThatFailsCanRunAgain)
+{
+    open();
+    CatalogueService service(*dm);
+    {
+        OtherWorkstationWriting busy(path("Databases"), TablePassword, "SheetMusicMain", "CatalogNum", "X1");
+        EXPECT_ANY_THROW(service.updateLastDatePerformed());
+    }
+    EXPECT_NO_THROW(service.updateLastDatePerformed());
 }
 
 TEST_F(TfrmMusicMainTest, MissingTablesShowTheUpdateMessage)
