@@ -170,6 +170,7 @@ void TfrmMusicMain::buildMenu()
 
     QMenu* edit = MainMenu1->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("Edit1"));
+    edit->setToolTipsVisible(true);
     dbw::addSharedActions(edit, {shared.EditUndo1, nullptr, shared.EditCut1, shared.EditCopy1, shared.EditPaste1, nullptr});
     QAction* duplicate = item(edit, "DuplicateTitleandParts1", "Duplicate Title and Parts", this,
                               [this] { DuplicateTitleandParts1Click(); });
