@@ -125,26 +125,26 @@ dbw::DBNavigator* navigator(QWidget* page, const char* name, const QRect& r, db:
     nav->setDataSource(source);
     nav->setImageList(sharedActions().ImageList1);
     nav->setLocateDialog(locate);
-    for (const Button& spec : buttons) {
+    for (const Button& want : buttons) {
         dbw::NavigatorButton* b = nullptr;
-        if (spec.kind == NavButton::Custom) {
-            b = nav->addCustomButton(QStringLiteral("nbMultiEntry"), spec.caption,
-                                     [h = spec.handler](bool&) { h(); });
+        if (want.kind == NavButton::Custom) {
+            b = nav->addCustomButton(QStringLiteral("nbMultiEntry"), want.caption,
+                                     [h = want.handler](bool&) { h(); });
         } else {
-            b = nav->addButton(spec.kind, captions ? spec.caption : QString());
-            if (spec.handler)
-                b->onClick = [h = spec.handler, only = spec.handlerOnly](bool& doAction) {
+            b = nav->addButton(want.kind, captions ? want.caption : QString());
+            if (want.handler)
+                b->onClick = [h = want.handler, only = want.handlerOnly](bool& doAction) {
                     h();
                     if (only)
                         doAction = false;
                 };
         }
-        if (spec.kind == NavButton::Filter)
+        if (want.kind == NavButton::Filter)
             b->setImageIndex(0);
-        if (spec.kind == NavButton::Locate)
+        if (want.kind == NavButton::Locate)
             b->setImageIndex(1);
-        if (!spec.hint.isEmpty())
-            b->setToolTip(spec.hint);
+        if (!want.hint.isEmpty())
+            b->setToolTip(want.hint);
     }
     nav->setShowCaptions(captions);
     return nav;
