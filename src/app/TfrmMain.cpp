@@ -4,6 +4,7 @@
 #include "app/PlaceholderWindow.h"
 #include "app/ProgramEnd.h"
 #include "app/TfrmAbout.h"
+#include "catalogue/TfrmMusicMain.h"
 #include "data/LibrarySettings.h"
 #include "data/TdmTamblorMain.h"
 #include "dbengine/Field.h"
@@ -398,7 +399,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 void TfrmMain::btnLibraryContentsClick()
 {
     dbw::execMaximized(
-        [this] { return std::make_unique<PlaceholderWindow>("frmMusicMain", "Library Contents", this); });
+        [this] { return std::make_unique<TfrmMusicMain>(this); });
 }
 
 void TfrmMain::btnReservationsClick()

@@ -292,8 +292,9 @@ void DataSet::Impl::loadEnd(bool last)
     rememberLink();
     ahead.clear();
     Clause c = base();
-    if (last)
-        checkPositions(c);
+    // Stamped now, the first row's position stays known: a grid asking where the
+    // cursor is after opening need not count the rows before it.
+    checkPositions(c);
     auto rows = fetch(c, last, last ? 1 : ReadAhead);
     if (rows.empty()) {
         setEmpty();

@@ -7,14 +7,18 @@
 #include "dbwidgets/RecordViewDialog.h"
 #include "platform/Dialogs.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QLineEdit>
 #include <QStyle>
 
 namespace dbw {
 
 namespace {
 
-QIcon builtInGlyph(const QStyle* style, NavButton kind)
+QIcon loadGlyph(const QStyle* style, NavButton kind)
 {
     QStyle::StandardPixmap sp;
     switch (kind) {
@@ -37,6 +41,18 @@ QIcon builtInGlyph(const QStyle* style, NavButton kind)
     default: return {};
     }
     return style->standardIcon(sp);
+}
+
+// A window holds a dozen navigators of a dozen buttons: each glyph is read and
+// decoded once per style, and the buttons share it.
+QIcon builtInGlyph(const QStyle* style, NavButton kind)
+{
+    static QHash<std::pair<QString, int>, QIcon> glyphs;
+    const auto key = std::make_pair(style->name(), int(kind));
+    auto it = glyphs.find(key);
+    if (it == glyphs.end())
+        it = glyphs.insert(key, loadGlyph(style, kind));
+    return *it;
 }
 
 } // namespace
@@ -199,6 +215,14 @@ void DBNavigator::press(NavigatorButton* b)
 {
     if (!b || !b->isEnabled())
         return;
+    // The buttons take no focus: an edit the user is typing into still holds it,
+    // and a pick list takes its typed value only when its edit is finished.
+    QWidget* focused = QApplication::focusWidget();
+    auto* typing = qobject_cast<QLineEdit*>(focused);
+    if (auto* combo = qobject_cast<QComboBox*>(focused))
+        typing = combo->lineEdit();
+    if (typing && b->kind() != NavButton::Cancel)
+        emit typing->editingFinished();
     platform::guarded([&] {
         bool doAction = true;
         if (b->onClick)

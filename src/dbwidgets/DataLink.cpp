@@ -47,14 +47,30 @@ void DataLink::attach()
             if (ended)
                 emit editEnded();
         });
-        conns << connect(ds, &db::DataSet::activeChanged, this, [this] {
+        // Opening and closing also announce a new layout and new rows around the
+        // change of activity; widgets hear of it once, as a new layout, so that a
+        // grid counts the rows of a large table once and not three times.
+        wasActive = ds->isActive();
+        conns << connect(ds, &db::DataSet::activeChanged, this, [this](bool on) {
+            wasActive = on;
+            openingOrClosing = true;
             emit layoutChanged();
             emit stateChanged();
         });
         conns << connect(ds, &db::DataSet::currentChanged, this, &DataLink::recordChanged);
         conns << connect(ds, &db::DataSet::fieldChanged, this, &DataLink::fieldChanged);
-        conns << connect(ds, &db::DataSet::rowsChanged, this, &DataLink::rowsChanged);
-        conns << connect(ds, &db::DataSet::layoutChanged, this, &DataLink::layoutChanged);
+        conns << connect(ds, &db::DataSet::rowsChanged, this, [this] {
+            if (openingOrClosing) {
+                openingOrClosing = false;
+                return;
+            }
+            emit rowsChanged();
+        });
+        conns << connect(ds, &db::DataSet::layoutChanged, this, [this, ds] {
+            if (ds->isActive() != wasActive || openingOrClosing)
+                return;
+            emit layoutChanged();
+        });
         conns << connect(ds, &QObject::destroyed, this, &DataLink::attach);
     }
     emit layoutChanged();

@@ -57,6 +57,8 @@ private:
     QPointer<db::DataSet> attached;
     QString boundName;
     db::DataSetState lastState = db::DataSetState::Inactive;
+    bool wasActive = false;
+    bool openingOrClosing = false;   // between the data set's activeChanged and its rowsChanged
     QList<QMetaObject::Connection> conns;
 };
 

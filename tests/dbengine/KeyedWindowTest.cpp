@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include <sqlite3.h>
 #include <vector>
 
 using namespace db;
@@ -108,4 +109,34 @@ TEST_F(KeyedWindowTest, PositionsFollowChangesHereAndOnOtherConnections)
     EXPECT_EQ(titles->recordCount(), 1024);
     titles->last();
     EXPECT_EQ(titles->recNo(), 1024);
+}
+
+// A grid asks where the cursor is right after opening: on the first row that is
+// known without counting the rows of a large table.
+TEST_F(KeyedWindowTest, TheFirstRowsPositionIsKnownWithoutCounting)
+{
+    int counts = 0;
+    sqlite3_trace_v2(
+        database->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void* stmt, void*) -> int {
+            if (QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))).contains("count(*)"))
+                ++*static_cast<int*>(ctx);
+            return 0;
+        },
+        &counts);
+    titles->close();
+    titles->open();
+    EXPECT_EQ(titles->recNo(), 1);
+    titles->first();
+    EXPECT_EQ(titles->recNo(), 1);
+    sqlite3_trace_v2(database->handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(counts, 0);
+
+    // Still right after rows change before it.
+    titles->next();
+    titles->next();
+    EXPECT_EQ(titles->recNo(), 3);
+    database->execSql("DELETE FROM Titles WHERE ReferenceNum = " + titles->readWindow(0, 1).front().values[0].toString());
+    titles->refresh();
+    EXPECT_EQ(titles->recNo(), 2);
 }

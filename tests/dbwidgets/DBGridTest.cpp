@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -483,4 +484,26 @@ TEST_F(DBGridTest, InCellEditorsFollowTheColumnKind)
 
     grid->setCurrentIndex(grid->model()->index(0, 3));
     EXPECT_EQ(grid->cellEditor(), nullptr);   // a check box cell toggles on a click, without an editor
+}
+
+// Opening a large table must not count its rows more than once: each reset of the
+// grid's rows while the data set is open is one count.
+TEST_F(DBGridTest, OpeningTheDataSetResetsTheRowsOnce)
+{
+    createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
+    bind(false);
+    titles->close();
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    QSignalSpy resets(grid->gridModel(), &QAbstractItemModel::modelReset);
+    titles->open();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+
+    // A change of the rows alone still reaches the grid.
+    titles->append();
+    titles->fieldByName("ReferenceNum").setValue(3);
+    titles->fieldByName("Composer").setValue("Corelli");
+    titles->post();
+    titles->refresh();
+    EXPECT_EQ(grid->model()->rowCount(), 3);
 }

@@ -1,6 +1,9 @@
 #include "WidgetFixture.h"
 
+#include "dbwidgets/DBLookupComboBox.h"
 #include "dbwidgets/DBNavigator.h"
+
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +137,40 @@ TEST_F(DBNavigatorTest, EditInsertPostAndCancelDriveTheDataSet)
     EXPECT_EQ(titles->state(), db::DataSetState::Insert);
     press("nbCancel");
     EXPECT_EQ(titles->recordCount(), 3);
+}
+
+// A navigator button takes no focus, so the pick list the user typed into still
+// holds it: the typed value must reach the row before Post saves it.
+TEST_F(DBNavigatorTest, PostTakesAValueStillBeingTypedIntoAPickList)
+{
+    auto composers = createList("Composers", {"Bach", "Mozart"});
+    db::DataSource dsComposers(composers.get(), false);
+    QWidget window;
+    auto* bar = new DBNavigator(&window);
+    bar->setDataSource(dsTitles.get());
+    bar->setButtons({NavButton::Edit, NavButton::Post});
+    auto* pick = new dbw::DBLookupComboBox(&window);
+    pick->setDataSource(dsTitles.get());
+    pick->setDataField("Composer");
+    pick->setLookupSource(&dsComposers, "Name");
+    pick->move(0, 40);
+    showAndFocus(window, pick);
+
+    bar->press(bar->button(NavButton::Edit));
+    pick->lineEdit()->clear();
+    QTest::keyClicks(pick->lineEdit(), "Mozart");
+    bar->press(bar->button(NavButton::Post));
+    EXPECT_EQ(titles->state(), db::DataSetState::Browse);
+    titles->refresh();
+    EXPECT_EQ(current("Composer"), "Mozart");
+}
+
+// Opening a window builds a dozen navigators: their glyphs are decoded once and shared.
+TEST_F(DBNavigatorTest, NavigatorsShareTheirBuiltInGlyphs)
+{
+    DBNavigator other;
+    other.setButtons({NavButton::Next});
+    EXPECT_FALSE(nav.button(NavButton::Next)->icon().isNull());
+    EXPECT_EQ(other.button(NavButton::Next)->icon().cacheKey(), nav.button(NavButton::Next)->icon().cacheKey());
+    EXPECT_NE(nav.button(NavButton::Prior)->icon().cacheKey(), nav.button(NavButton::Next)->icon().cacheKey());
 }

@@ -1,0 +1,248 @@
+// links: catalogue setup Qt6::Widgets
+//
+// The Library Contents window on a library of N titles (environment
+// TAMBLOR_BENCH_TITLES, default 100000) with ten parts each, built once in a
+// temporary folder through the data module the program uses. Measured: opening
+// the window until the master grid has painted its first page (the data module,
+// and with it the one-time key derivation, exists before), beside a bare table
+// opened on the same file reading the same first rows; moving from the first to
+// the last title with the parts page showing; and the resident memory after
+// stepping through the titles, which must not grow with the distance moved.
+// Targets (printed, not asserted): the first page under 50 ms; memory flat.
+// Run: build-*/bench/catalogue_bench [--benchmark_filter=...]
+
+#include "catalogue/TfrmMusicMain.h"
+#include "data/TdmTamblorMain.h"
+#include "dbengine/Database.h"
+#include "dbengine/Session.h"
+#include "dbengine/Table.h"
+#include "dbwidgets/DBGrid.h"
+#include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/PageControl.h"
+#include "platform/Folders.h"
+#include "setup/NewLibrary.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <benchmark/benchmark.h>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+const QStringList Composers = {"Bach", "Mozart", "Beethoven", "Brahms", "Elgar", "Holst", "Sousa", "Grainger",
+                               "Copland", "Ravel", "Dvorak", "Verdi", "Handel", "Haydn", "Schubert", "Sibelius"};
+const QStringList Parts = {"Flute", "Oboe", "Clarinet in Bb", "Bassoon", "Horn in F",
+                           "Trumpet in Bb", "Trombone", "Tuba", "Timpani", "Violin I"};
+constexpr const char* TablePassword = "benchkey";
+
+int titleCount()
+{
+    const int n = qEnvironmentVariableIntValue("TAMBLOR_BENCH_TITLES");
+    return n > 0 ? n : 100000;
+}
+
+long residentKb()
+{
+    QFile f("/proc/self/status");
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+void importRows(db::Database& library, const QString& table, const QString& file)
+{
+    db::Table t;
+    t.setDatabase(&library);
+    t.setTableName(table);
+    t.importText(file, db::TextFormat());
+}
+
+// A program folder with a library of the current layout, and the data module on it.
+struct Library {
+    QTemporaryDir dir;
+    int titles = titleCount();
+    std::unique_ptr<TdmTamblorMain> dm;
+
+    Library()
+    {
+        platform::setProgramFilePath(dir.filePath("Tamblor"));
+        platform::setWindowsRoot(dir.filePath("drives"));
+        QDir().mkpath(platform::mapWindowsPath("c:\\temp"));
+        QDir().mkpath(dir.filePath("Databases"));
+        setup::writeSettingsFile(dir.filePath("Tamblor.INI"), TablePassword);
+
+        QElapsedTimer timer;
+        timer.start();
+        {
+            db::Session session("BenchBuild");
+            session.open();
+            session.addPassword(TablePassword);
+            db::Database library(session, "dbnBenchBuild");
+            library.setDirectory(dir.filePath("Databases"));
+            library.connect();
+            setup::createLibraryTables(library);
+            writeRows();
+            importRows(library, "SheetMusicMain", dir.filePath("titles.txt"));
+            importRows(library, "SheetMusicDetail", dir.filePath("parts.txt"));
+            library.disconnect();
+        }
+        std::cerr << "Library of " << titles << " titles and " << titles * Parts.size() << " parts built in "
+                  << timer.elapsed() << " ms" << std::endl;
+        timer.restart();
+        dm = std::make_unique<TdmTamblorMain>();
+        std::cerr << "Data module created (key derivation included) in " << timer.elapsed() << " ms" << std::endl;
+    }
+
+    void writeRows()
+    {
+        QFile tf(dir.filePath("titles.txt"));
+        tf.open(QIODevice::WriteOnly);
+        QTextStream t(&tf);
+        // Every field of the title layout, in order; the last ones empty.
+        for (int i = 1; i <= titles; ++i)
+            t << i << ',' << Composers[i % Composers.size()] << ",Suite No. " << titles - i
+              << ",Full orchestra,Classical," << 1700 + i % 300 << ",,,Concert,2024-01-15,admin,,,,"
+              << i << ",Orchestra,False,,,,,\n";
+        t.flush();
+        QFile pf(dir.filePath("parts.txt"));
+        pf.open(QIODevice::WriteOnly);
+        QTextStream p(&pf);
+        for (int i = 1; i <= titles; ++i)
+            for (int k = 0; k < Parts.size(); ++k)
+                p << i << ',' << Parts[k] << ",Boosey," << 1 + k % 3 << ',' << (k == 4 ? 1 : 0) << ',' << k * 10
+                  << '\n';
+        p.flush();
+    }
+
+    static Library& get()
+    {
+        static Library lib;
+        return lib;
+    }
+};
+
+void ms(benchmark::State& state, qint64 nanos)
+{
+    state.SetIterationTime(double(nanos) / 1e9);
+}
+
+// Shown and painted: the grid has read the rows it draws.
+void showPainted(TfrmMusicMain& form)
+{
+    form.show();
+    QApplication::processEvents();
+    form.dbgrdMusicMain->viewport()->repaint();
+}
+
+void BM_OpenWindowFirstPage(benchmark::State& state)
+{
+    Library::get();
+    {
+        // The first opening in a run attaches the table files, deriving each one's key.
+        QElapsedTimer timer;
+        timer.start();
+        TfrmMusicMain first;
+        showPainted(first);
+        state.counters["first_in_run_ms"] = double(timer.elapsed());
+        first.close();
+    }
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        TfrmMusicMain form;
+        showPainted(form);
+        ms(state, timer.nsecsElapsed());
+        state.PauseTiming();
+        form.close();
+        state.ResumeTiming();
+    }
+    state.counters["rss_kb"] = double(residentKb());
+}
+BENCHMARK(BM_OpenWindowFirstPage)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The same rows read from a bare table on the same file: what the engine alone costs.
+void BM_BareTableFirstPage(benchmark::State& state)
+{
+    Library& lib = Library::get();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        db::Table t;
+        t.setDatabase(lib.dm->dbTamblorMain);
+        t.setTableName("SheetMusicMain");
+        t.setIndexFieldNames("Composer;Title");
+        t.setFilter("ReturnedDate = NULL");
+        t.setFiltered(true);
+        t.open();
+        auto rows = t.readWindow(0, 40);
+        const int count = t.recordCount();
+        benchmark::DoNotOptimize(rows);
+        benchmark::DoNotOptimize(count);
+        ms(state, timer.nsecsElapsed());
+    }
+}
+BENCHMARK(BM_BareTableFirstPage)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void BM_FirstToLastWithPartsShowing(benchmark::State& state)
+{
+    Library& lib = Library::get();
+    TfrmMusicMain form;
+    showPainted(form);
+    form.PageControl1->setCurrentWidget(form.tsDetails);
+    QApplication::processEvents();
+    dbw::DBNavigator* nav = form.dbNavSheetMusicMain2;
+    for (auto _ : state) {
+        nav->press(nav->button(dbw::NavButton::First));
+        QApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        nav->press(nav->button(dbw::NavButton::Last));
+        QApplication::processEvents();
+        form.dbgrdSheetMusicDetail->viewport()->repaint();
+        ms(state, timer.nsecsElapsed());
+    }
+    benchmark::DoNotOptimize(lib.dm->tbSheetMusicDetail->recordCount());
+
+    // Memory after stepping through titles one by one, then after jumping back and forth.
+    nav->press(nav->button(dbw::NavButton::First));
+    QApplication::processEvents();
+    const long before = residentKb();
+    for (int i = 0; i < 2000; ++i) {
+        nav->press(nav->button(dbw::NavButton::Next));
+        form.dbgrdSheetMusicDetail->viewport()->repaint();
+    }
+    QApplication::processEvents();
+    const long afterSteps = residentKb();
+    for (int i = 0; i < 50; ++i) {
+        nav->press(nav->button(dbw::NavButton::Last));
+        nav->press(nav->button(dbw::NavButton::First));
+    }
+    QApplication::processEvents();
+    state.counters["rss_kb_start"] = double(before);
+    state.counters["rss_kb_after_2000_steps"] = double(afterSteps);
+    state.counters["rss_kb_after_100_jumps"] = double(residentKb());
+    form.close();
+}
+BENCHMARK(BM_FirstToLastWithPartsShowing)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

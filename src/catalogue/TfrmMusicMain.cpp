@@ -1,0 +1,403 @@
+// Unit UnitMusicMain.
+#include "catalogue/TfrmMusicMain.h"
+
+#include "catalogue/CatalogueService.h"
+#include "data/TdmTamblorMain.h"
+#include "data/WorkingSession.h"
+#include "dbengine/DataSource.h"
+#include "dbengine/Error.h"
+#include "dbengine/Table.h"
+#include "dbwidgets/DBEdit.h"
+#include "dbwidgets/DBGrid.h"
+#include "dbwidgets/DBLookupComboBox.h"
+#include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/FormHelpers.h"
+#include "dbwidgets/MemoDialog.h"
+#include "dbwidgets/PageControl.h"
+#include "dbwidgets/RecordViewDialog.h"
+#include "dbwidgets/RecordViewPanel.h"
+#include "dbwidgets/SharedActions.h"
+#include "platform/Dialogs.h"
+#include "platform/ShellOpenAction.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <stdexcept>
+
+namespace {
+
+// The window as designed: a 1024 by 768 screen, less the frame.
+constexpr int DesignClientWidth = 1016;
+constexpr int DesignClientHeight = 690;
+constexpr int MenuHeight = 22;
+
+const QString NotAvailableMessage = QStringLiteral("This command is not available in this version.");
+const QString NotBuiltMessage = QStringLiteral("not yet implemented");
+const QString UpdateTablesMessage =
+    QStringLiteral("Please go to the main menu screen and choose the Administration --> Update Database Tables menu option");
+
+TdmTamblorMain& dataModule()
+{
+    if (!dmTamblorMain)
+        throw std::runtime_error("The library's data module is not open");
+    return *dmTamblorMain;
+}
+
+QAction* item(QMenu* menu, const char* name, const QString& caption, QObject* context, std::function<void()> handler)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    QObject::connect(a, &QAction::triggered, context, dbw::guardedSlot([h = std::move(handler)] { h(); }));
+    return a;
+}
+
+QMenu* submenu(QMenu* parent, const char* name, const QString& caption)
+{
+    QMenu* m = parent->addMenu(caption);
+    m->setObjectName(QString::fromLatin1(name));
+    return m;
+}
+
+// A row being edited is saved; a row inserted and left untouched is dropped, as
+// a grid drops it when the focus leaves.
+void saveEdit(db::DataSet& ds)
+{
+    if (!ds.isActive() || !ds.isEditing())
+        return;
+    if (ds.state() == db::DataSetState::Insert && !ds.modified())
+        ds.cancel();
+    else
+        ds.post();
+}
+
+} // namespace
+
+TfrmMusicMain::TfrmMusicMain(QWidget* parent) : QDialog(parent), dm(dataModule())
+{
+    setObjectName(QStringLiteral("frmMusicMain"));
+    setWindowTitle(QStringLiteral("Tamblor Folvane --- Music Listing"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(pal);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(13);
+    setFont(arial);
+    resize(DesignClientWidth, DesignClientHeight);
+
+    buildDialogs();
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    buildMenu();
+    PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, MenuHeight + 2, DesignClientWidth, 640});
+    PageControl1->setTabsAsButtons(true);
+    buildMasterList();
+    buildDetails();
+    buildPerformanceHist();
+    buildRentalManagement();
+    buildLookupLists();
+    buildPartsList();
+    buildPublishers();
+    PageControl1->setCurrentIndex(0);
+    PageControl1->onEnter = [this] { PageControl1Enter(); };
+    PageControl1->setPageEnter(tsRentalManagement, [this] { tsRentalManagementEnter(); });
+    PageControl1->setPageExit(tsPerformanceHist, [this] { tsPerformanceHistExit(); });
+
+    lblFooter = dbw::place<QLabel>(this, "lblFooter", {8, 668, 1000, 16});
+    QFont small = font();
+    small.setPixelSize(10);
+    small.setItalic(true);
+    lblFooter->setFont(small);
+    lblFooter->setText(QStringLiteral("Double-click a Composer, Genre, Style or Nationality pick list, or a part's "
+                                      "Publisher, to add a new value to its list."));
+
+    platform::guarded([this] { FormCreate(); });
+}
+
+TfrmMusicMain::~TfrmMusicMain()
+{
+    if (!formClosed)
+        platform::guarded([this] { FormClose(); });
+}
+
+void TfrmMusicMain::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    MainMenu1->setGeometry(0, 0, width(), MenuHeight);
+}
+
+void TfrmMusicMain::buildMenu()
+{
+    const SharedActions& shared = sharedActions();
+    QMenu* file = MainMenu1->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    QMenu* fileNew = submenu(file, "New1", "New");
+    item(fileNew, "Composer2", "Composer", this, [this] { Composer2Click(); });
+    item(fileNew, "Genre1", "Genre", this, [this] { Genre1Click(); });
+    item(fileNew, "Nationality1", "Nationality", this, [this] { Nationality1Click(); });
+    item(fileNew, "Publisher1", "Publisher", this, [this] { Publisher1Click(); });
+    item(fileNew, "Style1", "Style", this, [this] { Style1Click(); });
+    file->addSeparator();
+
+    struct Command {
+        const char* name;
+        const char* caption;
+    };
+    auto commands = [this](QMenu* menu, std::initializer_list<Command> list) {
+        for (const Command& c : list) {
+            const QString component = QString::fromLatin1(c.name);
+            item(menu, c.name, c.caption, this, [this, component] { reportCommandClick(component); });
+        }
+    };
+    QMenu* print = submenu(file, "Print1", "&Print");
+    commands(submenu(print, "AbbreviatedListing1", "Abbreviated Listing"),
+             {{"BothOwnedandRentedAbbrev", "Both Owned and Rented"}, {"OwnedMusic2", "Owned Music"},
+              {"RentedMusic2", "Rented Music"}});
+    commands(submenu(print, "CompleteListingof1", "Complete Listing of"),
+             {{"BothOwnedandRented1", "Both Owned and Rented"}, {"OwnedMusic1", "Owned Music"},
+              {"RentedMusic1", "Rented Music"}});
+    commands(print, {{"CustomizedListing1", "Customized Listing"}});
+    commands(submenu(print, "Labels1", "Labels"),
+             {{"AllMusic1", "All Music (Titles Only)"}, {"hisTitleAllParts1", "This Title, All Parts"},
+              {"AllMusicTitlesOnly1column1", "All Music (Titles Only), as Data File"},
+              {"hisTitleAllPartsUnformatted1", "This Title, All Parts, as Data File"}});
+    commands(print, {{"MissingPartsListing1", "Missing Parts Listing"}, {"hisTitle1", "This Title"}});
+    file->addSeparator();
+    item(file, "Exit1", "Close", this, [this] { Exit1Click(); });
+
+    QMenu* edit = MainMenu1->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    edit->setToolTipsVisible(true);
+    dbw::addSharedActions(edit, {shared.EditUndo1, nullptr, shared.EditCut1, shared.EditCopy1, shared.EditPaste1, nullptr});
+    QAction* duplicate = item(edit, "DuplicateTitleandParts1", "Duplicate Title and Parts", this,
+                              [this] { DuplicateTitleandParts1Click(); });
+    duplicate->setToolTip(QStringLiteral("Make a new title and parts entry based on a existing entry."));
+    duplicate->setStatusTip(duplicate->toolTip());
+    dbw::addSharedActions(edit, {nullptr, shared.SearchFind1, shared.SearchReplace1, nullptr});
+
+    QMenu* tools = MainMenu1->addMenu(QStringLiteral("Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    QMenu* sort = submenu(tools, "SortMasterListby1", "Sort Master List by");
+    item(sort, "Composer1", "Composer", this, [this] { Composer1Click(); });
+    item(sort, "itle1", "Title", this, [this] { itle1Click(); });
+    commands(submenu(tools, "Import1", "Import"),
+             {{"ComposersandTitlesfromTextFile1", "List of Titles from Text File"},
+              {"ListofComposers1", "List of Composers from Text File"},
+              {"ListofPartsfromTextFile1", "List of Parts from Text File"},
+              {"ListofPublishersfromTextFile1", "List of Publishers from Text File"}});
+    commands(submenu(submenu(tools, "Export1", "Export"), "MasterList1", "Master List"),
+             {{"oText1", "To Text"}, {"oExcel1", "To Excel"}});
+    tools->addSeparator();
+    item(submenu(tools, "Empty1", "Empty"), "MasterListofMusic1", "Master List of Music", this,
+         [this] { MasterListofMusic1Click(); });
+
+    QMenu* help = MainMenu1->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("Help1"));
+    dbw::addSharedActions(help, {shared.HelpContents1, shared.HelpTopicSearch1});
+}
+
+// ---------------------------------------------------------------- opening and closing
+
+void TfrmMusicMain::FormCreate()
+{
+    const bool performances = dm.tbPerformanceDetail->exists();
+    if (!dm.tblkNationality->exists())
+        dblkcbNationality->setEnabled(false);
+    try {
+        dm.dsSheetMusicMain->setAutoEdit(workingSession().AutoEditMode);
+        dm.tbSheetMusicMain->open();
+        dm.dsSheetMusicDetail->setAutoEdit(workingSession().AutoEditMode);
+        dm.tbSheetMusicDetail->setIndexName(QStringLiteral("BySection"));
+        dm.tbSheetMusicDetail->open();
+        for (db::Table* list : {dm.tblkStyle, dm.tblkComposer, dm.tblkParts, dm.tblkPublisher, dm.tblkGenre,
+                                dm.tblkGroupType, dm.tblkRentalMusicDealers})
+            list->open();
+    } catch (const db::Error&) {
+        // A library of the older layout also lacks title fields, so its tables do not
+        // open at all: the way out is the upgrade, not the engine's word on a field.
+        if (performances)
+            throw;
+        platform::showMessage(UpdateTablesMessage);
+        return;
+    }
+    if (performances)
+        dm.tbPerformanceDetail->open();
+    else
+        platform::showMessage(UpdateTablesMessage);
+    if (dblkcbNationality->isEnabled())
+        dm.tblkNationality->open();
+}
+
+void TfrmMusicMain::saveEdits()
+{
+    // Parts before their title, then the lists the pick lists draw on.
+    for (db::DataSet* ds : std::initializer_list<db::DataSet*>{
+             dm.tbSheetMusicDetail, dm.tbPerformanceDetail, dm.tbSheetMusicRentalInfo, dm.tbSheetMusicMain,
+             dm.tblkStyle, dm.tblkComposer, dm.tblkParts, dm.tblkPublisher, dm.tblkGenre, dm.tblkGroupType,
+             dm.tblkRentalMusicDealers, dm.tblkNationality})
+        saveEdit(*ds);
+}
+
+void TfrmMusicMain::done(int result)
+{
+    if (!formClosed) {
+        // A failed save leaves the window open on the row, with the engine's message.
+        if (!platform::guarded([this] { saveEdits(); }))
+            return;
+        platform::guarded([this] { FormClose(); });
+    }
+    QDialog::done(result);
+}
+
+void TfrmMusicMain::FormClose()
+{
+    formClosed = true;
+    for (db::Table* t : {dm.tbSheetMusicMain, dm.tbSheetMusicDetail, dm.tblkStyle, dm.tblkComposer, dm.tblkParts,
+                         dm.tblkPublisher, dm.tblkGenre, dm.tblkGroupType, dm.tblkRentalMusicDealers,
+                         dm.tbSheetMusicRentalInfo})
+        t->close();
+}
+
+void TfrmMusicMain::Exit1Click() { close(); }
+
+// ---------------------------------------------------------------- focus events
+
+void TfrmMusicMain::PageControl1Enter()
+{
+    if (!dm.tbSheetMusicRentalInfo->isActive())
+        dm.tbSheetMusicRentalInfo->open();
+}
+
+void TfrmMusicMain::tsRentalManagementEnter()
+{
+    const int top = dbgrdlkRentalMusicDealers->rowAt(0);
+    if (top >= 0)
+        dbgrdlkRentalMusicDealers->setCurrentIndex(dbgrdlkRentalMusicDealers->model()->index(top, 0));
+}
+
+void TfrmMusicMain::tsPerformanceHistExit()
+{
+    CatalogueService(dm).updateLastDatePerformed();
+    dbNavSheetMusicMain->press(dbNavSheetMusicMain->button(dbw::NavButton::Refresh));
+}
+
+// ---------------------------------------------------------------- grids and notes
+
+void TfrmMusicMain::dbgrdMusicMainCalcCellColors(const QString& field, int, bool, const QVariant&, dbw::CellStyle& style)
+{
+    if (field == QLatin1String("Composer")) {
+        style.font.setBold(true);
+        style.font.setItalic(true);
+    }
+}
+
+void TfrmMusicMain::wwDBGrid1IButtonClick()
+{
+    rvdlgSheetMusicMain->setControlFont(font());
+    rvdlgSheetMusicMain->setLabelFont(font());
+    rvdlgSheetMusicMain->execute();
+}
+
+void TfrmMusicMain::dbgrdSheetMusicDetailIButtonClick() { rvdlgSheetMusicDetail->execute(); }
+
+void TfrmMusicMain::wwDBGrid4IButtonClick()
+{
+    rvdlglkRentalMusicDealers->setControlFont(font());
+    rvdlglkRentalMusicDealers->setLabelFont(font());
+    rvdlglkRentalMusicDealers->execute();
+}
+
+void TfrmMusicMain::btnNotesClick()
+{
+    dlgMemNotes->setWindowTitle(QStringLiteral("Notes about ") + dbedTitle->text());
+    dlgMemNotes->execute();
+}
+
+// ---------------------------------------------------------------- lookup lists
+
+void TfrmMusicMain::newLookupValue(db::Table* list, const QString& field, const QString& placeholder,
+                                   dbw::RecordViewDialog* dialog)
+{
+    CatalogueService(dm).goToPlaceholder(*list, field, placeholder);
+    // The lists edit only after Edit; the user came to type the new value over the
+    // placeholder, so the row is ready for it. Cancel leaves the placeholder as it was.
+    list->edit();
+    if (auto* value = qobject_cast<QLineEdit*>(dialog->panel()->control(field))) {
+        value->setFocus();
+        value->selectAll();
+    }
+    dialog->execute();
+}
+
+void TfrmMusicMain::Composer2Click()
+{
+    newLookupValue(dm.tblkComposer, "Composer", " Add new composer here", dlgrvlkComposers);
+}
+
+void TfrmMusicMain::Genre1Click() { newLookupValue(dm.tblkGenre, "Genre", " Add new genre here", dlgrvlkGenre); }
+
+void TfrmMusicMain::Nationality1Click()
+{
+    // Without the list's table there is nothing to add to; the upgrade creates it.
+    if (!dm.tblkNationality->exists()) {
+        platform::showMessage(UpdateTablesMessage);
+        return;
+    }
+    newLookupValue(dm.tblkNationality, "Nationality", " Add new nationality here", dlgrvlkNationality);
+}
+
+void TfrmMusicMain::Publisher1Click()
+{
+    newLookupValue(dm.tblkPublisher, "PublisherName", " Add new publisher here", dlgrvlkPublisher);
+}
+
+void TfrmMusicMain::Style1Click() { newLookupValue(dm.tblkStyle, "Style", " Add new style here", dlgrvlkStyle); }
+
+// ---------------------------------------------------------------- Tools
+
+void TfrmMusicMain::Composer1Click() { CatalogueService(dm).sortMasterList(CatalogueService::SortOrder::ByComposer); }
+
+void TfrmMusicMain::itle1Click() { CatalogueService(dm).sortMasterList(CatalogueService::SortOrder::ByTitle); }
+
+void TfrmMusicMain::MasterListofMusic1Click()
+{
+    if (!CatalogueService::mayEmptyMasterList(workingSession().CurrentGroupName)) {
+        platform::showError(QStringLiteral("You do not have permission to perform this function"));
+        return;
+    }
+    if (!platform::confirm(QStringLiteral(
+            "Are you sure you want to delete ALL RECORDS from SheetMusicMain.dat and SheetMusicDetail.dat?")))
+        return;
+    switch (CatalogueService(dm).emptyMasterList()) {
+    case CatalogueService::EmptyOutcome::TitlesFailed:
+        platform::showMessage(QStringLiteral("Unable to empty table SheetMusicMain"));
+        break;
+    case CatalogueService::EmptyOutcome::PartsFailed:
+        platform::showMessage(QStringLiteral("Unable to empty table SheetMusicDetail"));
+        break;
+    case CatalogueService::EmptyOutcome::Emptied:
+        break;
+    }
+}
+
+void TfrmMusicMain::reportCommandClick(const QString&) { platform::showMessage(NotAvailableMessage); }
+
+// ---------------------------------------------------------------- hooks of the title, part and rental commands
+
+void TfrmMusicMain::dbNavSheetMusicMainInsertClick() { platform::showMessage(NotBuiltMessage); }
+void TfrmMusicMain::wwNavButton67Click() { platform::showMessage(NotBuiltMessage); }
+void TfrmMusicMain::dbNavSheetMusicDetailInsertClick() {}
+void TfrmMusicMain::dbNavSheetMusicDetailPostClick() {}
+void TfrmMusicMain::dbNavSheetMusicDetailMultiEntryClick() { platform::showMessage(NotBuiltMessage); }
+void TfrmMusicMain::dblkcbPartExit(const QString&) {}
+void TfrmMusicMain::dbedSectionOrderingEnter(const QString&) {}
+void TfrmMusicMain::dbedSectionOrderingExit(const QString&) {}
+void TfrmMusicMain::dbNavSheetMusicMain2EditClick() {}
+void TfrmMusicMain::wwNavButton69Click() {}
+void TfrmMusicMain::dbNavlkPartsEditClick() {}
+void TfrmMusicMain::btnAddRentalDealerClick() { platform::showMessage(NotBuiltMessage); }
+void TfrmMusicMain::btnRemoveRentedFromClick() { platform::showMessage(NotBuiltMessage); }
+void TfrmMusicMain::DuplicateTitleandParts1Click() { platform::showMessage(NotBuiltMessage); }
