@@ -261,6 +261,7 @@ FindReplaceDialog::FindReplaceDialog(Mode mode, QWidget* parent) : QDialog(paren
     auto* main = new QHBoxLayout(this);
     main->addLayout(left);
     main->addLayout(buttons);
+    main->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(edFindWhat, &QLineEdit::textChanged, this, [this](const QString& t) { btnFindNext->setEnabled(!t.isEmpty()); });
     connect(btnFindNext, &QPushButton::clicked, this, [this] { findNext(); });
@@ -308,7 +309,10 @@ QWidget* FindReplaceDialog::textControlFor(QWidget* w)
 {
     if (auto* combo = qobject_cast<QComboBox*>(w))
         return combo->isEditable() ? combo->lineEdit() : nullptr;
-    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+    // A password is never searched: the search would tell what it holds.
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        return line->echoMode() == QLineEdit::Normal ? w : nullptr;
+    if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
         return w;
     return nullptr;
 }
@@ -396,12 +400,22 @@ bool replaceIn(QWidget* w, const QList<Range>& ranges, const QString& with)
 
 } // namespace
 
+QWidget* FindReplaceDialog::controlToSearch()
+{
+    if (edFindWhat->text().isEmpty())
+        return nullptr;
+    QWidget* w = target();
+    if (!w)
+        platform::showError(QStringLiteral("The text this dialog was opened for is no longer shown."));
+    return w;
+}
+
 bool FindReplaceDialog::findNext()
 {
-    const Search search = searchOf(edFindWhat, chkMatchCase, chkWholeWord);
-    QWidget* w = target();
-    if (search.what.isEmpty() || !w)
+    QWidget* w = controlToSearch();
+    if (!w)
         return false;
+    const Search search = searchOf(edFindWhat, chkMatchCase, chkWholeWord);
     TextAccess t(w);
     const bool down = !rbUp || !rbUp->isChecked();
     const Range sel = t.selection();
@@ -416,10 +430,10 @@ bool FindReplaceDialog::findNext()
 
 bool FindReplaceDialog::replace()
 {
-    const Search search = searchOf(edFindWhat, chkMatchCase, chkWholeWord);
-    QWidget* w = target();
-    if (search.what.isEmpty() || !w)
+    QWidget* w = controlToSearch();
+    if (!w)
         return false;
+    const Search search = searchOf(edFindWhat, chkMatchCase, chkWholeWord);
     const TextAccess t(w);
     const Range sel = t.selection();
     const bool selectionMatches = sel.end - sel.start == search.what.size() && search.isMatch(t.text(), sel.start);
@@ -430,10 +444,10 @@ bool FindReplaceDialog::replace()
 
 int FindReplaceDialog::replaceAll()
 {
-    const Search search = searchOf(edFindWhat, chkMatchCase, chkWholeWord);
-    QWidget* w = target();
-    if (search.what.isEmpty() || !w)
+    QWidget* w = controlToSearch();
+    if (!w)
         return 0;
+    const Search search = searchOf(edFindWhat, chkMatchCase, chkWholeWord);
     const QList<Range> matches = search.findAll(TextAccess(w).text());
     if (matches.isEmpty()) {
         cannotFind(search.what);

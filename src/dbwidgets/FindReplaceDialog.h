@@ -49,6 +49,8 @@ public:
     static QWidget* textControlFor(QWidget* w);
 
 private:
+    QWidget* controlToSearch();   // null, after a message when the control is gone, or with nothing to find
+
     Mode dialogMode;
     QPointer<QWidget> control;
     QPointer<DBGrid> grid;   // set when the control is a grid's in-cell editor

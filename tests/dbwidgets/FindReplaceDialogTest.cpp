@@ -189,14 +189,25 @@ TEST_F(FindReplaceDialogTest, ActionsOpenOneNonModalDialogPerWindowForTheFocused
     EXPECT_EQ(replace->findChild<QRadioButton*>("rbUp"), nullptr);
     EXPECT_EQ(replace->target(), rich);
 
-    // An editable combo box is searched through its line edit; a button is no text control.
+    // An editable combo box is searched through its line edit; a button or a password is not searched.
     auto* combo = new QComboBox(&window);
     combo->setEditable(true);
     window.layout()->addWidget(combo);
     EXPECT_EQ(openFor(combo, FindReplaceDialog::Mode::Find)->target(), combo->lineEdit());
     auto* button = new QPushButton("OK", &window);
+    auto* password = new QLineEdit("secret", &window);
+    password->setEchoMode(QLineEdit::Password);
     window.layout()->addWidget(button);
+    window.layout()->addWidget(password);
     EXPECT_EQ(FindReplaceDialog::textControlFor(button), nullptr);
+    EXPECT_EQ(FindReplaceDialog::textControlFor(password), nullptr);
+
+    // A control gone from under the dialog is reported, not searched.
+    delete combo;
+    fill(find, {"secret"});
+    EXPECT_FALSE(find->findNext());
+    EXPECT_EQ(script.messages(), QStringList{"The text this dialog was opened for is no longer shown."});
+    script.clear();
 
     // Find Next stays off while there is nothing to find; Cancel hides the dialog.
     fill(find, {""});
