@@ -31,6 +31,14 @@ bool EditGate::changesText(const QKeyEvent* e)
     return !t.isEmpty() && t.at(0).isPrint();
 }
 
+bool EditGate::allowsChange(const QObject* control)
+{
+    for (const EditGate* gate : control->findChildren<EditGate*>(Qt::FindDirectChildrenOnly))
+        if (gate->request && !gate->request())
+            return false;
+    return true;
+}
+
 bool EditGate::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && changesText(static_cast<QKeyEvent*>(event)) && request && !request())

@@ -16,6 +16,9 @@ class EditGate : public QObject {
 public:
     EditGate(std::function<bool()> request, QObject* parent);
     static bool changesText(const QKeyEvent* e);
+    // Asks the gates installed on `control` whether its text may change now, as a
+    // typed key would (so a browsing row may enter edit mode); true without a gate.
+    static bool allowsChange(const QObject* control);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "dbwidgets/SharedActions.h"
 
+#include "dbwidgets/FindReplaceDialog.h"
 #include "platform/ShellOpenAction.h"
 
 #include <QAction>
@@ -84,6 +85,11 @@ void SharedActions::createSharedActions(QObject* owner)
     onFocus(EditUndo1, "undo");
     SearchFind1 = action("SearchFind1", "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F));
     SearchReplace1 = action("SearchReplace1", "&Replace");
+    using dbw::FindReplaceDialog;
+    QObject::connect(SearchFind1, &QAction::triggered, SearchFind1,
+                     [] { FindReplaceDialog::openForFocus(FindReplaceDialog::Mode::Find); });
+    QObject::connect(SearchReplace1, &QAction::triggered, SearchReplace1,
+                     [] { FindReplaceDialog::openForFocus(FindReplaceDialog::Mode::Replace); });
 
     HelpContents1 = shellOpen("HelpContents1", "&Contents");
     HelpTopicSearch1 = shellOpen("HelpTopicSearch1", "&Topic Search");

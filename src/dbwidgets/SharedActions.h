@@ -34,7 +34,7 @@ struct SharedActions {
 
     // Creates the actions, the glyphs and the save dialog's settings, the actions as
     // children of `owner`; the edit actions work on the focused editor of whichever
-    // window shows them.
+    // window shows them, Find and Replace through that window's non-modal dialogs.
     void createSharedActions(QObject* owner);
 
     // The library's title as the banner shows it (report titles); empty without a banner.
