@@ -16,6 +16,7 @@
 #include "dbwidgets/RecordViewDialog.h"
 #include "dbwidgets/RecordViewPanel.h"
 #include "dbwidgets/SharedActions.h"
+#include "lending/GridColumns.h"
 #include "lending/LoanService.h"
 #include "lending/TfrmChooseBorrower.h"
 #include "platform/Dialogs.h"
@@ -31,22 +32,13 @@
 
 using dbw::GridColumn;
 using dbw::NavButton;
+using lending::column;
 
 namespace {
 
 const QString Cancelled = QStringLiteral("Action cancelled.");
 
 TdmTamblorMain& dm() { return *dmTamblorMain; }
-
-GridColumn column(const char* field, int width, const char* title, bool readOnly = false)
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.width = width;
-    c.title = QString::fromLatin1(title);
-    c.readOnly = readOnly;
-    return c;
-}
 
 GridColumn pickList(const char* field, int width, const char* title, db::DataSource* list, const char* listField,
                     const char* editorName)
@@ -68,23 +60,44 @@ dbw::RecordViewField viewField(const char* field, const char* label, bool readOn
     return f;
 }
 
-// A navigator with text buttons over `source`.
-dbw::DBNavigator* textNavigator(QWidget* page, const char* name, const QRect& rect, db::DataSource* source,
-                                const QList<NavButton>& kinds)
-{
-    auto* nav = dbw::place<dbw::DBNavigator>(page, name, rect);
-    nav->setShowCaptions(true);
-    nav->setDataSource(source);
-    nav->setButtons(kinds);
-    return nav;
-}
+// The names of the components of a list page.
+struct ListPageNames {
+    const char* navigator;
+    const char* locate;
+    const char* locateField;
+    const char* button;
+    const char* caption;
+    const char* grid;
+};
 
-dbw::LocateDialog* locateDialog(QWidget* owner, const char* name, db::DataSource* source, const char* field)
+struct ListPage {
+    dbw::DBNavigator* navigator;
+    dbw::LocateDialog* locate;
+    QPushButton* button;
+    dbw::DBGrid* grid;
+};
+
+// The first two pages alike: a navigator with text buttons and its locate dialog, a
+// lend button, and a read-only grid over `source`.
+ListPage listPage(QWidget* owner, QWidget* page, db::DataSource* source, const ListPageNames& names)
 {
-    auto* dlg = new dbw::LocateDialog(source, owner);
-    dlg->setObjectName(QString::fromLatin1(name));
-    dlg->setInitialField(QString::fromLatin1(field));
-    return dlg;
+    ListPage p;
+    p.navigator = dbw::place<dbw::DBNavigator>(page, names.navigator, {8, 8, 420, 25});
+    p.navigator->setShowCaptions(true);
+    p.navigator->setDataSource(source);
+    p.navigator->setButtons({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior,
+                             NavButton::Next, NavButton::Last});
+    p.locate = new dbw::LocateDialog(source, owner);
+    p.locate->setObjectName(QString::fromLatin1(names.locate));
+    p.locate->setInitialField(QString::fromLatin1(names.locateField));
+    p.navigator->setLocateDialog(p.locate);
+    p.button = dbw::place<QPushButton>(page, names.button, {560, 8, 210, 25});
+    p.button->setText(QString::fromLatin1(names.caption));
+    p.grid = dbw::place<dbw::DBGrid>(page, names.grid, {8, 40, 770, 460});
+    p.grid->setReadOnly(true);
+    p.grid->setTitleBold(true);
+    p.grid->setDataSource(source);
+    return p;
 }
 
 bool confirmed(const QString& question)
@@ -154,27 +167,21 @@ void TfrmCheckedOutBT::createTitlePage()
     tsMusicList = new QWidget;
     tsMusicList->setObjectName(QStringLiteral("tsMusicList"));
     PageControl1->addTab(tsMusicList, QStringLiteral("Master List of Music"));
-    db::DataSource* titles = dm().dsSheetMusicMain;
-
-    wwDBNavigator1 = textNavigator(tsMusicList, "wwDBNavigator1", {8, 8, 420, 25}, titles,
-                                   {NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior,
-                                    NavButton::Next, NavButton::Last});
-    locdlgSheetMusicMain = locateDialog(this, "locdlgSheetMusicMain", titles, "Composer");
-    wwDBNavigator1->setLocateDialog(locdlgSheetMusicMain);
-    btnCheckOutAllPartsTo = dbw::place<QPushButton>(tsMusicList, "btnCheckOutAllPartsTo", {560, 8, 210, 25});
-    btnCheckOutAllPartsTo->setText(QStringLiteral("Check out all parts to.."));
-    wwDBGrid1 = dbw::place<dbw::DBGrid>(tsMusicList, "wwDBGrid1", {8, 40, 770, 460});
-    wwDBGrid1->setReadOnly(true);
-    wwDBGrid1->setTitleBold(true);
+    const ListPage page = listPage(this, tsMusicList, dm().dsSheetMusicMain,
+                                   {"wwDBNavigator1", "locdlgSheetMusicMain", "Composer", "btnCheckOutAllPartsTo",
+                                    "Check out all parts to..", "wwDBGrid1"});
+    wwDBNavigator1 = page.navigator;
+    locdlgSheetMusicMain = page.locate;
+    btnCheckOutAllPartsTo = page.button;
+    wwDBGrid1 = page.grid;
     wwDBGrid1->setGroupField(QStringLiteral("Composer"));
     wwDBGrid1->setColumns({column("Composer", 35, "Composer"), column("Title", 75, "Title"),
                            column("Genre", 35, "Genre"), column("Style", 35, "Style"),
                            column("CompositionYear", 4, "CompositionYear"), column("ArrangedBy", 50, "Arranged By"),
                            column("TranscribedBy", 50, "Transcribed By"), column("ReferenceNum", 5, "Ref #")});
-    wwDBGrid1->setDataSource(titles);
     // Keeps the current title's number at hand for the lend commands, out of sight.
     dbedReferenceNum = dbw::place<dbw::DBEdit>(tsMusicList, "dbedReferenceNum", {8, 504, 60, 21});
-    dbedReferenceNum->setDataSource(titles);
+    dbedReferenceNum->setDataSource(dm().dsSheetMusicMain);
     dbedReferenceNum->setDataField(QStringLiteral("ReferenceNum"));
     dbedReferenceNum->setReadOnly(true);
     dbedReferenceNum->hide();
@@ -187,22 +194,16 @@ void TfrmCheckedOutBT::createPartPage()
     tsCheckOutPart = new QWidget;
     tsCheckOutPart->setObjectName(QStringLiteral("tsCheckOutPart"));
     PageControl1->addTab(tsCheckOutPart, QStringLiteral("Check Out Part to..."));
-    db::DataSource* parts = dm().dsSheetMusicDetail;
-
-    dbNavSheetMusicDetail = textNavigator(tsCheckOutPart, "dbNavSheetMusicDetail", {8, 8, 420, 25}, parts,
-                                          {NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior,
-                                           NavButton::Next, NavButton::Last});
-    locdlgSheetMusicDetail = locateDialog(this, "locdlgSheetMusicDetail", parts, "Part");
-    dbNavSheetMusicDetail->setLocateDialog(locdlgSheetMusicDetail);
-    btnCheckOutTo = dbw::place<QPushButton>(tsCheckOutPart, "btnCheckOutTo", {560, 8, 210, 25});
-    btnCheckOutTo->setText(QStringLiteral("Check out this part to..."));
-    wwDBGrid5 = dbw::place<dbw::DBGrid>(tsCheckOutPart, "wwDBGrid5", {8, 40, 770, 460});
-    wwDBGrid5->setReadOnly(true);
-    wwDBGrid5->setTitleBold(true);
+    const ListPage page = listPage(this, tsCheckOutPart, dm().dsSheetMusicDetail,
+                                   {"dbNavSheetMusicDetail", "locdlgSheetMusicDetail", "Part", "btnCheckOutTo",
+                                    "Check out this part to...", "wwDBGrid5"});
+    dbNavSheetMusicDetail = page.navigator;
+    locdlgSheetMusicDetail = page.locate;
+    btnCheckOutTo = page.button;
+    wwDBGrid5 = page.grid;
     wwDBGrid5->setColumns({column("Part", 25, "Instrumentation"), column("NumOfCopies", 10, "#  of Copies"),
                            column("NumOfCopiesMissing", 4, "Copies Missing"), column("Publisher", 50, "Publisher"),
                            column("ReferenceNum", 5, "Ref #")});
-    wwDBGrid5->setDataSource(parts);
 
     connect(btnCheckOutTo, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnCheckOutToClick(); }));
 }

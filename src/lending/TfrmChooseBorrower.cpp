@@ -12,6 +12,7 @@
 #include "dbwidgets/FormHelpers.h"
 #include "dbwidgets/LocateDialog.h"
 #include "dbwidgets/SharedActions.h"
+#include "lending/GridColumns.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -24,20 +25,11 @@
 
 using dbw::GridColumn;
 using dbw::NavButton;
+using lending::column;
 
 namespace {
 
 db::Table& borrowers() { return *dmTamblorMain->tbBorrowers; }
-
-GridColumn column(const char* field, int width, const char* title, bool readOnly = false)
-{
-    GridColumn c;
-    c.field = QString::fromLatin1(field);
-    c.width = width;
-    c.title = QString::fromLatin1(title);
-    c.readOnly = readOnly;
-    return c;
-}
 
 } // namespace
 
