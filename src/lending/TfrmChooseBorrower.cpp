@@ -55,9 +55,9 @@ TfrmChooseBorrower::TfrmChooseBorrower(QWidget* parent) : QDialog(parent)
     dbNavBorrowers->setDataSource(dsBorrowers);
     dbNavBorrowers->setButtons({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior,
                                 NavButton::Next, NavButton::Next});
-    dbNavBorrowers
-        ->addCustomButton(QStringLiteral("nbNew"), QStringLiteral("New"), [this](bool&) { dbNavBorrowersButtonNewClick(); })
-        ->setImageIndex(0);
+    // The shared glyphs hold no picture for adding a row, so New shows its caption.
+    dbNavBorrowers->addCustomButton(QStringLiteral("nbNew"), QStringLiteral("New"),
+                                    [this](bool&) { dbNavBorrowersButtonNewClick(); });
     dbNavBorrowers->addButton(NavButton::Edit);
     dbNavBorrowers->addButton(NavButton::Refresh);
 
