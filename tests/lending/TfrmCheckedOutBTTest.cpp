@@ -3,10 +3,14 @@
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBNavigator.h"
 #include "dbwidgets/GridColumn.h"
+#include "dbwidgets/RecordViewDialog.h"
+#include "dbwidgets/RecordViewPanel.h"
 #include "lending/LoanService.h"
 #include "lending/TfrmCheckedOutBT.h"
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QCheckBox>
 
 namespace {
 
@@ -233,6 +237,22 @@ TEST_F(TfrmCheckedOutBTTest, AMarkThatCannotCountTheCopyIsNotStoredEither)
     theirs.cancel();
     theirs.close();
     other.disconnect();
+}
+
+TEST_F(TfrmCheckedOutBTTest, TheRecordViewCannotSetLostAroundTheCommand)
+{
+    lendViolin();
+    dm->dsSMCheckedOut->setAutoEdit(true);   // as a library whose settings edit automatically
+    bool shown = false;
+    script.answerDialog([&shown](QDialog& d) {
+        auto* lost = qobject_cast<QCheckBox*>(dynamic_cast<dbw::RecordViewDialog&>(d).panel()->control("Missing"));
+        shown = lost != nullptr;
+        if (lost) lost->click();
+        return int(QDialog::Accepted);
+    });
+    window->dbgrdSMCheckedOut->cornerButton()->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(loansOf(Albinoni, {"Missing"}), QStringList{""});
 }
 
 TEST_F(TfrmCheckedOutBTTest, OverdueDueDatesShowBoldAndRed)
