@@ -209,6 +209,21 @@ TEST_F(TfrmCheckedOutBTTest, MarkLostStoresTheMarkAndThePartsCountsTogether)
     EXPECT_EQ(rows(partSql, counts), QStringList{"3|1"});
 }
 
+TEST_F(TfrmCheckedOutBTTest, LostCopiesCountFromEmptyCountsAndHaveNoLowerBound)
+{
+    // The viola's counts are empty: one copy owned, none missing, then below zero.
+    for (const QString& expected : {"0|1", "-1|2"}) {
+        goToPart("Viola");
+        answerChooser("Okafor");
+        window->btnCheckOutToClick();
+        script.answerMessage(platform::mbYes);
+        pressLost();
+        EXPECT_EQ(rows("select * from SheetMusicDetail where ReferenceNum = 50 and Part = 'Viola'",
+                       {"NumOfCopies", "NumOfCopiesMissing"}),
+                  QStringList{expected});
+    }
+}
+
 TEST_F(TfrmCheckedOutBTTest, AMarkThatCannotCountTheCopyIsNotStoredEither)
 {
     lendViolin();
