@@ -11,6 +11,7 @@
 #include "dbengine/Table.h"
 #include "dbwidgets/FormHelpers.h"
 #include "layout/TElasticForm.h"
+#include "lending/TfrmCheckedOutBT.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/ShellOpenAction.h"
@@ -413,7 +414,7 @@ void TfrmMain::btnReqForCopiesClick() { platform::showMessage("not yet implement
 void TfrmMain::btnCheckedOutByTitleClick()
 {
     dbw::execMaximized([this] {
-        return std::make_unique<PlaceholderWindow>("frmCheckedOutBT", "What is checked out? (by Title)", this);
+        return std::make_unique<TfrmCheckedOutBT>(this);
     });
 }
 

@@ -1,0 +1,197 @@
+#include "lending/LoanService.h"
+
+#include "data/TdmTamblorMain.h"
+#include "data/UnitUtilsTamblor.h"
+#include "dbengine/Database.h"
+#include "dbengine/Field.h"
+#include "dbengine/Query.h"
+#include "dbengine/Table.h"
+#include "dbengine/Transaction.h"
+
+#include <vector>
+
+namespace {
+
+const QString LoanTable = QStringLiteral("SMCheckedOut");
+const QString PartTable = QStringLiteral("SheetMusicDetail");
+
+// A date the tables can store: the SQL text carries years of four digits.
+bool storable(const QDate& d) { return d.isValid() && d.year() >= 1 && d.year() <= 9999; }
+
+// Drops what `tables` still hold in their edit buffers and reads them again, so that
+// after a rolled-back transaction they show what is stored, not what was attempted.
+void forgetAttempt(std::initializer_list<db::DataSet*> tables)
+{
+    for (db::DataSet* t : tables) {
+        try {
+            if (t && t->isEditing()) t->cancel();
+            if (t && t->isActive()) t->refresh();
+        } catch (...) {
+            // The first failure is the one the user is told about.
+        }
+    }
+}
+
+LoanPart partOf(db::DataSet& row)
+{
+    LoanPart p;
+    p.referenceNum = row.fieldByName("ReferenceNum").asInteger();
+    p.part = row.fieldByName("Part").asString();
+    p.publisher = row.fieldByName("Publisher").asString();
+    const db::Field& ordering = row.fieldByName("SectionOrdering");
+    p.sectionOrdering = ordering.isNull() ? 1 : ordering.asInteger();
+    const db::Field& copies = row.fieldByName("NumOfCopies");
+    p.numOfCopies = copies.isNull() ? 1 : copies.asInteger();
+    return p;
+}
+
+} // namespace
+
+LoanService::LoanService(TdmTamblorMain& library) : library(library) {}
+
+bool LoanService::borrowerExists(int borrowerNum)
+{
+    if (borrowerNum < 0) return false;
+    db::Query q;
+    q.setDatabase(library.dbTamblorMain);
+    q.setSql({"select BorrowerNum from Borrowers", " where BorrowerNum = " + QString::number(borrowerNum)});
+    q.open();
+    const bool found = !q.isEmpty();
+    q.close();
+    return found;
+}
+
+void LoanService::fillLoan(const LoanPart& part, int borrowerNum, int copyNum, const QDate& due)
+{
+    db::Table& loans = *library.tbSMCheckedOut;
+    const QDate today = QDate::currentDate();
+    loans.fieldByName("ReferenceNum").setAsInteger(part.referenceNum);
+    loans.fieldByName("CopyNum").setAsInteger(copyNum);
+    loans.fieldByName("Part").setAsString(part.part);
+    loans.fieldByName("Publisher").setAsString(part.publisher);
+    loans.fieldByName("SectionOrdering").setAsInteger(part.sectionOrdering);
+    loans.fieldByName("BorrowerNum").setAsInteger(borrowerNum);
+    loans.fieldByName("BorrowedDate").setAsDate(today);
+    loans.fieldByName("DueDate").setAsDate(due);
+    StampMaintenance(loans);
+}
+
+void LoanService::lendPart(const LoanPart& part, int borrowerNum, int copyNum, int days)
+{
+    db::Table& loans = *library.tbSMCheckedOut;
+    try {
+        loans.insert();
+        fillLoan(part, borrowerNum, copyNum, QDate::currentDate().addDays(days));
+        loans.post();
+    } catch (...) {
+        forgetAttempt({&loans});
+        throw;
+    }
+}
+
+int LoanService::lendAllParts(int referenceNum, int borrowerNum)
+{
+    std::vector<LoanPart> parts;
+    db::Query& q = *library.qrySheetMusicDetail;
+    q.setSql({"select * from SheetMusicDetail", " where ReferenceNum = " + QString::number(referenceNum)});
+    q.prepare();
+    q.execute();
+    for (q.first(); !q.eof(); q.next()) parts.push_back(partOf(q));
+    q.close();
+    q.unprepare();
+
+    db::Table& loans = *library.tbSMCheckedOut;
+    const QDate due = monthAhead(QDate::currentDate());
+    try {
+        db::Transaction tx(*library.dbTamblorMain, {LoanTable});
+        for (const LoanPart& p : parts) {
+            loans.insert();
+            fillLoan(p, borrowerNum, p.numOfCopies, due);
+            loans.post();
+        }
+        tx.commit();
+    } catch (...) {
+        forgetAttempt({&loans});
+        throw;
+    }
+    return int(parts.size());
+}
+
+bool LoanService::returnLoan()
+{
+    db::Table& loans = *library.tbSMCheckedOut;
+    if (!loans.isActive() || loans.isEmpty() || loans.state() == db::DataSetState::Insert) return false;
+    if (!loans.fieldByName("ReturnedDate").isNull()) return false;
+    try {
+        loans.edit();
+        loans.fieldByName("ReturnedDate").setAsDate(QDate::currentDate());
+        StampMaintenance(loans);
+        loans.post();
+    } catch (...) {
+        forgetAttempt({&loans});
+        throw;
+    }
+    return true;
+}
+
+LostOutcome LoanService::markLost()
+{
+    db::Table& loans = *library.tbSMCheckedOut;
+    if (!loans.isActive() || loans.isEmpty() || loans.state() == db::DataSetState::Insert) return LostOutcome::NoLoan;
+    if (loans.fieldByName("Missing").asBoolean()) return LostOutcome::AlreadyLost;
+
+    db::Table parts;
+    parts.setDatabase(library.dbTamblorMain);
+    parts.setTableName(PartTable);
+    parts.setIndexFieldNames(QStringLiteral("ReferenceNum;Part;Publisher"));
+    try {
+        db::Transaction tx(*library.dbTamblorMain, {LoanTable, PartTable});
+        const QVariantList key{loans.fieldByName("ReferenceNum").value(), loans.fieldByName("Part").asString(),
+                               loans.fieldByName("Publisher").asString()};
+        if (!loans.isEditing()) loans.edit();
+        loans.fieldByName("Missing").setAsBoolean(true);
+        StampMaintenance(loans);
+        loans.post();
+
+        parts.open();
+        if (parts.locate({"ReferenceNum", "Part", "Publisher"}, key)) {
+            // The counts have no lower bound: a part lent with no copies on record goes negative.
+            db::Field& missing = parts.fieldByName("NumOfCopiesMissing");
+            db::Field& copies = parts.fieldByName("NumOfCopies");
+            const int wasMissing = missing.isNull() ? 0 : missing.asInteger();
+            const int wasOwned = copies.isNull() ? 1 : copies.asInteger();
+            parts.edit();
+            missing.setAsInteger(wasMissing + 1);
+            copies.setAsInteger(wasOwned - 1);
+            parts.post();
+        }
+        parts.close();
+        tx.commit();
+    } catch (...) {
+        forgetAttempt({&parts, &loans});
+        throw;
+    }
+    // The part list of the window shows the new counts.
+    if (library.tbSheetMusicDetail->isActive()) library.tbSheetMusicDetail->refresh();
+    return LostOutcome::Marked;
+}
+
+int LoanService::parseCopyNum(const QString& text, bool* ok)
+{
+    return text.trimmed().toInt(ok);
+}
+
+int LoanService::parseDays(const QString& text, bool* ok)
+{
+    bool converted = false;
+    const int days = text.trimmed().toInt(&converted);
+    *ok = converted && storable(QDate::currentDate().addDays(days));
+    return *ok ? days : 0;
+}
+
+bool LoanService::isOverdue(const QVariant& dueDate, const QDate& today)
+{
+    if (dueDate.isNull() || !dueDate.isValid()) return true;
+    const QDate due = dueDate.toDate();
+    return !due.isValid() || due < today;
+}

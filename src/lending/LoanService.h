@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+class TdmTamblorMain;
+
+// The part a loan names, as read from a part row: empty texts for empty names,
+// section ordering 1 and one copy when those are empty.
+struct LoanPart {
+    int referenceNum = 0;
+    QString part;
+    QString publisher;
+    int sectionOrdering = 1;
+    int numOfCopies = 1;
+};
+
+// What a press on a loan's "Lost?" box found.
+enum class LostOutcome { Marked, AlreadyLost, NoLoan };
+
+// The rules by which every lending window makes, returns and marks loans. It writes
+// through the data module's loan table ("tbSMCheckedOut"), which the window has open,
+// so the loan lists show each change at once; a command that writes several rows
+// does so in one transaction, and after a failure no row is left half-changed.
+class LoanService {
+public:
+    explicit LoanService(TdmTamblorMain& library);
+
+    // Whether `borrowerNum` names a stored borrower (-1, "none chosen yet", never does).
+    bool borrowerExists(int borrowerNum);
+
+    // A loan of one part to `borrowerNum`: borrowed today, due `days` from today,
+    // stamped with the current user. The new loan becomes the current row.
+    void lendPart(const LoanPart& part, int borrowerNum, int copyNum, int days);
+    // One loan per part row of title `referenceNum`, each carrying the part's number
+    // of copies as its copy number and due one calendar month from today; all or none.
+    // Returns the number of loans made.
+    int lendAllParts(int referenceNum, int borrowerNum);
+
+    // Returns the current loan today. A loan already returned keeps its first date;
+    // returns false when there was nothing to return.
+    bool returnLoan();
+
+    // Marks the current loan lost and takes the copy off its part row (one copy more
+    // missing, one fewer owned), both stored together or not at all.
+    LostOutcome markLost();
+
+    // The copy number and the days typed into the input boxes; `ok` is false when the
+    // text is no whole number, or the days give a date the tables cannot hold.
+    static int parseCopyNum(const QString& text, bool* ok);
+    static int parseDays(const QString& text, bool* ok);
+
+    // The same day number a calendar month later, or that month's last day when it is shorter.
+    static QDate monthAhead(const QDate& day) { return day.addMonths(1); }
+
+    // A loan is overdue when it is due before today; one without a due date is too.
+    static bool isOverdue(const QVariant& dueDate, const QDate& today = QDate::currentDate());
+
+private:
+    void fillLoan(const LoanPart& part, int borrowerNum, int copyNum, const QDate& due);
+
+    TdmTamblorMain& library;
+};

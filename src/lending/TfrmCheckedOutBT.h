@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QDialog>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace dbw {
+class DBEdit;
+class DBGrid;
+class DBNavigator;
+class LocateDialog;
+class PageControl;
+class RecordViewDialog;
+class RecordViewPanel;
+} // namespace dbw
+
+// Unit UnitCheckedOutBT: "What is checked out? (by Title)". The user walks the titles,
+// lends one part or every part of the current title to a borrower picked in the
+// borrower chooser, and on the third page returns loans and marks them lost. The
+// loan rules themselves live in LoanService, which the other lending windows share.
+class TfrmCheckedOutBT : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmCheckedOutBT(QWidget* parent = nullptr);
+    ~TfrmCheckedOutBT() override;
+
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QMenu* Print1 = nullptr;
+    QAction* ItemsCheckedOutforthisTitle1 = nullptr;
+    QAction* ItemsOverdueforthisTitle1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Edit1 = nullptr;
+    QMenu* Help1 = nullptr;
+
+    dbw::PageControl* PageControl1 = nullptr;
+    QWidget* tsMusicList = nullptr;
+    QWidget* tsCheckOutPart = nullptr;
+    QWidget* tsCheckedOut = nullptr;
+
+    dbw::DBGrid* wwDBGrid1 = nullptr;
+    dbw::DBNavigator* wwDBNavigator1 = nullptr;
+    dbw::LocateDialog* locdlgSheetMusicMain = nullptr;
+    QPushButton* btnCheckOutAllPartsTo = nullptr;
+    dbw::DBEdit* dbedReferenceNum = nullptr;
+
+    dbw::DBGrid* wwDBGrid5 = nullptr;
+    dbw::DBNavigator* dbNavSheetMusicDetail = nullptr;
+    dbw::LocateDialog* locdlgSheetMusicDetail = nullptr;
+    QPushButton* btnCheckOutTo = nullptr;
+
+    QLabel* lblComposerMain = nullptr;
+    dbw::DBEdit* dbedComposerMain = nullptr;
+    QLabel* lblTitle = nullptr;
+    dbw::DBEdit* dbedTitle = nullptr;
+    QGroupBox* rgCheckedOutFilter = nullptr;
+    QRadioButton* rbCurrent = nullptr;
+    QRadioButton* rbAll = nullptr;
+    QPushButton* btnCheckPartIn = nullptr;
+    dbw::DBNavigator* dbNavSMCheckedOut = nullptr;
+    dbw::DBGrid* dbgrdSMCheckedOut = nullptr;
+    dbw::RecordViewDialog* rvdlgSMCheckedOut = nullptr;
+    QLabel* lblCheckedOutTo = nullptr;
+    dbw::RecordViewPanel* wwRecordViewPanel1 = nullptr;
+
+    void FormCreate();
+    void btnCheckOutToClick();
+    void btnCheckOutAllPartsToClick();
+    void btnCheckPartInClick();
+    // Returns true: the press never toggles the box itself, the command sets the mark.
+    bool dbcbMissingMouseDown();
+    void dbNavSMCheckedOutEditClick(bool& doAction);
+    void dbNavSMCheckedOutPostClick();
+    void rgCheckedOutFilterChange();
+    void dbgrdSMCheckedOutIButtonClick();
+    void PrintLoanReportClick();
+    void Exit1Click();
+
+    // Closing (the menu, the close box, Esc) runs the closing steps first; a loan that
+    // cannot be saved keeps the window open with the engine's message.
+    void done(int result) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createMenus();
+    void createTitlePage();
+    void createPartPage();
+    void createLoanPage();
+    void FormClose();
+    // The chooser, then the check that the chosen number names a stored borrower.
+    bool chooseBorrower();
+    bool closed = false;
+};

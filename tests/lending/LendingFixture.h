@@ -1,0 +1,79 @@
+#pragma once
+
+#include "common/LibraryFixture.h"
+#include "dbengine/DataSource.h"
+#include "dbengine/Query.h"
+#include "lending/TfrmChooseBorrower.h"
+#include "setup/TableRows.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+// The sample library, its data module and a clerk's session with no borrower chosen
+// yet. One more title heads the list: "Concerto in D" by Albinoni (number 50) with
+// three parts whose copies are 4, unknown and 2, in sections 10, unknown and 30.
+class LendingTest : public ProgramFolderTest {
+protected:
+    static constexpr int Albinoni = 50;
+
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        makeLibrary(false, true);
+        openModule();
+        db::Database& library = *dm->dbTamblorMain;
+        setup::appendRows(library, "SheetMusicMain", {"ReferenceNum", "Composer", "Title"},
+                          {{Albinoni, "Albinoni, Tomaso", "Concerto in D"}});
+        setup::appendRows(library, "SheetMusicDetail",
+                          {"ReferenceNum", "Part", "Publisher", "NumOfCopies", "NumOfCopiesMissing", "SectionOrdering"},
+                          {{Albinoni, "Violin I", "Ricordi", 4, 0, 10},
+                           {Albinoni, "Viola", "Ricordi", QVariant(), QVariant(), QVariant()},
+                           {Albinoni, "Cello", "Ricordi", 2, 0, 30}});
+        WorkingSession& s = workingSession();
+        s.CurrentUserName = "clerk";
+        s.ChosenBorrowerNum = -1;
+    }
+
+    // Rows of a statement, each as "field=value" texts joined by "|", in the order asked.
+    QStringList rows(const QString& sql, const QStringList& fields)
+    {
+        db::Query q;
+        q.setDatabase(dm->dbTamblorMain);
+        q.setSql({sql});
+        q.open();
+        QStringList out;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList values;
+            for (const QString& f : fields) values << q.fieldByName(f).asString();
+            out << values.join('|');
+        }
+        q.close();
+        return out;
+    }
+
+    QStringList loansOf(int referenceNum, const QStringList& fields)
+    {
+        return rows("select * from SMCheckedOut where ReferenceNum = " + QString::number(referenceNum)
+                        + " order by SectionOrdering, Part",
+                    fields);
+    }
+
+    static QString day(int fromToday) { return QDate::currentDate().addDays(fromToday).toString(Qt::ISODate); }
+
+    // Answers the next borrower chooser: picks the borrower of that last name and
+    // presses OK, or presses Cancel when no name is given.
+    void answerChooser(const QString& lastName = {})
+    {
+        script.answerDialog([this, lastName](QDialog& d) {
+            auto& chooser = dynamic_cast<TfrmChooseBorrower&>(d);
+            if (lastName.isEmpty()) {
+                chooser.Button2->click();
+            } else {
+                EXPECT_TRUE(dm->tbBorrowers->locate("LastName", lastName));
+                chooser.btnOK->click();
+            }
+            return chooser.result();
+        });
+    }
+};

@@ -1,0 +1,332 @@
+#include "LendingFixture.h"
+
+#include "dbwidgets/DBGrid.h"
+#include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/GridColumn.h"
+#include "dbwidgets/RecordViewDialog.h"
+#include "dbwidgets/RecordViewPanel.h"
+#include "lending/LoanService.h"
+#include "lending/TfrmCheckedOutBT.h"
+
+#include <QAction>
+#include <QAbstractButton>
+#include <QCheckBox>
+
+namespace {
+
+const QStringList LoanFields{"Part",         "Publisher", "SectionOrdering", "CopyNum", "BorrowerNum",
+                             "BorrowedDate", "DueDate",   "ReturnedDate",    "Missing", "MtceBy",
+                             "MtceDate"};
+
+class TfrmCheckedOutBTTest : public LendingTest {
+protected:
+    void SetUp() override
+    {
+        LendingTest::SetUp();
+        window = std::make_unique<TfrmCheckedOutBT>();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        LendingTest::TearDown();
+    }
+
+    void goToPart(const QString& part) { ASSERT_TRUE(dm->tbSheetMusicDetail->locate("Part", part)); }
+
+    // Presses the "Lost?" box of the current loan.
+    void pressLost()
+    {
+        dbw::DBGrid* grid = window->dbgrdSMCheckedOut;
+        const dbw::GridColumn& lost = grid->columns().at(grid->columnOf("Missing"));
+        ASSERT_TRUE(lost.onMousePress);
+        EXPECT_TRUE(lost.onMousePress());
+    }
+
+    // Lends "Violin I" of Albinoni's concerto to Okafor, copy 1, due in 30 days.
+    void lendViolin()
+    {
+        goToPart("Violin I");
+        answerChooser("Okafor");
+        window->btnCheckOutToClick();
+        script.clear();
+    }
+
+    std::unique_ptr<TfrmCheckedOutBT> window;
+};
+
+TEST_F(TfrmCheckedOutBTTest, LendsOnePartToTheChosenBorrower)
+{
+    EXPECT_EQ(dm->tbSheetMusicMain->fieldByName("ReferenceNum").asInteger(), Albinoni);
+    goToPart("Cello");
+    answerChooser("Okafor");
+    script.answerMessage(platform::mbYes);
+    script.answerInput(true, "2");
+    script.answerInput(true, "14");
+    window->btnCheckOutTo->click();
+
+    EXPECT_EQ(script.messages(),
+              QStringList{"You are lending the Cello part from Concerto in D to Daniel Okafor. Correct?"});
+    EXPECT_EQ(workingSession().ChosenBorrowerNum, 2);
+    EXPECT_EQ(loansOf(Albinoni, LoanFields),
+              QStringList{"Cello|Ricordi|30|2|2|" + day(0) + "|" + day(14) + "||" + "|clerk|" + day(0)});
+    // The loan list of the title shows the new loan as its current row, with its borrower.
+    EXPECT_EQ(dm->tbSMCheckedOut->recordCount(), 1);
+    EXPECT_EQ(dm->tbSMCheckedOut->fieldByName("Part").asString(), "Cello");
+    EXPECT_EQ(dm->tbBorrowersResult->fieldByName("LastName").asString(), "Okafor");
+}
+
+TEST_F(TfrmCheckedOutBTTest, InputBoxesGiveTheirDefaultsOnCancelAndOnBadNumbers)
+{
+    struct Case {
+        std::pair<bool, QString> copy, days;
+        QString copyNum;
+        int dueIn;
+        QStringList messages;
+    };
+    const QString invalidDays = "Invalid number of days. Defaulting to 30.";
+    const QList<Case> cases{
+        {{false, {}}, {false, {}}, "1", 30, {}},
+        {{true, "abc"}, {true, "abc"}, "0", 30, {"Invalid number", invalidDays}},
+        {{true, " 7 "}, {true, "0"}, "7", 0, {}},
+        {{true, "3"}, {true, "-2"}, "3", -2, {}},
+        {{true, "99999999999"}, {true, "9999999"}, "0", 30, {"Invalid number", invalidDays}},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copy.second.toStdString() + " / " + c.days.second.toStdString());
+        script.clear();
+        answerChooser("Okafor");
+        script.answerMessage(platform::mbYes);
+        script.answerInput(c.copy.first, c.copy.second);
+        script.answerInput(c.days.first, c.days.second);
+        window->btnCheckOutToClick();
+        EXPECT_EQ(script.messages().mid(1), c.messages);
+        ASSERT_EQ(dm->tbSMCheckedOut->recordCount(), ++made);
+        EXPECT_EQ(dm->tbSMCheckedOut->fieldByName("CopyNum").asString(), c.copyNum);
+        EXPECT_EQ(dm->tbSMCheckedOut->fieldByName("DueDate").asDate(), QDate::currentDate().addDays(c.dueIn));
+    }
+}
+
+TEST_F(TfrmCheckedOutBTTest, RefusedLendsMakeNoLoan)
+{
+    // No borrower chosen yet in the run, a number that names nobody, and a No.
+    struct Case {
+        const char* what;
+        int chosen;
+        bool chooseOkafor;
+        int answer;
+        QStringList messages;
+    };
+    const QList<Case> cases{
+        {"none chosen", -1, false, platform::mbYes, {"Action cancelled."}},
+        {"no such borrower", 99, false, platform::mbYes, {"Action cancelled."}},
+        {"answered No", -1, true, platform::mbNo,
+         {"You are lending ALL PARTS from Concerto in D to Daniel Okafor. Correct?", "Action cancelled."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool all : {false, true}) {
+            script.clear();
+            workingSession().ChosenBorrowerNum = c.chosen;
+            answerChooser(c.chooseOkafor ? "Okafor" : "");
+            script.answerMessage(c.answer);
+            all ? window->btnCheckOutAllPartsToClick() : window->btnCheckOutToClick();
+            EXPECT_EQ(script.messages().last(), "Action cancelled.");
+            if (all) EXPECT_EQ(script.messages(), c.messages);
+            EXPECT_TRUE(loansOf(Albinoni, {"Part"}).isEmpty());
+        }
+    }
+}
+
+TEST_F(TfrmCheckedOutBTTest, LendsAllPartsOfATitleInOneGo)
+{
+    answerChooser("Lindqvist");
+    script.answerMessage(platform::mbYes);
+    window->btnCheckOutAllPartsTo->click();
+
+    const QString due = LoanService::monthAhead(QDate::currentDate()).toString(Qt::ISODate);
+    EXPECT_EQ(loansOf(Albinoni, {"Part", "SectionOrdering", "CopyNum", "BorrowerNum", "BorrowedDate", "DueDate", "MtceBy"}),
+              (QStringList{"Viola|1|1|1|" + day(0) + "|" + due + "|clerk",
+                           "Violin I|10|4|1|" + day(0) + "|" + due + "|clerk",
+                           "Cello|30|2|1|" + day(0) + "|" + due + "|clerk"}));
+    EXPECT_EQ(script.messages(), QStringList{"You are lending ALL PARTS from Concerto in D to Maja Lindqvist. Correct?"});
+}
+
+TEST(LoanServiceTest, AMonthAheadKeepsTheDayOrTakesTheMonthsLastDay)
+{
+    const QList<std::pair<QDate, QDate>> cases{{{2027, 1, 31}, {2027, 2, 28}},
+                                               {{2028, 1, 31}, {2028, 2, 29}},
+                                               {{2026, 12, 15}, {2027, 1, 15}},
+                                               {{2027, 3, 31}, {2027, 4, 30}}};
+    for (const auto& [from, to] : cases) EXPECT_EQ(LoanService::monthAhead(from), to) << from.toString().toStdString();
+}
+
+TEST_F(TfrmCheckedOutBTTest, ChecksAPartInOnceAndTheFilterDecidesWhetherItStays)
+{
+    lendViolin();
+    window->btnCheckPartIn->click();
+    EXPECT_EQ(loansOf(Albinoni, {"ReturnedDate", "MtceBy"}), QStringList{day(0) + "|clerk"});
+    EXPECT_EQ(dm->tbSMCheckedOut->recordCount(), 0);   // under "Current" it leaves the list
+    window->rbAll->click();
+    EXPECT_EQ(dm->tbSMCheckedOut->recordCount(), 1);
+
+    // A loan returned earlier keeps its first date.
+    dm->tbSMCheckedOut->edit();
+    dm->tbSMCheckedOut->fieldByName("ReturnedDate").setAsDate(QDate(2026, 1, 5));
+    dm->tbSMCheckedOut->post();
+    window->btnCheckPartIn->click();
+    EXPECT_EQ(loansOf(Albinoni, {"ReturnedDate"}), QStringList{"2026-01-05"});
+}
+
+TEST_F(TfrmCheckedOutBTTest, MarkLostStoresTheMarkAndThePartsCountsTogether)
+{
+    lendViolin();
+    const QString question = "You want to mark the Violin I from Concerto in D that was lent to Daniel Okafor as lost. Correct?";
+    const QString partSql = "select * from SheetMusicDetail where ReferenceNum = 50 and Part = 'Violin I'";
+    const QStringList counts{"NumOfCopies", "NumOfCopiesMissing"};
+
+    script.answerMessage(platform::mbNo);
+    pressLost();
+    EXPECT_EQ(script.messages(), QStringList{question});
+    EXPECT_EQ(loansOf(Albinoni, {"Missing"}), QStringList{""});
+    EXPECT_EQ(rows(partSql, counts), QStringList{"4|0"});
+
+    script.clear();
+    script.answerMessage(platform::mbYes);
+    pressLost();
+    EXPECT_EQ(script.messages(), QStringList{question});
+    // Stored at once, together: nothing is left pending for a Cancel to undo half of.
+    EXPECT_EQ(dm->tbSMCheckedOut->state(), db::DataSetState::Browse);
+    EXPECT_EQ(loansOf(Albinoni, {"Missing"}), QStringList{"True"});
+    EXPECT_EQ(rows(partSql, counts), QStringList{"3|1"});
+    EXPECT_EQ(dm->tbSheetMusicDetail->fieldByName("NumOfCopies").asInteger(), 3);
+
+    // Pressing on a box that shows lost asks nothing and counts nothing.
+    script.clear();
+    pressLost();
+    EXPECT_TRUE(script.messages().isEmpty());
+    EXPECT_EQ(rows(partSql, counts), QStringList{"3|1"});
+}
+
+TEST_F(TfrmCheckedOutBTTest, LostCopiesCountFromEmptyCountsAndHaveNoLowerBound)
+{
+    // The viola's counts are empty: one copy owned, none missing, then below zero.
+    for (const QString& expected : {"0|1", "-1|2"}) {
+        goToPart("Viola");
+        answerChooser("Okafor");
+        window->btnCheckOutToClick();
+        script.answerMessage(platform::mbYes);
+        pressLost();
+        EXPECT_EQ(rows("select * from SheetMusicDetail where ReferenceNum = 50 and Part = 'Viola'",
+                       {"NumOfCopies", "NumOfCopiesMissing"}),
+                  QStringList{expected});
+    }
+}
+
+TEST_F(TfrmCheckedOutBTTest, AMarkThatCannotCountTheCopyIsNotStoredEither)
+{
+    lendViolin();
+    // Another workstation is editing the part row the lost copy belongs to.
+    db::Session otherSession("OtherWorkstation");
+    otherSession.open();
+    otherSession.addPassword(TablePassword);
+    db::Database other(otherSession, "dbnOther");
+    other.setDirectory(programFolder + "/Databases");
+    other.connect();
+    db::Table theirs;
+    theirs.setDatabase(&other);
+    theirs.setTableName("SheetMusicDetail");
+    theirs.setIndexFieldNames("ReferenceNum;Part;Publisher");
+    theirs.open();
+    ASSERT_TRUE(theirs.locate({"ReferenceNum", "Part"}, {Albinoni, "Violin I"}));
+    theirs.edit();
+    dm->dbTamblorSession->setLockRetryCount(1);
+
+    script.answerMessage(platform::mbYes);
+    EXPECT_FALSE(platform::guarded([&] { pressLost(); }));
+    EXPECT_EQ(script.messages().size(), 2);   // the question, then the lock's message
+    EXPECT_EQ(loansOf(Albinoni, {"Missing"}), QStringList{""});
+    EXPECT_EQ(dm->tbSMCheckedOut->state(), db::DataSetState::Browse);
+    EXPECT_FALSE(dm->tbSMCheckedOut->fieldByName("Missing").asBoolean());
+    theirs.cancel();
+    theirs.close();
+    other.disconnect();
+}
+
+TEST_F(TfrmCheckedOutBTTest, TheRecordViewCannotSetLostAroundTheCommand)
+{
+    lendViolin();
+    dm->dsSMCheckedOut->setAutoEdit(true);   // as a library whose settings edit automatically
+    bool shown = false;
+    script.answerDialog([&shown](QDialog& d) {
+        auto* lost = qobject_cast<QCheckBox*>(dynamic_cast<dbw::RecordViewDialog&>(d).panel()->control("Missing"));
+        shown = lost != nullptr;
+        if (lost) lost->click();
+        return int(QDialog::Accepted);
+    });
+    window->dbgrdSMCheckedOut->cornerButton()->click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(loansOf(Albinoni, {"Missing"}), QStringList{""});
+}
+
+TEST_F(TfrmCheckedOutBTTest, OverdueDueDatesShowBoldAndRed)
+{
+    const QList<std::pair<QVariant, bool>> cases{{QDate::currentDate().addDays(-1), true},
+                                                 {QDate::currentDate(), false},
+                                                 {QDate::currentDate().addDays(5), false},
+                                                 {QVariant(), true}};
+    dbw::DBGrid* grid = window->dbgrdSMCheckedOut;
+    const int due = grid->columnOf("DueDate");
+    const int part = grid->columnOf("Part");
+    lendViolin();
+    for (const auto& [date, overdue] : cases) {
+        SCOPED_TRACE(date.toString().toStdString());
+        dm->tbSMCheckedOut->edit();
+        dm->tbSMCheckedOut->fieldByName("DueDate").setValue(date);
+        dm->tbSMCheckedOut->post();
+        const dbw::CellStyle style = grid->cellStyle(0, due);
+        EXPECT_EQ(style.font.bold(), overdue);
+        EXPECT_EQ(style.foreground == QColor(Qt::red), overdue);
+        EXPECT_FALSE(grid->cellStyle(0, part).font.bold());
+    }
+}
+
+TEST_F(TfrmCheckedOutBTTest, EditStampsAtOnceAndPostStampsAChange)
+{
+    lendViolin();
+    db::Table& loans = *dm->tbSMCheckedOut;
+    workingSession().CurrentUserName = "librarian";
+    window->dbNavSMCheckedOut->press(window->dbNavSMCheckedOut->button(dbw::NavButton::Edit));
+    EXPECT_EQ(loans.state(), db::DataSetState::Edit);
+    EXPECT_EQ(loansOf(Albinoni, {"MtceBy"}), QStringList{"librarian"});   // stored before any change
+
+    workingSession().CurrentUserName = "assistant";
+    loans.fieldByName("CopyNum").setAsInteger(5);
+    window->dbNavSMCheckedOut->press(window->dbNavSMCheckedOut->button(dbw::NavButton::Post));
+    EXPECT_EQ(loansOf(Albinoni, {"CopyNum", "MtceBy"}), QStringList{"5|assistant"});
+}
+
+TEST_F(TfrmCheckedOutBTTest, ClosingLeavesTheLoanFilterForTheNextWindow)
+{
+    for (bool all : {true, false}) {
+        SCOPED_TRACE(all ? "All" : "Current");
+        (all ? window->rbAll : window->rbCurrent)->click();
+        window->Exit1->trigger();
+        EXPECT_FALSE(dm->tbSMCheckedOut->isActive());
+        EXPECT_EQ(dm->tbSMCheckedOut->filter(), "ReturnedDate = NULL");
+        EXPECT_EQ(dm->tbSMCheckedOut->filtered(), !all);
+        EXPECT_EQ(dm->tbSMCheckedOut->indexName(), "BySection");
+        EXPECT_EQ(dm->tbSMCheckedOut->masterSource(), nullptr);
+        EXPECT_FALSE(dm->tbBorrowersResult->isActive());
+        window = std::make_unique<TfrmCheckedOutBT>();
+    }
+}
+
+TEST_F(TfrmCheckedOutBTTest, PrintItemsSayTheyAreNotAvailable)
+{
+    window->ItemsOverdueforthisTitle1->trigger();
+    EXPECT_EQ(script.messages(), QStringList{"Printing the loan reports is not available in this version."});
+}
+
+} // namespace
