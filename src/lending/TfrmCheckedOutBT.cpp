@@ -356,6 +356,12 @@ void TfrmCheckedOutBT::done(int result)
 bool TfrmCheckedOutBT::chooseBorrower()
 {
     TfrmChooseBorrower::choose(this);
+    // The chooser may have added or renamed borrowers since the window made its
+    // copy of them; read it again so that "Checked out to:" names the borrower.
+    TdmTamblorMain& d = dm();
+    d.tbBorrowersResult->close();
+    BuildBorrowersResult();
+    d.tbBorrowersResult->open();
     // No loan may name a borrower who is not stored: none chosen yet in this run, or
     // one removed since it was chosen.
     return LoanService(dm()).borrowerExists(workingSession().ChosenBorrowerNum);

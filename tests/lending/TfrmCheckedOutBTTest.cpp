@@ -1,5 +1,7 @@
 #include "LendingFixture.h"
 
+#include "data/UnitUtilsTamblor.h"
+
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBNavigator.h"
 #include "dbwidgets/GridColumn.h"
@@ -74,6 +76,33 @@ TEST_F(TfrmCheckedOutBTTest, LendsOnePartToTheChosenBorrower)
     EXPECT_EQ(dm->tbSMCheckedOut->recordCount(), 1);
     EXPECT_EQ(dm->tbSMCheckedOut->fieldByName("Part").asString(), "Cello");
     EXPECT_EQ(dm->tbBorrowersResult->fieldByName("LastName").asString(), "Okafor");
+}
+
+// A borrower added in the chooser is named under "Checked out to:" at once, not
+// only after the window is opened again.
+TEST_F(TfrmCheckedOutBTTest, ABorrowerAddedInTheChooserIsNamedForTheLoan)
+{
+    goToPart("Cello");
+    script.answerDialog([this](QDialog& d) {
+        auto& chooser = dynamic_cast<TfrmChooseBorrower&>(d);
+        db::Table& borrowers = *dm->tbBorrowers;
+        borrowers.append();
+        borrowers.fieldByName("BorrowerNum").setValue(NextBorrowerNum());
+        borrowers.fieldByName("FirstName").setValue("Anna");
+        borrowers.fieldByName("LastName").setValue("Berg");
+        borrowers.fieldByName("Active").setValue(true);
+        borrowers.post();
+        chooser.btnOK->click();
+        return chooser.result();
+    });
+    script.answerMessage(platform::mbYes);
+    script.answerInput(true, "1");
+    script.answerInput(true, "14");
+    window->btnCheckOutTo->click();
+
+    ASSERT_EQ(dm->tbSMCheckedOut->recordCount(), 1);
+    EXPECT_EQ(dm->tbBorrowersResult->fieldByName("LastName").asString(), "Berg");
+    EXPECT_EQ(dm->tbBorrowersResult->fieldByName("FirstName").asString(), "Anna");
 }
 
 TEST_F(TfrmCheckedOutBTTest, InputBoxesGiveTheirDefaultsOnCancelAndOnBadNumbers)
