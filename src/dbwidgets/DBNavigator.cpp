@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLineEdit>
+#include <QPalette>
 #include <QStyle>
 
 namespace dbw {
@@ -62,6 +63,13 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent), link(new DataLink(t
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     box->addStretch();
+    // Disabled captions in the desktop's usual grey, which stays readable on the
+    // silver and cream backgrounds of the windows: the style's own light grey
+    // all but vanishes there, and a user cannot tell which buttons exist.
+    QPalette pal = palette();
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        pal.setColor(QPalette::Disabled, role, QColor(128, 128, 128));
+    setPalette(pal);
     connect(link, &DataLink::stateChanged, this, &DBNavigator::updateButtons);
     connect(link, &DataLink::recordChanged, this, &DBNavigator::updateButtons);
     connect(link, &DataLink::rowsChanged, this, &DBNavigator::updateButtons);

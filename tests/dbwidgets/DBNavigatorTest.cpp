@@ -174,3 +174,23 @@ TEST_F(DBNavigatorTest, NavigatorsShareTheirBuiltInGlyphs)
     EXPECT_EQ(other.button(NavButton::Next)->icon().cacheKey(), nav.button(NavButton::Next)->icon().cacheKey());
     EXPECT_NE(nav.button(NavButton::Prior)->icon().cacheKey(), nav.button(NavButton::Next)->icon().cacheKey());
 }
+
+// A disabled caption stays readable on a silver window: a user must see which
+// buttons the navigator has even while they cannot be pressed.
+TEST_F(DBNavigatorTest, DisabledCaptionsStayReadableOnASilverWindow)
+{
+    QWidget window;
+    QPalette silver = window.palette();
+    silver.setColor(QPalette::Window, QColor(192, 192, 192));
+    silver.setColor(QPalette::Button, QColor(192, 192, 192));
+    window.setPalette(silver);
+    nav.setParent(&window);
+    nav.setShowCaptions(true);
+    dbw::NavigatorButton* prior = nav.button("nbPrior");
+    ASSERT_FALSE(prior->isEnabled());
+    const QColor text = prior->palette().color(QPalette::Disabled, QPalette::ButtonText);
+    const QColor ground = prior->palette().color(QPalette::Disabled, QPalette::Window);
+    EXPECT_EQ(ground, QColor(192, 192, 192));
+    EXPECT_GE(std::abs(text.lightness() - ground.lightness()), 60) << text.name().toStdString();
+    nav.setParent(nullptr);
+}
