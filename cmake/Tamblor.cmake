@@ -7,8 +7,8 @@ set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 # Precompiled headers: the Qt, standard and test headers that most files include, parsed
 # once rather than once per file. Targets share them (a GCC one is some 170 MB, so one per
 # target would cost gigabytes); the engine, which links Qt Core alone, has its own without
-# the widgets. TAMBLOR_PCH=OFF builds without them (and so
-# shows an include that a file forgot).
+# the widgets. TAMBLOR_PCH=OFF builds without them (and so shows an include that a file
+# forgot).
 option(TAMBLOR_PCH "Precompile the headers most files include" ON)
 set(TAMBLOR_PCH_CORE <QString> <QStringList> <QList> <QVariant> <QDate> <QDateTime> <QFile> <QDir>
     <QObject> <functional> <memory> <vector>)
@@ -19,6 +19,7 @@ set(TAMBLOR_PCH_WIDGETS ${TAMBLOR_PCH_CORE} <QApplication> <QWidget> <QDialog> <
 function(tamblor_pch_host name)
   file(WRITE "${CMAKE_BINARY_DIR}/${name}.cpp" "// hosts a shared precompiled header\n")
   add_library(${name} STATIC "${CMAKE_BINARY_DIR}/${name}.cpp")
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   target_link_libraries(${name} PRIVATE ${ARGN})
 endfunction()
 if(TAMBLOR_PCH)
