@@ -10,8 +10,10 @@ protected:
         AppFixture::SetUp();
         addUsers({{"ben", "Ben Bass", "Bass-1", true, {"Clerical"}, {}}});
         loginAs("admin", AdminPassword);
-        // The log-in happened strictly before any question about it.
-        QThread::msleep(5);
+        // Who is logged in compares log-in times with the time of asking written as
+        // a literal, which drops the milliseconds when the seconds are 0: a log-in in
+        // the same second would then not count. Date the log-in well before.
+        markLoggedIn(*dmSecurity, "admin", QDate::currentDate(), QTime(0, 0, 1));
         script.clear();
     }
 
