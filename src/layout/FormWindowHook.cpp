@@ -139,7 +139,10 @@ void FormWindowHook::onResize(QResizeEvent* e)
 {
     // Event filters run before Qt's layouts: bring a main window's client area to
     // the new size first, so that the pass measures the area it lays out.
-    if (gateOpen() && form->layout()) form->layout()->setGeometry(form->rect());
+    if (QLayout* l = form->layout(); l && gateOpen()) {
+        l->invalidate();
+        l->activate();
+    }
     message({Msg::WindowPosChanging});
     message({Msg::GetMinMaxInfo});
     const Qt::WindowStates state = form->windowState();
