@@ -152,8 +152,10 @@ void FormWindowHook::onResize(QResizeEvent* e)
         message({Msg::Size, sizeType(state)});
         return;
     }
-    // Sizes the window system made in the normal state are the user's dragging.
-    if (e->spontaneous() && !(state & (MinMax | Qt::WindowFullScreen)) && c.PlacementSettled) {
+    // Other sizes the window system made are the user's dragging. A window the
+    // program asked to maximise may still be dragged: without a window manager,
+    // or with one that refused, Qt reports it maximised all the same.
+    if (e->spontaneous() && !(state & (Qt::WindowMinimized | Qt::WindowFullScreen)) && c.PlacementSettled) {
         if (!dragging) {
             dragging = true;
             const QMargins m = frameMargins(form);

@@ -18,8 +18,9 @@ class TElasticForm;
 //
 // What the window system does not report is stood in for:
 // - No event marks the start and end of a border drag. A burst of size changes
-//   that the window system made (spontaneous ones, in the normal state) counts as
-//   a drag: it starts at the first, and ends after QuietMs without another.
+//   that the window system made (spontaneous ones, once the placement has
+//   settled) counts as a drag: it starts at the first, and ends after QuietMs
+//   without another.
 // - Whether the window is being maximised or restored may arrive before or after
 //   its new size; the size is taken when it comes, or after QuietMs when it does
 //   not (no window manager, or one that refused).

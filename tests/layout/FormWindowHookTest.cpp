@@ -78,18 +78,22 @@ TEST_F(FormWindowHookTest, OnlyASizeChangeOfMoreThanFivePixelsStartsAPass)
 TEST_F(FormWindowHookTest, ABorderDragLaysOutOnceAtItsEnd)
 {
     const struct {
+        const char* name;
         bool proportions;
-        QSize end;
-    } cases[] = {{false, {900, 620}}, {true, {900, 675}}};
+        QSize start, end;
+    } cases[] = {
+        {"free", false, {800, 600}, {900, 620}},
+        {"keeping proportions", true, {800, 600}, {900, 675}},
+    };
     for (const auto& k : cases) {
-        SCOPED_TRACE(k.proportions ? "keeping proportions" : "free");
+        SCOPED_TRACE(k.name);
         c->MaintainProportions = k.proportions;
         showAndActivate();
-        ASSERT_EQ(outer(), QSize(800, 600));
+        ASSERT_EQ(outer(), k.start);
         passes = 0;
         // The window system resizes the window step by step as the user drags.
         for (int step = 1; step <= 10; ++step) {
-            form->windowHandle()->resize(QSize(800 + 10 * step, 600 + 2 * step) - frame());
+            form->windowHandle()->resize(k.start + QSize(10 * step, 2 * step) - frame());
             QTest::qWait(10);
         }
         EXPECT_EQ(passes, 0);
