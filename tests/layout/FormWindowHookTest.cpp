@@ -2,7 +2,6 @@
 #include "layout/FormWindowHook.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -167,24 +166,35 @@ TEST_F(FormWindowHookTest, AnInactiveComponentLeavesTheFormAlone)
     EXPECT_EQ(button->geometry(), QRect(10, 20, 100, 30));
 }
 
-TEST_F(FormWindowHookTest, TheBackgroundPictureIsTiled)
+TEST_F(FormWindowHookTest, TheBackgroundPictureIsTiledOrStretched)
 {
     QPixmap picture(100, 50);
     picture.fill(Qt::red);
     {
         QPainter p(&picture);
-        p.fillRect(0, 0, 1, 1, Qt::blue);   // the corner shows where each tile starts
+        p.fillRect(0, 0, 1, 1, Qt::blue);   // the corner shows where each copy starts
     }
-    auto* imageLabel = place(new QLabel(form.get()), "Image1", {0, 0, 100, 50});
-    imageLabel->setPixmap(picture);
-    c->setBkGrndImage(imageLabel);
-    showAndActivate();
-    EXPECT_TRUE(imageLabel->isHidden());
-    QImage shot = form->grab().toImage();
-    // Each tile starts on the last column and row of the one before.
-    for (const QPoint corner : {QPoint(198, 0), QPoint(99, 98), QPoint(297, 98)})
-        EXPECT_EQ(shot.pixelColor(corner), QColor(Qt::blue)) << corner.x() << ", " << corner.y();
-    EXPECT_EQ(shot.pixelColor(150, 120), QColor(Qt::red));
+    for (const QString align : {"alNone", "alClient"}) {
+        SCOPED_TRACE(align.toStdString());
+        form = std::make_unique<FixtureForm>();
+        SetUp();
+        auto* image = place(new PictureBox(align, form.get()), "Image1", {0, 0, 100, 50});
+        image->Picture = picture;
+        c->setBkGrndImage(image);
+        showAndActivate();
+        EXPECT_TRUE(image->isHidden());
+        const QImage shot = form->grab().toImage();
+        if (align == "alNone") {
+            // Each tile starts on the last column and row of the one before.
+            for (const QPoint corner : {QPoint(198, 0), QPoint(99, 98), QPoint(297, 98)})
+                EXPECT_EQ(shot.pixelColor(corner), QColor(Qt::blue)) << corner.x() << ", " << corner.y();
+        } else {
+            // One copy over the whole form: its corner pixel is eight wide and twelve high.
+            EXPECT_EQ(shot.pixelColor(7, 11), QColor(Qt::blue));
+            EXPECT_EQ(shot.pixelColor(99, 98), QColor(Qt::red));
+        }
+        EXPECT_EQ(shot.pixelColor(150, 120), QColor(Qt::red));
+    }
 }
 
 } // namespace
