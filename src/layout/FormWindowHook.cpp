@@ -90,6 +90,12 @@ QWidget* FormWindowHook::paintSurface() const
 
 bool FormWindowHook::isMdiChild() const { return styleOf(form) == QLatin1String("fsMDIChild"); }
 
+bool FormWindowHook::isNormalStyle() const
+{
+    const QString style = styleOf(form);
+    return style.isEmpty() || style == QLatin1String("fsNormal");
+}
+
 bool FormWindowHook::changedSinceLastPass() const
 {
     return sizeChanged(bounds(form).size(), {c.LastPassWidth, c.LastPassHeight});
@@ -109,12 +115,31 @@ void FormWindowHook::watchScreen()
 
 bool FormWindowHook::eventFilter(QObject* watched, QEvent* event)
 {
+    // Most of a form's events (input, painting without a picture) are none of the
+    // hook's business and pass straight through.
+    switch (event->type()) {
+    case QEvent::Paint:
+        if (watched != surface || !c.BkGrndImage) return false;
+        break;
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::WindowStateChange:
+    case QEvent::Close:
+    case QEvent::Enter:
+    case QEvent::ScreenChangeInternal:
+        if (watched != form) return false;
+        break;
+    default: return false;
+    }
     // Qt's event loop carries no exceptions: a failing pass is shown, not passed on.
     platform::guarded([&] {
-        if (watched == surface && event->type() == QEvent::Paint && !isMdiChild())
-            message({Msg::EraseBackground});
-        if (watched != form) return;
         switch (event->type()) {
+        case QEvent::Paint:
+            if (!isMdiChild()) message({Msg::EraseBackground});
+            break;
         case QEvent::Resize: onResize(static_cast<QResizeEvent*>(event)); break;
         case QEvent::Move: message({Msg::WindowPosChanging}); break;
         case QEvent::Show: message({Msg::ShowWindow}); break;
@@ -233,7 +258,7 @@ bool FormWindowHook::message(const Message& m)
     case Msg::EraseBackground: return paintBackground();
     case Msg::ShowWindow: show(focus, justSetUp); break;
     case Msg::SetCursor:
-        if (styleOf(form).isEmpty() || styleOf(form) == QLatin1String("fsNormal")) c.ShowPassSuppressed = true;
+        if (isNormalStyle()) c.ShowPassSuppressed = true;
         break;
     case Msg::GetMinMaxInfo: trackingLimits(); break;
     case Msg::WindowPosChanging:
@@ -253,26 +278,14 @@ bool FormWindowHook::message(const Message& m)
 
 void FormWindowHook::firstSetUp()
 {
-    c.PrepareLayout();
-    c.HideControls();
+    // Set-up places an MDI child itself; every other form is placed here.
+    c.SetUp();
     if (c.StoredMaximized) {
         c.Placement.showCmd = 0;
         PlacementStore::applyPlacement(form, c.Placement);
         form->setWindowState(form->windowState() | Qt::WindowMaximized);
     }
-    c.SizeMoveStartWidth = c.TargetWidth;
-    c.SizeMoveStartHeight = c.TargetHeight;
-    c.SetUpDone = true;
-    if (c.MaintainProportions) c.ComputeProportionalMaximum();
-    if (isMdiChild()) {
-        if (!isMaximized(form)) {
-            const QPoint at = bounds(form).topLeft();
-            setBounds(at.x(), at.y(), c.TargetWidth, c.TargetHeight);
-            c.ResizeControls();
-            c.PosChangeCount = 10000;
-            setBounds(at.x(), at.y(), c.TargetWidth, c.TargetHeight);
-        }
-    } else {
+    if (!isMdiChild()) {
         c.HideControls();
         if (!isMaximized(form)) setBounds(c.TargetLeft, c.TargetTop, c.TargetWidth, c.TargetHeight);
         c.RestoreControls();
@@ -437,7 +450,7 @@ void FormWindowHook::sysCommand(int command)
         c.HideControls();
         break;
     case ScRestore:
-        if (styleOf(form).isEmpty() || styleOf(form) == QLatin1String("fsNormal")) {
+        if (isNormalStyle()) {
             rememberActiveControl();
             c.HideControls();
         }

@@ -89,6 +89,7 @@ private:
     void setBounds(int left, int top, int width, int height);
     bool changedSinceLastPass() const;
     bool isMdiChild() const;
+    bool isNormalStyle() const;   // neither an MDI parent or child nor kept on top
     QWidget* paintSurface() const;
 
     TElasticForm& c;

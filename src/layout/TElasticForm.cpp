@@ -239,10 +239,11 @@ void TElasticForm::SetUp()
     HideControls();
     if (stringSetting(owner, "FormStyle") == QLatin1String("fsMDIChild") &&
         !(owner->windowState() & Qt::WindowMaximized)) {
-        const QPoint at = owner->pos();
-        owner->setGeometry(at.x(), at.y(), TargetWidth, TargetHeight);
+        const QRect at(FormWindowHook::bounds(owner).topLeft(), QSize(TargetWidth, TargetHeight));
+        FormWindowHook::setBounds(owner, at);
         ResizeControls();
-        owner->setGeometry(at.x(), at.y(), TargetWidth, TargetHeight);
+        PosChangeCount = 10000;
+        FormWindowHook::setBounds(owner, at);
     }
 }
 

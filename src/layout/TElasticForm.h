@@ -186,10 +186,7 @@ public:
     bool controlsHidden() const { return ControlsHidden; }
     bool sizing() const { return Sizing; }
     void setSizing(bool on) { Sizing = on; }   // the user is dragging the frame
-    bool placementSettled() const { return PlacementSettled; }
-    bool isMaximized() const { return IsMaximized; }
-    const WindowPlacement& placement() const { return Placement; }
-    FormWindowHook* windowHook() const { return hook.get(); }
+    bool isMaximized() const { return IsMaximized; }   // as the window hook has seen it
 
 protected:
     virtual void DoAfterResize();
