@@ -141,7 +141,11 @@ bool FormWindowHook::eventFilter(QObject* watched, QEvent* event)
             if (!isMdiChild()) message({Msg::EraseBackground});
             break;
         case QEvent::Resize: onResize(static_cast<QResizeEvent*>(event)); break;
-        case QEvent::Move: message({Msg::WindowPosChanging}); break;
+        case QEvent::Move:
+            // The window system moves a window when the user drags it by its title.
+            if (event->spontaneous()) message({Msg::SysCommand, ScMove});
+            message({Msg::WindowPosChanging});
+            break;
         case QEvent::Show: message({Msg::ShowWindow}); break;
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate: message({Msg::Activate}); break;
@@ -183,6 +187,7 @@ void FormWindowHook::onResize(QResizeEvent* e)
     if (e->spontaneous() && !(state & (Qt::WindowMinimized | Qt::WindowFullScreen)) && c.PlacementSettled) {
         if (!dragging) {
             dragging = true;
+            message({Msg::SysCommand, ScSize});
             const QMargins m = frameMargins(form);
             message({Msg::EnterSizeMove, 0, e->oldSize().grownBy(m)});
         }

@@ -45,7 +45,7 @@ public:
         ExitSizeMove,
     };
     enum { SizeRestored = 0, SizeMinimized = 1, SizeMaximized = 2 };
-    enum { ScMinimize = 0xF020, ScMaximize = 0xF030, ScClose = 0xF060, ScRestore = 0xF120 };
+    enum { ScSize = 0xF000, ScMove = 0xF010, ScMinimize = 0xF020, ScMaximize = 0xF030, ScClose = 0xF060, ScRestore = 0xF120 };
     struct Message {
         Message(Msg m, int p = 0, QSize s = {}) : id(m), param(p), size(s) {}
         Msg id;

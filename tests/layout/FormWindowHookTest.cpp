@@ -115,15 +115,36 @@ TEST_F(FormWindowHookTest, MaximiseAndRestoreLayOutAtEachSize)
     const QRect normal = button->geometry();
     passes = 0;
     form->showMaximized();
-    QTRY_VERIFY(c->isMaximized() && !c->controlsHidden());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->isMaximized() && !c->controlsHidden(); }));
     EXPECT_EQ(passes, 1);
     EXPECT_EQ(button->height(), qRound(30 * form->height() / 596.0));
 
     form->showNormal();
-    QTRY_VERIFY(!c->isMaximized() && outer() == QSize(800, 600));
-    QTRY_COMPARE(passes, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c->isMaximized() && outer() == QSize(800, 600); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return passes == 2; }));
     EXPECT_EQ(button->geometry(), normal);
     EXPECT_FALSE(button->isHidden());
+}
+
+TEST_F(FormWindowHookTest, ShowingAgainLaysOutUnlessTheMouseWasLastOverTheForm)
+{
+    showAndActivate();
+    auto showAgain = [this] {
+        passes = 0;
+        form->hide();
+        form->show();
+        return passes;
+    };
+    EXPECT_EQ(showAgain(), 1);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(form.get(), &enter);
+    EXPECT_EQ(showAgain(), 0);
+    // Moving the window by its title bar is a command of the window system's menu,
+    // which ends the suppression.
+    form->windowHandle()->setPosition(form->windowHandle()->position() + QPoint(20, 10));
+    const QPoint moved = c->target().topLeft() + QPoint(20, 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->frameGeometry().topLeft() == moved; }));
+    EXPECT_EQ(showAgain(), 1);
 }
 
 TEST_F(FormWindowHookTest, AScreenChangeRescalesTheFormAndLaysItOut)

@@ -95,7 +95,7 @@ TEST_F(PlacementStoreTest, AMaximisedFormStoresItsStateWithoutBoundsAndOpensMaxi
     TElasticForm* c = freshForm(2, key);
     showAndActivate();
     form->showMaximized();
-    QTRY_VERIFY(c->isMaximized());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->isMaximized(); }));
     // Entries are never removed: only a store written afresh shows what a maximised save leaves out.
     ASSERT_TRUE(QFile::remove(PlacementStore::fileOf(key)));
     c->SavePlacement();
@@ -103,7 +103,7 @@ TEST_F(PlacementStoreTest, AMaximisedFormStoresItsStateWithoutBoundsAndOpensMaxi
     for (const char* bound : {"Left", "Top", "Width", "Height"}) EXPECT_FALSE(entry(bound).isValid()) << bound;
     freshForm(2, key);
     form->show();
-    QTRY_VERIFY(form->isMaximized());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isMaximized(); }));
 }
 
 TEST_F(PlacementStoreTest, AStoreWrittenForAnotherSetOfControlsIsIgnored)
