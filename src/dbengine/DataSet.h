@@ -68,6 +68,7 @@ struct RowData {
 //    whose position is known, so their cost does not grow with the position.
 class DataSet : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool Active READ isActive WRITE setActive)
 public:
     using Event = std::function<void(DataSet&)>;
 

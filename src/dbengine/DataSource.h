@@ -1,15 +1,16 @@
 #pragma once
 
+#include "dbengine/DataSet.h"
+
 #include <QObject>
 
 namespace db {
-
-class DataSet;
 
 // Links bound widgets (and detail data sets) to a data set. `autoEdit` lets a bound
 // control put the row into edit mode when the user types.
 class DataSource : public QObject {
     Q_OBJECT
+    Q_PROPERTY(db::DataSet* DataSet READ dataSet WRITE setDataSet NOTIFY dataSetChanged)
 public:
     explicit DataSource(QObject* parent = nullptr) : QObject(parent) {}
     DataSource(DataSet* dataSet, bool autoEdit, QObject* parent = nullptr)

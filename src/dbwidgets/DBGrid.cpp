@@ -2,6 +2,7 @@
 
 #include "dbengine/DataSet.h"
 #include "dbengine/Field.h"
+#include "dbwidgets/DBGridColumn.h"
 #include "dbwidgets/DBGridModel.h"
 #include "dbwidgets/DBLookupComboBox.h"
 #include "dbwidgets/DataLink.h"
@@ -323,6 +324,24 @@ int DBGrid::columnOf(const QString& field) const
     return -1;
 }
 
+QList<QObject*> DBGrid::columnObjects() const
+{
+    auto* self = const_cast<DBGrid*>(this);
+    while (columnItems.size() < gm->columnCount())
+        columnItems << new DBGridColumn(self);
+    QList<QObject*> shown;
+    for (int i = 0; i < gm->columnCount(); ++i)
+        shown << columnItems.at(i);
+    return shown;
+}
+
+QFont DBGrid::columnFont(int column) const
+{
+    if (column >= 0 && column < columnItems.size() && columnItems.at(column)->hasOwnFont())
+        return columnItems.at(column)->font();
+    return font();
+}
+
 int DBGrid::charsToPixels(int chars) const
 {
     return chars * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 4;
@@ -453,7 +472,7 @@ CellStyle DBGrid::cellStyle(int row, int column) const
 {
     const bool highlighted = row == gm->currentRow();
     CellStyle s;
-    s.font = font();
+    s.font = columnFont(column);
     s.foreground = palette().color(highlighted ? QPalette::HighlightedText : QPalette::Text);
     s.background = palette().color(highlighted ? QPalette::Highlight
                                                : (alternatingRowColors() && row % 2 ? QPalette::AlternateBase : QPalette::Base));
@@ -469,8 +488,10 @@ CellStyle DBGrid::cellStyle(int row, int column) const
 
 QVariant DBGrid::styleData(const QModelIndex& index, int role) const
 {
-    if (!onCellStyle)
-        return {};
+    if (!onCellStyle) {
+        const QFont f = columnFont(index.column());
+        return role == Qt::FontRole && f != font() ? QVariant(f) : QVariant();
+    }
     const CellStyle s = cellStyle(index.row(), index.column());
     const bool highlighted = index.row() == gm->currentRow();
     switch (role) {

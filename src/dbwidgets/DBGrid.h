@@ -15,6 +15,7 @@ class QAbstractButton;
 namespace dbw {
 
 class DataLink;
+class DBGridColumn;
 class DBGridModel;
 
 // Font and colours of one grid cell, as the cell-style hook may change them.
@@ -33,6 +34,7 @@ class DBGrid : public QTableView {
     Q_OBJECT
     Q_PROPERTY(db::DataSource* DataSource READ dataSource WRITE setDataSource)
     Q_PROPERTY(QFont TitleFont READ titleFont WRITE setTitleFont)
+    Q_PROPERTY(QList<QObject*> Columns READ columnObjects)
 public:
     // Gets the field name, the row, whether the row is highlighted (the current
     // row) and the cell's value, and may change the style.
@@ -47,6 +49,9 @@ public:
     void setColumns(const QList<GridColumn>& columns);   // empty: one column per field
     const QList<GridColumn>& columns() const;
     int columnOf(const QString& field) const;            // -1 when not shown
+    // One object per shown column, in column order, each publishing its Font.
+    QList<QObject*> columnObjects() const;
+    QFont columnFont(int column) const;
 
     QFont titleFont() const;
     void setTitleFont(const QFont& f);
@@ -111,6 +116,7 @@ private:
     bool moving = false;
     bool resetting = false;
     int lastColumn = 0;           // the column the user was in, kept over a model reset
+    mutable QList<DBGridColumn*> columnItems;   // made as columns are asked for
     QStringList widthFields;      // the columns the stored widths belong to
     QList<int> widths;
 };

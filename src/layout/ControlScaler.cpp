@@ -23,8 +23,9 @@ bool classIs(const QObject* o, const char* name) { return qstrcmp(o->metaObject(
 // A data grid: a grid bound to data, whose columns wait for its data set.
 bool isDataGrid(const QObject* o) { return publishes(o, "Columns") || publishes(o, "DataSource"); }
 
-// The status bar's panels are the widgets placed on it.
-QList<QWidget*> panelsOf(QStatusBar* bar)
+} // namespace
+
+QList<QWidget*> ControlScaler::panelsOf(QStatusBar* bar)
 {
     QList<QWidget*> panels;
     for (QObject* o : bar->children()) {
@@ -33,6 +34,8 @@ QList<QWidget*> panelsOf(QStatusBar* bar)
     }
     return panels;
 }
+
+namespace {
 
 // The column items of a grid's Columns collection; none when the grid is bound to
 // no data source or has no such collection.

@@ -2,6 +2,7 @@
 
 #include "layout/TElasticForm.h"
 
+class QStatusBar;
 class QTableView;
 class QWidget;
 
@@ -17,6 +18,9 @@ struct ControlScaler {
     // Applies this pass's ratios; the client area's size is read here, afresh.
     static void ScaleControl(TFrame& r, QWidget* control);
     static void RebaseControl(TFrame& r, QWidget* control);
+
+    // A status bar's panels: the widgets placed on it.
+    static QList<QWidget*> panelsOf(QStatusBar* bar);
 
     // Grid sizes, whether published by the grid or taken from its headers.
     static int titleRowHeight(const QTableView* grid);

@@ -92,4 +92,65 @@ QRect targetBounds(const PlacementInput& in)
     return {qMax(left, 0), qMax(top, 0), width, height};
 }
 
+int trackLimit(int setting, int screenExtent)
+{
+    if (setting >= 0) return setting;
+    return roundEven(-setting * static_cast<double>(screenExtent) / 100.0);
+}
+
+int maximizedTrackPercent(int extent, int screenExtent)
+{
+    if (screenExtent <= 0) return 0;
+    const int percent = -roundEven(static_cast<double>(extent) / screenExtent * 100.0);
+    return percent <= -100 ? 0 : percent;
+}
+
+bool sizeChanged(QSize now, QSize lastPass)
+{
+    return qAbs(now.width() - lastPass.width()) > 5 || qAbs(now.height() - lastPass.height()) > 5;
+}
+
+QSize keepProportions(QSize start, QSize now)
+{
+    const int w0 = start.width(), h0 = start.height();
+    int w = now.width(), h = now.height();
+    if (h0 == 0 || w0 == 0) return now;
+    const int dW = w - w0, dH = h - h0;
+    const bool growing = w + h > w0 + h0;
+    const int followH = roundEven(static_cast<double>(w) * h0 / w0);
+    const int followW = roundEven(static_cast<double>(h) * w0 / h0);
+    if (dW > dH) {
+        if (growing) h = followH; else w = followW;
+    } else if (dW < dH) {
+        if (growing) w = followW; else h = followH;
+    }
+    return {w, h};
+}
+
+QList<QPoint> tilePositions(QSize picture, QSize area)
+{
+    QList<QPoint> at;
+    const int w = picture.width(), h = picture.height();
+    if (w <= 0 || h <= 0) return at;
+    for (int r = 0; r <= area.height() / h; ++r)
+        for (int c = 0; c <= area.width() / w; ++c) at << QPoint(c * (w - 1), r * (h - 1));
+    return at;
+}
+
+QRect rescaled(QRect bounds, QSize oldScreen, QSize newScreen)
+{
+    if (oldScreen.isEmpty()) return bounds;
+    const double rw = static_cast<double>(newScreen.width()) / oldScreen.width();
+    const double rh = static_cast<double>(newScreen.height()) / oldScreen.height();
+    return {roundEven(bounds.left() * rw), roundEven(bounds.top() * rh), roundEven(bounds.width() * rw),
+            roundEven(bounds.height() * rh)};
+}
+
+double screenFraction(int pixels, int screenExtent)
+{
+    return screenExtent > 0 ? static_cast<double>(pixels) / screenExtent : 0.0;
+}
+
+int fromScreenFraction(double fraction, int screenExtent) { return roundEven(screenExtent * fraction); }
+
 } // namespace layout

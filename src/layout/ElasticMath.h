@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -47,5 +49,33 @@ struct PlacementInput {
 // screen ratios, centred as its Position asks, centred again on an axis where it
 // would reach past the screen, never at a negative left or top.
 QRect targetBounds(const PlacementInput& in);
+
+// A tracking limit in pixels: a positive setting is pixels, a negative one a
+// percentage of the maximised screen's extent; 0 is no limit.
+int trackLimit(int setting, int screenExtent);
+
+// The largest size a maximised form keeps, as the negative percentage of the
+// maximised screen that a tracking limit takes; 0 when it fills the screen.
+int maximizedTrackPercent(int extent, int screenExtent);
+
+// Whether a form's size differs from the size of the last pass by more than the
+// five pixels that do not warrant a new layout.
+bool sizeChanged(QSize now, QSize lastPass);
+
+// The size a user's drag ends at when the form keeps its proportions: the side
+// that moved more leads, the other follows the aspect of the size at the start.
+QSize keepProportions(QSize start, QSize now);
+
+// Where the copies of a background picture go to tile an area: neighbouring tiles
+// overlap by one pixel, and the last row and column may reach past the area.
+QList<QPoint> tilePositions(QSize picture, QSize area);
+
+// The bounds after the screen changed from oldScreen to newScreen, scaled on each axis.
+QRect rescaled(QRect bounds, QSize oldScreen, QSize newScreen);
+
+// A placement is stored as fractions of the maximised screen, so that it lands
+// in the same place on a screen of another size.
+double screenFraction(int pixels, int screenExtent);
+int fromScreenFraction(double fraction, int screenExtent);
 
 } // namespace layout

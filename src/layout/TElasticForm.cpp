@@ -2,10 +2,10 @@
 
 #include "layout/ControlAccess.h"
 #include "layout/ControlScaler.h"
-#include "platform/Dialogs.h"
+#include "layout/FormWindowHook.h"
+#include "layout/PlacementStore.h"
 #include "platform/ScreenMetrics.h"
 
-#include <QEvent>
 #include <QHash>
 #include <QMainWindow>
 #include <QToolBar>
@@ -42,11 +42,7 @@ TElasticForm::TElasticForm(QObject* ownerObject) : QObject(ownerObject)
     MaxScreenHeight = m.maximized.height();
     InitialPosition = formPositionFromName(stringSetting(form, "Position"));
     IsMaximized = form->windowState() & Qt::WindowMaximized;
-
-    // Until the window hook takes over, a change of the client area's size (and
-    // showing the form) starts a pass, so the form scales at all.
-    form->installEventFilter(this);
-    if (clientArea() != form) clientArea()->installEventFilter(this);
+    hook = std::make_unique<FormWindowHook>(*this);
 }
 
 TElasticForm::~TElasticForm() = default;
@@ -79,18 +75,9 @@ void TElasticForm::DoAfterResize()
     if (OnAfterResize) OnAfterResize(this);
 }
 
-bool TElasticForm::eventFilter(QObject* watched, QEvent* event)
-{
-    const bool trigger = (watched == clientArea() && event->type() == QEvent::Resize) ||
-                         (watched == owner && event->type() == QEvent::Show);
-    if (trigger && Active && !inPass && owner->isVisible()) {
-        inPass = true;
-        // Qt's event loop carries no exceptions: a failing pass is shown, not passed on.
-        platform::guarded([this] { ResizeControls(); });
-        inPass = false;
-    }
-    return QObject::eventFilter(watched, event);
-}
+void TElasticForm::SavePlacement() { PlacementStore::save(*this); }
+
+void TElasticForm::LoadPlacement() { PlacementStore::load(*this); }
 
 // ---------------------------------------------------------------- collection
 
@@ -161,6 +148,12 @@ void TElasticForm::appendFrame(QWidget* control)
 
 // ---------------------------------------------------------------- set-up
 
+bool TElasticForm::borderless() const
+{
+    return stringSetting(owner, "BorderStyle") == QLatin1String("bsNone") ||
+           (owner->windowFlags() & Qt::FramelessWindowHint);
+}
+
 int TElasticForm::MaximizedLeft() const { return maximizedOffset(MaximizedPosX, DesignScreenWidth); }
 
 int TElasticForm::MaximizedTop() const { return maximizedOffset(MaximizedPosY, DesignScreenHeight); }
@@ -193,6 +186,7 @@ void TElasticForm::PrepareLayout()
         // Room for late adoptions, so that adopting never reallocates.
         Frames.reserve(static_cast<size_t>(ControlCount) + 200);
         for (const QPointer<QWidget>& c : ControlList) appendFrame(c);
+        LoadPlacement();
         for (int i = 0; i < ControlCount; ++i) Frames[i]->SavedVisible = ControlList[i] && visibleFlag(ControlList[i]);
     }
     if (owner->windowState() & Qt::WindowMaximized) {
@@ -218,10 +212,8 @@ void TElasticForm::PrepareLayout()
     LayoutPending = false;
     SetUpFontSize = elasticRound(fontSize(owner->font()) * FontResolutionRatio);
 
-    const bool borderless = stringSetting(owner, "BorderStyle") == QLatin1String("bsNone") ||
-                            (owner->windowFlags() & Qt::FramelessWindowHint);
     PlacementInput in;
-    in.designForm = borderless ? QRect(DesignFormLeft, DesignFormTop, DesignFormClientWidth, DesignFormClientHeight)
+    in.designForm = borderless() ? QRect(DesignFormLeft, DesignFormTop, DesignFormClientWidth, DesignFormClientHeight)
                                : QRect(DesignFormLeft, DesignFormTop, DesignFormWidth, DesignFormHeight);
     in.ratioH = ScreenRatioH;
     in.ratioV = ScreenRatioV;
@@ -234,6 +226,7 @@ void TElasticForm::PrepareLayout()
     TargetTop = t.top();
     TargetWidth = t.width();
     TargetHeight = t.height();
+    PosChangeCount = 0;
 }
 
 void TElasticForm::SetUp()
@@ -246,10 +239,11 @@ void TElasticForm::SetUp()
     HideControls();
     if (stringSetting(owner, "FormStyle") == QLatin1String("fsMDIChild") &&
         !(owner->windowState() & Qt::WindowMaximized)) {
-        const QPoint at = owner->pos();
-        owner->setGeometry(at.x(), at.y(), TargetWidth, TargetHeight);
+        const QRect at(FormWindowHook::bounds(owner).topLeft(), QSize(TargetWidth, TargetHeight));
+        FormWindowHook::setBounds(owner, at);
         ResizeControls();
-        owner->setGeometry(at.x(), at.y(), TargetWidth, TargetHeight);
+        PosChangeCount = 10000;
+        FormWindowHook::setBounds(owner, at);
     }
 }
 

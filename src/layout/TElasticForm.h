@@ -12,6 +12,20 @@
 #include <memory>
 #include <vector>
 
+class FormWindowHook;
+
+// Where a window lies and how it shows, in the form the placement store keeps:
+// the show state (0 hidden, 1 normal, 2 minimised, 3 maximised) and the bounds it
+// returns to from maximised or minimised (right and bottom exclusive).
+struct WindowPlacement {
+    int length = 0;
+    int flags = 0;
+    int showCmd = 0;
+    QPoint minPosition;
+    QPoint maxPosition;
+    QRect normalPosition;
+};
+
 // The form-resizing component (unit ElastFrm): a non-visual child of its form,
 // named ElasticForm1, that keeps the form's controls, grid columns, row heights
 // and fonts in proportion to the window size and to the ratio between the current
@@ -21,6 +35,10 @@
 // widget, else the form itself). Each pass scales from values recorded once per
 // control (its TFrame), never from the control's current values, so that passes
 // at different sizes and back leave no drift.
+//
+// The window hook (FormWindowHook) drives the passes from the form's life; the
+// placement store (PlacementStore) keeps the form's place between runs when
+// ElFrmIniFile names a store.
 class TElasticForm : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool ElasticHorizontal MEMBER ElasticHorizontal)
@@ -147,6 +165,8 @@ public:
     QWidget* HandleOfNamedControl(const QString& name) const;
     void ResizeControls();
     void RebaseControl(QWidget* control);
+    void SavePlacement();
+    void LoadPlacement();
 
     // State, read by the pass and by tests.
     QWidget* form() const { return owner; }
@@ -166,13 +186,17 @@ public:
     bool controlsHidden() const { return ControlsHidden; }
     bool sizing() const { return Sizing; }
     void setSizing(bool on) { Sizing = on; }   // the user is dragging the frame
+    bool isMaximized() const { return IsMaximized; }   // as the window hook has seen it
 
 protected:
     virtual void DoAfterResize();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class FormWindowHook;
+    friend class PlacementStore;
+
     void appendFrame(QWidget* control);
+    bool borderless() const;   // the form has no border: its size is its client size
     QSize outerSize() const;
 
     QWidget* owner = nullptr;
@@ -205,5 +229,19 @@ private:
     QList<QPointer<QWidget>> StatusBarList;
     bool StatusBarsPending = false;
     bool SetUpDone = false;
-    bool inPass = false;
+
+    // The window hook's and the placement store's state.
+    int PosChangeCount = 0;
+    bool RestorePositionPending = false;
+    double StoredLeft = 0.0, StoredTop = 0.0;
+    bool RestoreSizePending = false;
+    double StoredWidth = 0.0, StoredHeight = 0.0;
+    bool PlacementSettled = false;
+    bool SizedDuringMove = false;
+    WindowPlacement Placement;
+    bool PlacementLoaded = false;
+    bool StoredMaximized = false;
+    bool ShowPassSuppressed = false;
+    int LastPassWidth = 0, LastPassHeight = 0;
+    std::unique_ptr<FormWindowHook> hook;
 };

@@ -1,6 +1,9 @@
 #include "app/AppFixture.h"
+#include "layout/FormWindowHook.h"
 #include "layout/TElasticForm.h"
 #include "platform/ScreenMetrics.h"
+
+#include <QTest>
 
 namespace {
 
@@ -40,6 +43,8 @@ TEST_F(TfrmMainLayoutTest, FillsAScreenLargerThanItsDesign)
     // given that screen's size by hand instead of being maximised.
     frmMain->show();
     frmMain->setWindowState(Qt::WindowNoState);
+    // The window system answers showing maximised and restoring in its own time.
+    QTest::qWait(FormWindowHook::QuietMs + 100);
     frmMain->resize(1920, 1050);
     QApplication::processEvents();
     ASSERT_TRUE(passed);

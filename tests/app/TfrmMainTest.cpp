@@ -1,4 +1,5 @@
 #include "app/AppFixture.h"
+#include "layout/TElasticForm.h"
 #include "platform/ShellOpenAction.h"
 #include "app/TfrmAbout.h"
 #include "security/ChangePasswordDialog.h"
@@ -87,8 +88,12 @@ TEST_F(TfrmMainTest, ShowingMaximisesAndButtonsOpenTheirWindows)
     EXPECT_TRUE(frmMain->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(frmMain->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_LT(frmMain->minimumWidth(), frmMain->maximumWidth());
-    const QPoint offCentre = frmMain->normalGeometry().center() - frmMain->screen()->availableGeometry().center();
-    EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();   // a frame's width
+    // Restored, it sits where the resizing component placed it: centred on the screen at
+    // its design size scaled to the screen, or grown from there to its own minimum size.
+    const QRect target = frmMain->ElasticForm1->target();
+    const QPoint frame = frmMain->geometry().topLeft() - frmMain->frameGeometry().topLeft();
+    EXPECT_EQ(frmMain->normalGeometry().topLeft() - frame, target.topLeft());
+    EXPECT_LE((target.center() - frmMain->screen()->availableGeometry().center()).manhattanLength(), 1);
     // Larger than designed: the picture covers the client area, the controls grow with it.
     const QRect button = frmMain->btnLibraryContents->geometry();
     frmMain->resize(1300, 900);

@@ -84,3 +84,64 @@ TEST(ElasticMathTest, GridRowFloors)
     EXPECT_EQ(titleRowFloor(25, 20, 1.25), 25);
     EXPECT_EQ(titleRowFloor(24, 0, 1.25), 24);
 }
+
+TEST(ElasticMathTest, KeepProportionsLetsTheSideThatMovedMoreLead)
+{
+    const struct {
+        const char* name;
+        QSize start, dragged, expected;
+    } cases[] = {
+        {"wider: the height follows", {800, 600}, {900, 620}, {900, 675}},
+        {"taller: the width follows", {800, 600}, {820, 700}, {933, 700}},
+        {"narrower: the height follows", {800, 600}, {700, 590}, {700, 525}},
+        {"lower: the width follows", {800, 600}, {790, 450}, {600, 450}},
+        {"both by the same: unchanged", {800, 600}, {850, 650}, {850, 650}},
+        {"no height at the start: unchanged", {800, 0}, {900, 620}, {900, 620}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(keepProportions(k.start, k.dragged), k.expected);
+    }
+}
+
+TEST(ElasticMathTest, TrackingLimitsArePixelsOrPercentOfTheScreen)
+{
+    EXPECT_EQ(trackLimit(0, 1280), 0);
+    EXPECT_EQ(trackLimit(500, 1280), 500);
+    EXPECT_EQ(trackLimit(-50, 1280), 640);
+    EXPECT_EQ(trackLimit(-75, 1050), 788);   // 787.5: halves to even
+
+    // A maximised form stores its size the other way round.
+    EXPECT_EQ(maximizedTrackPercent(1440, 1440), 0);
+    EXPECT_EQ(maximizedTrackPercent(1080, 1440), -75);
+    EXPECT_EQ(maximizedTrackPercent(1500, 1440), 0);
+}
+
+TEST(ElasticMathTest, OnlyChangesOfMoreThanFivePixelsCount)
+{
+    EXPECT_FALSE(sizeChanged({805, 600}, {800, 600}));
+    EXPECT_FALSE(sizeChanged({800, 595}, {800, 600}));
+    EXPECT_TRUE(sizeChanged({806, 600}, {800, 600}));
+    EXPECT_TRUE(sizeChanged({800, 594}, {800, 600}));
+}
+
+TEST(ElasticMathTest, TilesOverlapByOnePixelAndCoverTheArea)
+{
+    QList<QPoint> expected;
+    for (int y : {0, 49, 98})
+        for (int x : {0, 99, 198, 297}) expected << QPoint(x, y);
+    EXPECT_EQ(tilePositions({100, 50}, {350, 120}), expected);
+    EXPECT_TRUE(tilePositions({0, 50}, {350, 120}).isEmpty());
+}
+
+TEST(ElasticMathTest, PlacementIsKeptAsFractionsOfTheScreen)
+{
+    const double left = screenFraction(100, 1000);
+    EXPECT_DOUBLE_EQ(left, 0.1);
+    EXPECT_EQ(fromScreenFraction(left, 1600), 160);
+    EXPECT_DOUBLE_EQ(screenFraction(100, 0), 0.0);
+
+    // A change of screen scales the bounds on each axis.
+    EXPECT_EQ(rescaled({0, 0, 1440, 900}, {1440, 900}, {1024, 738}), QRect(0, 0, 1024, 738));
+    EXPECT_EQ(rescaled({144, 90, 720, 450}, {1440, 900}, {1024, 738}), QRect(102, 74, 512, 369));
+}

@@ -4,6 +4,7 @@
 #include "platform/ScreenMetrics.h"
 
 #include <QHeaderView>
+#include <QPixmap>
 #include <QPointer>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -30,6 +31,16 @@ public:
     AlignedPanel(const QString& align, QWidget* parent) : QWidget(parent), Align(align) {}
     QString Align;
     bool AllowHiding = false;
+};
+
+// An image control: its picture, and how it is aligned on its parent.
+class PictureBox : public AlignedPanel {
+    Q_OBJECT
+    Q_PROPERTY(QPixmap Picture READ picture)
+public:
+    using AlignedPanel::AlignedPanel;
+    QPixmap picture() const { return Picture; }
+    QPixmap Picture;
 };
 
 class FixtureDataSet : public QObject {
