@@ -52,10 +52,15 @@ public:
     // The file name the print dialog held when it closed (the name a file
     // device wrote to); the output file name until a dialog has run.
     QString printDialogFileName() const { return dialogFileName.isNull() ? textFileName : dialogFileName; }
+    // The file the last print() wrote; empty when it wrote none (preview, printer,
+    // a cancelled dialog, a failure), so a caller never mistakes an older file of
+    // the same name for this run's output.
+    QString writtenFileName() const { return writtenFile; }
 
 private:
     std::unique_ptr<PageDocument> document;
     QString dialogFileName;
+    QString writtenFile;
 };
 
 } // namespace rpt
