@@ -54,14 +54,14 @@ protected:
             rows.append({t.ref, t.composer, t.title, QString("C-%1").arg(t.ref), t.rental, t.arranged, t.edited,
                          t.transcribed, t.revised, t.notes});
             if (t.rentalDate.isValid())
-                rentals.append({t.ref, t.rentalDate, t.rentalDate.toDate().addDays(30)});
+                rentals.append({t.ref, 1, t.rentalDate, t.rentalDate.toDate().addDays(30)});
         }
         setup::appendRows(*dm->dbTamblorMain, "SheetMusicMain",
                           {"ReferenceNum", "Composer", "Title", "CatalogNum", "Rental", "ArrangedBy", "EditedBy",
                            "TranscribedBy", "RevisedBy", "Notes"},
                           rows);
         if (!rentals.isEmpty())
-            setup::appendRows(*dm->dbTamblorMain, "SheetMusicRentalInfo", {"ReferenceNum", "RentalDate", "DueDate"},
+            setup::appendRows(*dm->dbTamblorMain, "SheetMusicRentalInfo", {"ReferenceNum", "DealerNum", "RentalDate", "DueDate"},
                               rentals);
     }
 
