@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QMultiMap>
+#include <QRegularExpression>
 
 namespace {
 
@@ -112,6 +113,38 @@ TEST_F(CatalogueTemplatesTest, ArrangedLineMovesUpIntoTheRentalLinesPlace)
         return texts.isEmpty() ? -1 : texts.first().rect.top();
     };
     EXPECT_EQ(top(1, "lblArrangedBy"), top(2, "lblRental"));
+}
+
+TEST_F(CatalogueTemplatesTest, LongNotesPrintWholeAndContinueOnTheNextPage)
+{
+    QString notes;
+    for (int i = 0; notes.size() < 20000; ++i)
+        notes += QString("note%1 ").arg(i);
+    notes = notes.left(20000).trimmed();
+    addTitles({{1, "Elgar", "Long notes", false, {}, {}, {}, {}, notes}, {2, "Holst", "Next title"}});
+    addParts({{1, "Novello", "Flute", 2, 0}});
+    buildListingResults();
+
+    rpt::Report& r = reports->rptListing;
+    r.deviceType = "PDFFile";
+    r.showPrintDialog = false;
+    r.textFileName = dm->ResultsPath + "/long.pdf";
+    r.print();
+    const QStringList pages = pdfText(r.textFileName).split('\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    QString printed;
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(pages[i].contains(QString("Page %1 of %2").arg(i + 1).arg(pages.size())));
+        // The notes stay above the footer: nothing follows the page description.
+        EXPECT_TRUE(pages[i].section(QString("Page %1 of").arg(i + 1), 1).section('\n', 1).trimmed().isEmpty());
+        printed += pages[i];
+    }
+    // Every word of the notes, in order.
+    const QStringList words = printed.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts).filter(QRegularExpression("^note\\d+$"));
+    EXPECT_EQ(words.join(' ').toStdString(), notes.toStdString());
+    EXPECT_TRUE(printed.contains("Flute"));
+    EXPECT_TRUE(printed.contains("Next title"));
 }
 
 TEST_F(CatalogueTemplatesTest, FolderLabelsFillColumnsTopToBottomThirtyToASheet)
