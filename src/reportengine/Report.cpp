@@ -32,6 +32,7 @@ void Report::print()
 {
     writtenFile.clear();
     std::unique_ptr<Device> device = DeviceRegistry::create(deviceType);
+    device->setOptions(fileOptions);
     const bool fileDevice = DeviceRegistry::writesFile(deviceType);
     const PageDocument& doc = generate();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reportengine/Device.h"
 #include "reportengine/SubReport.h"
 
 #include <functional>
@@ -35,6 +36,7 @@ public:
     bool allowPrintToFile = false;
     bool showPrintDialog = true;
     int noDataBehaviours = ndNone;
+    FileDeviceOptions fileOptions;   // handed to the device of each print
     // Fixes the printed date and time (tests); null prints the time of the run.
     QDateTime printDateTime;
 

@@ -22,6 +22,12 @@ bool isFileDevice(const QString& deviceType)
 
 } // namespace
 
+rpt::FileDeviceOptions& ExtraOptions1()
+{
+    static rpt::FileDeviceOptions options;
+    return options;
+}
+
 bool ChoosePrintOptions()
 {
     std::unique_ptr<TdlgRptFormat> dialog;
@@ -62,6 +68,7 @@ bool printReport(rpt::Report& report, const QString& resultsPath)
     report.textFileName = reportOutputFile(resultsPath, report);
     report.allowPrintToFile = true;
     report.showPrintDialog = true;
+    report.fileOptions = ExtraOptions1();
     const bool printed = platform::guarded([&] { report.print(); });
     report.reset();
     // Only a file this run wrote is opened: after a cancelled dialog or a failure

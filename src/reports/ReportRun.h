@@ -4,7 +4,11 @@
 #include <functional>
 
 namespace db { class DataSet; }
-namespace rpt { class Report; struct NoDataRequest; }
+namespace rpt { class Report; struct NoDataRequest; struct FileDeviceOptions; }
+
+// The export settings of the file devices, kept for the whole run and handed to
+// every print.
+rpt::FileDeviceOptions& ExtraOptions1();
 
 // Shows Print Options (a new dialog each time, so it opens on "Preview").
 // False when it was cancelled; the device fields are then as they were.

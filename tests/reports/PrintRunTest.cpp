@@ -2,7 +2,10 @@
 #include "reports/TdlgRptFormat.h"
 #include "reports/ReportsFixture.h"
 
+#include "reportengine/Device.h"
+
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTest>
 
@@ -99,6 +102,21 @@ TEST_F(PrintRunTest, PdfListingWrittenReplacedAndOpened)
     EXPECT_EQ(opened, (QStringList{listingPdf(), listingPdf()}));
     text = pdfText(listingPdf());
     EXPECT_TRUE(text.contains("Symphonie fantastique"));
+}
+
+TEST_F(PrintRunTest, ExportOptionsOfTheRunReachTheFileDevices)
+{
+    const rpt::FileDeviceOptions before = ExtraOptions1();
+    ExtraOptions1().pdfTitle = "Library catalogue";
+    answerPrintOptions(5);
+    answerPrintDialog(true);
+    const bool printed = runListing();
+    ExtraOptions1() = before;
+    ASSERT_TRUE(printed);
+    QProcess info;
+    info.start("pdfinfo", {listingPdf()});
+    info.waitForFinished(30000);
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Title:\\s+Library catalogue")));
 }
 
 TEST_F(PrintRunTest, TypedFileNameIsWrittenAndOpened)
