@@ -13,16 +13,7 @@ protected:
     // The texts the full listing prints for title `ref`, by component name.
     QMultiMap<QString, QString> listingOf(int ref)
     {
-        dm->BuildResult(*dm->qrySheetMusicMain,
-                        {"select SheetMusicMain.*, SheetMusicRentalInfo.RentalDate, SheetMusicRentalInfo.DueDate,",
-                         "'Complete Listing' as RptTitle",
-                         "from SheetMusicMain left outer join SheetMusicRentalInfo",
-                         "on SheetMusicMain.ReferenceNum = SheetMusicRentalInfo.ReferenceNum",
-                         QString("where SheetMusicMain.ReferenceNum = %1").arg(ref)},
-                        "SheetMusicMainResult", {}, dm->tbSheetMusicMainResult);
-        dm->BuildResult(*dm->qrySheetMusicDetail,
-                        {"select * from SheetMusicDetail order by ReferenceNum, Publisher, Part"},
-                        "SheetMusicDetailResult", {}, dm->tbSheetMusicDetailResult);
+        ::buildListingResults(*dm, "Complete Listing", QString("SheetMusicMain.ReferenceNum = %1").arg(ref));
         QMultiMap<QString, QString> texts;
         for (const rpt::Page& page : reports->rptListing.generate().pages)
             for (const TextItem& t : page.texts)

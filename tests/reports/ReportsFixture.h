@@ -5,6 +5,7 @@
 #include "platform/Folders.h"
 #include "reportengine/Report.h"
 #include "reports/CatalogueReports.h"
+#include "reports/ListingResults.h"
 #include "setup/TableRows.h"
 
 #include <QAbstractButton>
@@ -71,20 +72,7 @@ protected:
                           {"ReferenceNum", "Publisher", "Part", "NumOfCopies", "NumOfCopiesMissing"}, parts);
     }
 
-    // The results of a complete listing: every title with its rental dates, the parts.
-    void buildListingResults()
-    {
-        dm->BuildResult(*dm->qrySheetMusicMain,
-                        {"select SheetMusicMain.*, SheetMusicRentalInfo.RentalDate, SheetMusicRentalInfo.DueDate,",
-                         "'Complete Listing' as RptTitle",
-                         "from SheetMusicMain left outer join SheetMusicRentalInfo",
-                         "on SheetMusicMain.ReferenceNum = SheetMusicRentalInfo.ReferenceNum",
-                         "order by SheetMusicMain.Composer, SheetMusicMain.Title"},
-                        "SheetMusicMainResult", {}, dm->tbSheetMusicMainResult);
-        dm->BuildResult(*dm->qrySheetMusicDetail,
-                        {"select * from SheetMusicDetail order by ReferenceNum, Publisher, Part"},
-                        "SheetMusicDetailResult", {}, dm->tbSheetMusicDetailResult);
-    }
+    void buildListingResults() { ::buildListingResults(*dm, "Complete Listing"); }
 
     // Answers the next print dialog of a file device: OK, with `fileName` typed
     // in when given; or Cancel.
