@@ -8,7 +8,6 @@
 #include "reportengine/Report.h"
 #include "reports/TdlgRptFormat.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <memory>
