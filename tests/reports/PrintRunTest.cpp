@@ -154,12 +154,23 @@ TEST_F(PrintRunTest, NoStaleFileIsOpened)
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(PrintRunTest, FailedPrintShowsTheErrorAndOpensNothing)
+TEST_F(PrintRunTest, FailuresShowTheirErrorAndOpenNothing)
 {
     answerPrintOptions(5);
     answerPrintDialog(true, dm->ResultsPath + "/no such folder/x.pdf");
     EXPECT_FALSE(runListing());
     EXPECT_TRUE(script.lastMessage().contains("x.pdf")) << script.lastMessage().toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+
+    // A failing build shows its error and ends the command before printing.
+    answerPrintOptions(5);
+    EXPECT_FALSE(::runListing(reports->rptListing, dm->ResultsPath, *dm->tbSheetMusicMainResult, {}, [this] {
+        dm->BuildResult(*dm->qrySheetMusicMain, {"select NoSuchField from SheetMusicMain"}, "SheetMusicMainResult",
+                        {}, dm->tbSheetMusicMainResult);
+        return true;
+    }));
+    EXPECT_TRUE(script.lastMessage().contains("NoSuchField", Qt::CaseInsensitive)) << script.lastMessage().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(listingPdf()));
     EXPECT_TRUE(opened.isEmpty());
 }
 
