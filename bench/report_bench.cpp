@@ -1,13 +1,30 @@
-// links: reportengine Qt6::Widgets
+// links: reports setup reportengine Qt6::Widgets
 // Generation and PDF rendering of a full catalogue listing: 10,000 titles with
-// 100,000 parts. Reports pages per second and page-model memory per page.
+// 100,000 parts. Reports pages per second and page-model memory per page; then
+// the program's own complete listing end to end over a library of that size,
+// from building its result tables to the finished PDF, beside a bare loop that
+// writes the same rows as plain lines of text to a PDF.
+#include "data/TdmTamblorMain.h"
+#include "dbengine/Database.h"
+#include "dbengine/Session.h"
+#include "dbengine/Table.h"
+#include "platform/Folders.h"
 #include "reportengine/MemoryDataSource.h"
+#include "reportengine/PagePainter.h"
 #include "reportengine/PdfDevice.h"
 #include "reportengine/Pipeline.h"
 #include "reportengine/Report.h"
+#include "reports/CatalogueReports.h"
+#include "reports/ListingResults.h"
+#include "setup/NewLibrary.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextStream>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -113,6 +130,156 @@ void BM_RenderListingToPdf(benchmark::State& state)
     state.counters["pdf_bytes_per_page"] = double(QFile(file).size()) / doc.pageCount();
 }
 BENCHMARK(BM_RenderListingToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A program folder with a library of kTitles titles and ten parts each, and the
+// main data module over it.
+struct BenchLibrary {
+    BenchLibrary()
+    {
+        const QString root = dir.path();
+        platform::setProgramFilePath(root + "/Tamblor");
+        platform::setWindowsRoot(root + "/drives");
+        QDir().mkpath(platform::mapWindowsPath("c:\\temp"));
+        QDir().mkpath(root + "/Databases");
+        setup::writeSettingsFile(root + "/Tamblor.INI", "benchkey");
+        {
+            db::Session session("BenchSetup");
+            session.open();
+            session.addPassword("benchkey");
+            db::Database library(session, "dbnBenchSetup");
+            library.setDirectory(root + "/Databases");
+            library.connect();
+            setup::createLibraryTables(library);
+            library.disconnect();
+        }
+        dm = std::make_unique<TdmTamblorMain>();
+        const QStringList publishers{"Boosey", "Schott", "Peters"};
+        writeAndImport(*dm->tbSheetMusicMain, root + "/titles.txt", [&](QTextStream& t) {
+            for (int i = 1; i <= kTitles; ++i) {
+                // The 22 title fields in table order; one title in five has notes.
+                t << i << ",Composer " << i % 700 << ",Title number " << i << ",Full orchestra,Classical,"
+                  << 1700 + i % 300 << ",Arranger " << i % 40 << ",,Concert,2024-01-15,admin,,Editor,,C-" << i
+                  << ",Orchestra," << (i % 9 == 0 ? "True" : "False") << ",,,German,"
+                  << (i % 5 ? QString() : QString("Some notes ").repeated(i % 17 + 1)) << ",\n";
+            }
+        });
+        writeAndImport(*dm->tbSheetMusicDetail, root + "/parts.txt", [&](QTextStream& t) {
+            for (int i = 1; i <= kTitles; ++i)
+                for (int p = 0; p < kPartsPerTitle; ++p)
+                    t << i << ",Part " << p + 1 << ',' << publishers[p % 3] << ',' << p % 4 + 1 << ','
+                      << (p % 7 == 0 ? 1 : 0) << ',' << p * 10 << '\n';
+        });
+        reports = std::make_unique<CatalogueReports>(*dm);
+    }
+    ~BenchLibrary()
+    {
+        reports.reset();
+        dm.reset();
+        platform::setProgramFilePath({});
+        platform::setWindowsRoot({});
+    }
+
+    static void writeAndImport(db::Table& table, const QString& file, const std::function<void(QTextStream&)>& rows)
+    {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        QTextStream t(&f);
+        rows(t);
+        t.flush();
+        f.close();
+        table.importText(file, db::TextFormat());
+    }
+
+    void buildResults() { buildListingResults(*dm, "Complete Listing"); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TdmTamblorMain> dm;
+    std::unique_ptr<CatalogueReports> reports;
+};
+
+BenchLibrary& benchLibrary()
+{
+    static BenchLibrary lib;
+    return lib;
+}
+
+// The complete listing end to end: result tables built, read, laid out and
+// written as a PDF, as the command runs it.
+void BM_CompleteListingEndToEnd(benchmark::State& state)
+{
+    BenchLibrary& lib = benchLibrary();
+    Report& report = lib.reports->rptListing;
+    report.deviceType = "PDFFile";
+    report.showPrintDialog = false;
+    report.textFileName = lib.dm->ResultsPath + "/rptListing.pdf";
+    int pages = 0;
+    double buildMs = 0, layoutMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        lib.buildResults();
+        buildMs = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        pages = report.generate().pageCount();
+        layoutMs = double(t.nsecsElapsed()) / 1e6;
+        report.print();
+        state.PauseTiming();
+        report.reset();
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+    state.counters["build_ms"] = buildMs;
+    state.counters["layout_ms"] = layoutMs;
+    state.counters["pages_per_s"] = benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["pdf_bytes_per_page"] = double(QFile(report.textFileName).size()) / std::max(1, pages);
+}
+BENCHMARK(BM_CompleteListingEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The plainest tool for the same work: the same rows read from the same result
+// tables and written as lines of text down Letter pages of a PDF, no layout.
+void BM_PlainPdfOfTheSameRows(benchmark::State& state)
+{
+    BenchLibrary& lib = benchLibrary();
+    lib.buildResults();
+    const QString file = lib.dm->ResultsPath + "/plain.pdf";
+    int pages = 0;
+    for (auto _ : state) {
+        QPdfWriter writer(file);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.scale(deviceScale(1200), deviceScale(1200));
+        painter.setFont(qtFont(FontSpec{"Arial", 9}));
+        const Length lineHeight = 4233, top = 12700, bottom = 279401 - 12700;
+        Length y = top;
+        pages = 1;
+        auto line = [&](const QString& text) {
+            if (y + lineHeight > bottom) {
+                writer.newPage();
+                ++pages;
+                y = top;
+            }
+            painter.drawText(QRect(6350, y, 203200, lineHeight), Qt::AlignLeft | Qt::AlignTop, text);
+            y += lineHeight;
+        };
+        for (db::Table* table : {lib.dm->tbSheetMusicMainResult, lib.dm->tbSheetMusicDetailResult}) {
+            table->open();
+            const int n = table->recordCount();
+            for (const db::RowData& row : table->readWindow(0, n)) {
+                QStringList cells;
+                for (const QVariant& v : row.values)
+                    cells << v.toString();
+                line(cells.join("  "));
+            }
+            table->close();
+        }
+        painter.end();
+    }
+    state.counters["pages"] = pages;
+    state.counters["pages_per_s"] = benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainPdfOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

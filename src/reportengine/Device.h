@@ -6,6 +6,13 @@ namespace rpt {
 
 struct PageDocument;
 
+// The export settings of the file devices; each device reads those that concern it.
+struct FileDeviceOptions {
+    int pdfResolution = 1200;   // dots per inch the PDF's pages are painted at
+    QString pdfTitle;           // the PDF's document title; empty: the report's name
+    bool typedCells = true;     // spreadsheets: numbers and dates as such, else the printed text
+};
+
 // An output of generated pages. Devices read only the page model, never data.
 class Device {
 public:
@@ -18,6 +25,11 @@ public:
     // Writes or shows `document`; `fileName` is the output file of a file device
     // (empty for the screen and the printer).
     virtual void render(const PageDocument& document, const QString& fileName) = 0;
+
+    void setOptions(const FileDeviceOptions& o) { options = o; }
+
+protected:
+    FileDeviceOptions options;
 };
 
 } // namespace rpt

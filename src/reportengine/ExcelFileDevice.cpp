@@ -7,7 +7,7 @@ namespace rpt {
 
 void ExcelFileDevice::render(const PageDocument& document, const QString& fileName)
 {
-    XlsWriter::write(PageToCells::convert(document), fileName);
+    XlsWriter::write(PageToCells::convert(document, options.typedCells), fileName);
 }
 
 } // namespace rpt

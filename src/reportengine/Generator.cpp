@@ -185,16 +185,24 @@ void Generator::placeBand(Band& band, Span span, int depth, int groupLevel, bool
         return;
     std::vector<Piece> pieces = measure(band);
     const Length headHeight = band.growing ? extent(pieces, band.height, -1) : band.height;
-    if (checkFit && y + headHeight > bodyBottom() && !atColumnTop())
+    // A band taller than a whole column continues from where it stands onto the
+    // next pages; a shorter one that does not fit moves on whole.
+    const bool overflows = checkFit && y + headHeight > bodyBottom();
+    const bool tall = overflows && (atColumnTop() || headHeight > bodyBottom() - columnTop);
+    if (overflows && !tall)
         advance();
 
     const Length top = y;
     const int startPage = int(doc.pages.size());
     const int startColumn = column;
-    const Length left = spanLeft(span);
-    const int row = addBandRow(band, depth, groupLevel, QRect(left, top, span.width, headHeight));
-    place(pieces, -1, left, top, row);
-    y = top + headHeight;
+    if (tall) {
+        placeTallBand(pieces, band, span, depth, groupLevel, headHeight);
+    } else {
+        const Length left = spanLeft(span);
+        const int row = addBandRow(band, depth, groupLevel, QRect(left, top, span.width, headHeight));
+        place(pieces, -1, left, top, row);
+        y = top + headHeight;
+    }
 
     // Sub-reports flow below the band's head, breaking pages as they go; what
     // is placed below a sub-report follows wherever it ended.
@@ -355,55 +363,57 @@ Length Generator::extent(const std::vector<Piece>& pieces, Length designHeight, 
 
 void Generator::place(const std::vector<Piece>& pieces, int anchor, Length x, Length top, int bandRow)
 {
-    Page& page = doc.pages.last();
     for (const Piece& p : pieces) {
         if (!p.visible || p.anchor != anchor)
             continue;
         const QRect r = p.rect.translated(x, top);
-        switch (p.component->kind()) {
-        case Component::Kind::Region: place(p.children, -1, r.left(), r.top(), bandRow); break;
-        case Component::Kind::SubReport: break;
-        case Component::Kind::Line: {
-            const auto& l = static_cast<const Line&>(*p.component);
-            LineItem item;
-            const Length half = l.weight / 2;
-            switch (l.edge) {
-            case Line::Edge::Top: item.from = {r.left(), r.top() + half}; item.to = {r.left() + r.width(), r.top() + half}; break;
-            case Line::Edge::Bottom:
-                item.from = {r.left(), r.top() + r.height() - half};
-                item.to = {r.left() + r.width(), r.top() + r.height() - half};
-                break;
-            case Line::Edge::Left: item.from = {r.left() + half, r.top()}; item.to = {r.left() + half, r.top() + r.height()}; break;
-            case Line::Edge::Right:
-                item.from = {r.left() + r.width() - half, r.top()};
-                item.to = {r.left() + r.width() - half, r.top() + r.height()};
-                break;
-            }
-            item.thickness = l.weight;
-            item.color = l.color;
-            item.band = bandRow;
-            item.component = l.name;
-            page.lines.append(item);
+        if (p.component->kind() == Component::Kind::Region)
+            place(p.children, -1, r.left(), r.top(), bandRow);
+        else if (p.component->kind() != Component::Kind::SubReport)
+            placeItem(p, r, p.text, bandRow);
+    }
+}
+
+void Generator::placeItem(const Piece& p, QRect r, const QString& text, int bandRow)
+{
+    Page& page = doc.pages.last();
+    if (p.component->kind() == Component::Kind::Line) {
+        const auto& l = static_cast<const Line&>(*p.component);
+        LineItem item;
+        const Length half = l.weight / 2;
+        switch (l.edge) {
+        case Line::Edge::Top: item.from = {r.left(), r.top() + half}; item.to = {r.left() + r.width(), r.top() + half}; break;
+        case Line::Edge::Bottom:
+            item.from = {r.left(), r.top() + r.height() - half};
+            item.to = {r.left() + r.width(), r.top() + r.height() - half};
+            break;
+        case Line::Edge::Left: item.from = {r.left() + half, r.top()}; item.to = {r.left() + half, r.top() + r.height()}; break;
+        case Line::Edge::Right:
+            item.from = {r.left() + r.width() - half, r.top()};
+            item.to = {r.left() + r.width() - half, r.top() + r.height()};
             break;
         }
-        default: {
-            const auto& c = static_cast<const TextComponent&>(*p.component);
-            TextItem item;
-            item.rect = r;
-            item.text = p.text;
-            item.value = p.value;
-            item.font = c.font;
-            item.color = c.color;
-            item.align = c.align;
-            item.wordWrap = c.wordWrap;
-            item.band = bandRow;
-            item.component = c.name;
-            if (c.kind() == Component::Kind::SystemVariable)
-                item.system = static_cast<const SystemVariable&>(c).variable;
-            page.texts.append(std::move(item));
-        }
-        }
+        item.thickness = l.weight;
+        item.color = l.color;
+        item.band = bandRow;
+        item.component = l.name;
+        page.lines.append(item);
+        return;
     }
+    const auto& c = static_cast<const TextComponent&>(*p.component);
+    TextItem item;
+    item.rect = r;
+    item.text = text;
+    item.value = text == p.text ? p.value : QVariant();
+    item.font = c.font;
+    item.color = c.color;
+    item.align = c.align;
+    item.wordWrap = c.wordWrap;
+    item.band = bandRow;
+    item.component = c.name;
+    if (c.kind() == Component::Kind::SystemVariable)
+        item.system = static_cast<const SystemVariable&>(c).variable;
+    page.texts.append(std::move(item));
 }
 
 int Generator::addBandRow(const Band& band, int depth, int groupLevel, QRect rect)

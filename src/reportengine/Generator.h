@@ -63,6 +63,12 @@ private:
     void resolve(std::vector<Piece>& pieces, const Container& container, size_t i);
     static Length extent(const std::vector<Piece>& pieces, Length designHeight, int anchor);
     void place(const std::vector<Piece>& pieces, int anchor, Length x, Length y, int bandRow);
+    // Adds one piece to the current page at `rect` (page coordinates) showing `text`.
+    void placeItem(const Piece& piece, QRect rect, const QString& text, int bandRow);
+    // Places a band that does not fit the rest of the page or column: its pieces
+    // continue on the next pages, wrapped texts cut between their lines.
+    void placeTallBand(std::vector<Piece>& pieces, Band& band, Span span, int depth, int groupLevel,
+                       Length height);
 
     void startPage(bool withColumnHeader = true);
     Span columnSpan() const;

@@ -39,9 +39,9 @@ int clusterOf(const std::vector<int>& starts, int v)
     return int(it - starts.begin()) - 1;
 }
 
-CellValue cellValue(const TextItem& item)
+CellValue cellValue(const TextItem& item, bool typed)
 {
-    CellValue v = CellGrid::toCellValue(item.value);
+    CellValue v = typed ? CellGrid::toCellValue(item.value) : CellValue();
     if (std::holds_alternative<std::monostate>(v) && !item.text.isEmpty())
         return item.text;
     return v;
@@ -49,7 +49,7 @@ CellValue cellValue(const TextItem& item)
 
 } // namespace
 
-CellGrid PageToCells::convert(const PageDocument& document)
+CellGrid PageToCells::convert(const PageDocument& document, bool typedValues)
 {
     CellGrid grid;
     if (!document.reportName.isEmpty())
@@ -83,7 +83,7 @@ CellGrid PageToCells::convert(const PageDocument& document)
             for (const TextItem* item : items) {
                 const int r = row + clusterOf(lines, item->rect.top());
                 const int c = clusterOf(columns, item->rect.left());
-                CellValue v = cellValue(*item);
+                CellValue v = cellValue(*item, typedValues);
                 const CellValue& old = grid.cell(r, c);
                 if (!std::holds_alternative<std::monostate>(old) && !std::holds_alternative<std::monostate>(v))
                     v = grid.displayText(old) + QLatin1Char(' ') + grid.displayText(v);

@@ -25,7 +25,8 @@ class PageToCells {
 public:
     static constexpr int SameLineTolerance = 1000;  // thousandths of a millimetre
 
-    static CellGrid convert(const PageDocument& document);
+    // Without `typedValues` every cell holds the text as printed.
+    static CellGrid convert(const PageDocument& document, bool typedValues = true);
 };
 
 } // namespace rpt

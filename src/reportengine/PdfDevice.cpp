@@ -13,10 +13,6 @@
 
 namespace rpt {
 
-namespace {
-constexpr int kResolution = 1200;
-}
-
 void PdfDevice::render(const PageDocument& document, const QString& fileName)
 {
     // Made in memory and written whole: a failed write leaves an earlier file of that
@@ -26,9 +22,10 @@ void PdfDevice::render(const PageDocument& document, const QString& fileName)
         QBuffer buffer(&pdf);
         buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
-        writer.setResolution(kResolution);
+        const int resolution = options.pdfResolution > 0 ? options.pdfResolution : FileDeviceOptions().pdfResolution;
+        writer.setResolution(resolution);
         writer.setCreator(QStringLiteral("Tamblor Folvane"));
-        writer.setTitle(document.reportName);
+        writer.setTitle(options.pdfTitle.isEmpty() ? document.reportName : options.pdfTitle);
         // Width and height are already swapped for landscape, so the page is always
         // laid out upright and needs no rotation.
         const QPageSize size(QSizeF(document.setup.paperWidth / 1000.0, document.setup.paperHeight / 1000.0),
@@ -38,7 +35,7 @@ void PdfDevice::render(const PageDocument& document, const QString& fileName)
         QPainter painter;
         if (!painter.begin(&writer))
             throw ReportError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
-        paintPages(painter, writer, document, kResolution, 1, document.pageCount());
+        paintPages(painter, writer, document, resolution, 1, document.pageCount());
         if (!painter.end())
             throw ReportError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));
     }

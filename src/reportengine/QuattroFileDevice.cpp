@@ -7,7 +7,7 @@ namespace rpt {
 
 void QuattroFileDevice::render(const PageDocument& document, const QString& fileName)
 {
-    Wb1Writer::write(PageToCells::convert(document), fileName);
+    Wb1Writer::write(PageToCells::convert(document, options.typedCells), fileName);
 }
 
 } // namespace rpt

@@ -30,7 +30,9 @@ void Report::reset()
 
 void Report::print()
 {
+    writtenFile.clear();
     std::unique_ptr<Device> device = DeviceRegistry::create(deviceType);
+    device->setOptions(fileOptions);
     const bool fileDevice = DeviceRegistry::writesFile(deviceType);
     const PageDocument& doc = generate();
 
@@ -61,6 +63,8 @@ void Report::print()
     if (doc.pages.isEmpty() && deviceType != QLatin1String("Screen"))
         return;
     device->render(doc, target);
+    if (fileDevice)
+        writtenFile = target;
 }
 
 } // namespace rpt

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reportengine/Device.h"
 #include "reportengine/SubReport.h"
 
 #include <functional>
@@ -35,6 +36,7 @@ public:
     bool allowPrintToFile = false;
     bool showPrintDialog = true;
     int noDataBehaviours = ndNone;
+    FileDeviceOptions fileOptions;   // handed to the device of each print
     // Fixes the printed date and time (tests); null prints the time of the run.
     QDateTime printDateTime;
 
@@ -52,10 +54,15 @@ public:
     // The file name the print dialog held when it closed (the name a file
     // device wrote to); the output file name until a dialog has run.
     QString printDialogFileName() const { return dialogFileName.isNull() ? textFileName : dialogFileName; }
+    // The file the last print() wrote; empty when it wrote none (preview, printer,
+    // a cancelled dialog, a failure), so a caller never mistakes an older file of
+    // the same name for this run's output.
+    QString writtenFileName() const { return writtenFile; }
 
 private:
     std::unique_ptr<PageDocument> document;
     QString dialogFileName;
+    QString writtenFile;
 };
 
 } // namespace rpt

@@ -195,6 +195,49 @@ TEST(GeneratorTest, GrowingMemoPushesSubReportDown)
     EXPECT_EQ(bandOf(doc, partTexts[1]).depth, 1);
 }
 
+// A memo taller than a page continues on the following pages, cut between its
+// lines, never running past the page footer; what follows it prints after it.
+TEST(GeneratorTest, MemoTallerThanAPageContinuesOnTheNextPages)
+{
+    QString notes;
+    for (int i = 0; notes.size() < 20000; ++i)
+        notes += QString("word%1 ").arg(i);
+    notes = notes.trimmed();
+    TitlesWithParts f({{1, "short"}, {2, notes}, {3, "after"}});
+    Report& report = f.report;
+    report.pageFooter.height = 6350;
+    report.pageFooter.addSystemVariable("sysPage", SystemValue::PageNofM, {0, 0, 60000, 4000});
+    auto& region = report.detail.addRegion("regNotes", {0, 1000, 203200, 5000});
+    region.stretch = true;
+    region.addLabel("lblNotes", "Notes:", {0, 0, 9000, 4000});
+    region.addMemo("memNotes", &f.plTitles, "Notes", {10000, 0, 60000, 4000}).setFont("Arial", 9);
+    f.addParts(8000, region);
+
+    const PageDocument& doc = report.generate();
+    const Length bodyBottom = kPaperHeight - kMargin - 6350;
+    const auto pieces = textsOf(doc, "memNotes");
+    ASSERT_GE(pieces.size(), 4u);   // short, two or more pieces of the long notes, after
+    QStringList joined;
+    for (size_t i = 1; i + 1 < pieces.size(); ++i) {
+        EXPECT_EQ(pieces[i].page, int(i));
+        EXPECT_LE(pieces[i].item->rect.bottom(), bodyBottom);
+        if (i > 1)   // a continuation starts at the top of its page
+            EXPECT_EQ(pieces[i].item->rect.top(), kMargin);
+        joined << pieces[i].item->text;
+    }
+    EXPECT_EQ(joined.join(' '), notes);
+    // The parts of that title and the next title follow the end of the notes.
+    const auto parts = textsOf(doc, "txtPart");
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[1].page, pieces[pieces.size() - 2].page);
+    EXPECT_GT(parts[1].item->rect.top(), pieces[pieces.size() - 2].item->rect.bottom());
+    EXPECT_EQ(pieces.back().item->text, "after");
+    for (const Page& page : doc.pages)
+        for (const TextItem& t : page.texts)
+            if (t.component != "sysPage")
+                EXPECT_LE(t.rect.bottom(), bodyBottom) << t.component.toStdString() << " on page " << page.number;
+}
+
 TEST(GeneratorTest, MemoInStretchingRegionPushesSubReportAndHiddenRegionLetsItUp)
 {
     // The listing's notes line: a region that stretches with its memo and hides

@@ -1,6 +1,7 @@
 #include "reportengine/PageModel.h"
 #include "reportengine/PageToCells.h"
 
+#include <QDate>
 #include <gtest/gtest.h>
 
 using namespace rpt;
@@ -131,6 +132,21 @@ TEST(PageToCellsTest, ItemsSharingACellAreJoined)
     doc.pages << p.page;
     const CellGrid g = PageToCells::convert(doc);
     EXPECT_EQ(g.cell(0, 0), CellValue(QStringLiteral("Page 7")));
+}
+
+TEST(PageToCellsTest, WithoutTypedValuesCellsHoldThePrintedText)
+{
+    PageDocument doc;
+    PageBuilder p;
+    p.band(BandKind::Detail, 10000)
+        .text(10000, 10000, QStringLiteral("0042"), 42)
+        .text(40000, 10000, QStringLiteral("3/1/2024"), QDate(2024, 3, 1));
+    doc.pages << p.page;
+    const CellGrid typed = PageToCells::convert(doc);
+    EXPECT_EQ(typed.cell(0, 0), CellValue(42.0));
+    const CellGrid printed = PageToCells::convert(doc, false);
+    EXPECT_EQ(printed.cell(0, 0), CellValue(QStringLiteral("0042")));
+    EXPECT_EQ(printed.cell(0, 1), CellValue(QStringLiteral("3/1/2024")));
 }
 
 TEST(PageToCellsTest, ReportWithoutTextGivesAnEmptySheet)

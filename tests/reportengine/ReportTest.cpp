@@ -84,6 +84,7 @@ TEST_F(ReportTest, FileDeviceWritesToTheNameLeftInThePrintDialog)
     EXPECT_EQ(shownDevice, "PDFFile");
     EXPECT_EQ(l.dialogCloses, 1);
     EXPECT_EQ(l.report.textFileName, chosen);
+    EXPECT_EQ(l.report.writtenFileName(), chosen);
     EXPECT_FALSE(QFile::exists(path("rptListing.pdf")));
     const QString text = rpttest::pdfText(chosen);
     EXPECT_TRUE(text.contains("Title 1")) << text.toStdString();
@@ -104,6 +105,7 @@ TEST_F(ReportTest, CancelledPrintDialogWritesNothing)
     l.report.print();
     EXPECT_EQ(l.dialogCloses, 1);
     EXPECT_EQ(l.report.textFileName, path("rptListing.pdf"));
+    EXPECT_TRUE(l.report.writtenFileName().isEmpty());
     EXPECT_FALSE(QFile::exists(path("rptListing.pdf")));
     EXPECT_FALSE(QFile::exists(path("typed.pdf")));
 }
