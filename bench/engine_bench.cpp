@@ -7,6 +7,7 @@
 // browsing that does not grow with the table. The text import is measured
 // against the sqlite3 shell in import_bench.
 
+#include "BenchSupport.h"
 #include "dbengine/DataSource.h"
 #include "dbengine/Database.h"
 #include "dbengine/Query.h"
@@ -27,26 +28,13 @@ using namespace db;
 
 namespace {
 
-const QStringList Composers = {"Bach", "Mozart", "Beethoven", "Brahms", "Elgar", "Holst", "Sousa", "Grainger",
-                               "Copland", "Ravel", "Dvorak", "Verdi", "Handel", "Haydn", "Schubert", "Sibelius"};
-const QStringList Parts = {"Flute", "Oboe", "Clarinet in Bb", "Bassoon", "Horn in F",
-                           "Trumpet in Bb", "Trombone", "Tuba", "Timpani", "Violin I"};
+using bench::Composers;
+using bench::Parts;
+using bench::residentKb;
+using bench::titleCount;
 
-int titleCount()
-{
-    const int n = qEnvironmentVariableIntValue("TAMBLOR_BENCH_TITLES");
-    return n > 0 ? n : 100000;
-}
 
-long residentKb()
-{
-    QFile f("/proc/self/status");
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
+
 
 TableDef titlesDef(const QString& name)
 {
@@ -237,11 +225,5 @@ BENCHMARK(BM_SaveMillionRowResult)->UseManualTime()->Iterations(1)->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -5,6 +5,7 @@
 // row whose position is known (the first, the last, the cursor, a window read
 // before), so a jump to the last row costs about what a jump to the first does.
 // Target (printed, not asserted): jump to the last row within 2x of the first.
+#include "BenchSupport.h"
 #include "dbengine/DataSource.h"
 #include "dbengine/Database.h"
 #include "dbengine/Session.h"
@@ -128,11 +129,5 @@ BENCHMARK_CAPTURE(JumpFromTheMiddle, ToTheLastRow, Rows)->Unit(benchmark::kMicro
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }

@@ -12,6 +12,7 @@
 // memory for files of different sizes: it must not follow the file's size.
 // Run: build/bench/import_bench [--benchmark_filter=...]
 
+#include "BenchSupport.h"
 #include "data/LibrarySchema.h"
 #include "dbengine/Database.h"
 #include "dbengine/Session.h"
@@ -299,11 +300,5 @@ BENCHMARK(BM_ImportMemory)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QCoreApplication>(argc, argv);
 }
