@@ -11,6 +11,7 @@
 #include "dbengine/Table.h"
 #include "dbwidgets/FormHelpers.h"
 #include "layout/TElasticForm.h"
+#include "lending/TfrmCheckedOutBB.h"
 #include "lending/TfrmCheckedOutBT.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
@@ -421,7 +422,7 @@ void TfrmMain::btnCheckedOutByTitleClick()
 void TfrmMain::btnCheckedOutByBorrowerClick()
 {
     dbw::execMaximized([this] {
-        return std::make_unique<PlaceholderWindow>("frmCheckedOutBB", "What is checked out? (by Borrower)", this);
+        return std::make_unique<TfrmCheckedOutBB>(this);
     });
 }
 

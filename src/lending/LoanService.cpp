@@ -176,6 +176,20 @@ LostOutcome LoanService::markLost()
     return LostOutcome::Marked;
 }
 
+bool LoanService::stampForEdit()
+{
+    db::Table& loans = *library.tbSMCheckedOut;
+    if (!loans.isActive() || loans.isEmpty()) return false;
+    if (!loans.isEditing()) TimeStampPost(loans);
+    return true;
+}
+
+void LoanService::stampChange()
+{
+    db::Table& loans = *library.tbSMCheckedOut;
+    if (loans.isEditing() && loans.modified()) StampMaintenance(loans);
+}
+
 int LoanService::parseCopyNum(const QString& text, bool* ok)
 {
     return text.trimmed().toInt(ok);

@@ -46,6 +46,12 @@ public:
     // missing, one fewer owned), both stored together or not at all.
     LostOutcome markLost();
 
+    // The loan navigator's edit: stamps and stores the current loan, leaving it in edit
+    // mode; false (nothing done) when no loan shows, so no loan of nobody is started.
+    bool stampForEdit();
+    // The loan navigator's post: a loan with unsaved changes gets the maintenance stamp.
+    void stampChange();
+
     // The copy number and the days typed into the input boxes; `ok` is false when the
     // text is no whole number, or the days give a date the tables cannot hold.
     static int parseCopyNum(const QString& text, bool* ok);

@@ -33,32 +33,15 @@
 using dbw::GridColumn;
 using dbw::NavButton;
 using lending::column;
+using lending::confirmed;
+using lending::pickList;
+using lending::viewField;
 
 namespace {
 
 const QString Cancelled = QStringLiteral("Action cancelled.");
 
 TdmTamblorMain& dm() { return *dmTamblorMain; }
-
-GridColumn pickList(const char* field, int width, const char* title, db::DataSource* list, const char* listField,
-                    const char* editorName)
-{
-    GridColumn c = column(field, width, title);
-    c.editor = GridColumn::Editor::LookupList;
-    c.lookupSource = list;
-    c.lookupField = QString::fromLatin1(listField);
-    c.editorName = QString::fromLatin1(editorName);
-    return c;
-}
-
-dbw::RecordViewField viewField(const char* field, const char* label, bool readOnly = false)
-{
-    dbw::RecordViewField f;
-    f.field = QString::fromLatin1(field);
-    f.label = QString::fromLatin1(label);
-    f.readOnly = readOnly;
-    return f;
-}
 
 // The names of the components of a list page.
 struct ListPageNames {
@@ -98,12 +81,6 @@ ListPage listPage(QWidget* owner, QWidget* page, db::DataSource* source, const L
     p.grid->setTitleBold(true);
     p.grid->setDataSource(source);
     return p;
-}
-
-bool confirmed(const QString& question)
-{
-    return platform::messageDlg(question, platform::MsgType::Information, platform::mbYes | platform::mbNo)
-           == platform::mbYes;
 }
 
 QString chosenName()
@@ -261,13 +238,8 @@ void TfrmCheckedOutBT::createLoanPage()
          pickList("Publisher", 75, "Publisher", dm().dslkPublisher, "PublisherName", "dblkcbPublisher"),
          column("ReferenceNum", 10, "Ref #", true), column("BorrowerNum", 10, "BorrowerNum", true)});
     dbgrdSMCheckedOut->setDataSource(loans);
-    dbgrdSMCheckedOut->onCellStyle = [](const QString& field, int, bool, const QVariant& value, dbw::CellStyle& style) {
-        // dbgrdSMCheckedOutCalcCellColors: an overdue date stands out, returned loans included.
-        if (field == QLatin1String("DueDate") && LoanService::isOverdue(value)) {
-            style.font.setBold(true);
-            style.foreground = Qt::red;
-        }
-    };
+    // An overdue date stands out, returned loans included.
+    dbgrdSMCheckedOut->onCellStyle = lending::overdueStyle;
     dbgrdSMCheckedOut->onCornerClick = [this] { dbgrdSMCheckedOutIButtonClick(); };
 
     rvdlgSMCheckedOut = new dbw::RecordViewDialog(loans, this);
@@ -438,19 +410,12 @@ bool TfrmCheckedOutBT::dbcbMissingMouseDown()
 
 void TfrmCheckedOutBT::dbNavSMCheckedOutEditClick(bool& doAction)
 {
-    db::Table& loans = *dm().tbSMCheckedOut;
-    // Editing an empty list would start a loan of nobody; there is nothing to edit.
-    if (!loans.isActive() || loans.isEmpty()) {
-        doAction = false;
-        return;
-    }
-    if (!loans.isEditing()) TimeStampPost(loans);
+    doAction = LoanService(dm()).stampForEdit();
 }
 
 void TfrmCheckedOutBT::dbNavSMCheckedOutPostClick()
 {
-    db::Table& loans = *dm().tbSMCheckedOut;
-    if (loans.isEditing() && loans.modified()) StampMaintenance(loans);
+    LoanService(dm()).stampChange();
 }
 
 void TfrmCheckedOutBT::rgCheckedOutFilterChange()
