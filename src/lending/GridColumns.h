@@ -1,10 +1,15 @@
 #pragma once
 
 #include "dbwidgets/DBGrid.h"
+#include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/FormHelpers.h"
+#include "dbwidgets/LocateDialog.h"
 #include "dbwidgets/GridColumn.h"
 #include "dbwidgets/RecordViewPanel.h"
 #include "lending/LoanService.h"
 #include "platform/Dialogs.h"
+
+#include <QPushButton>
 
 namespace lending {
 
@@ -54,6 +59,75 @@ inline void overdueStyle(const QString& field, int, bool, const QVariant& value,
         style.font.setBold(true);
         style.foreground = Qt::red;
     }
+}
+
+// The names of the components of a list page.
+struct ListPageNames {
+    const char* navigator;
+    const char* locate;
+    const char* locateField;
+    const char* button;
+    const char* caption;
+    const char* grid;
+    bool refresh = false;   // a Refresh button after Last
+};
+
+struct ListPage {
+    dbw::DBNavigator* navigator;
+    dbw::LocateDialog* locate;
+    QPushButton* button;
+    dbw::DBGrid* grid;
+};
+
+// The title list and the part list of the lending windows' first two pages.
+inline QList<dbw::GridColumn> titleColumns()
+{
+    return {column("Composer", 35, "Composer"), column("Title", 75, "Title"), column("Genre", 35, "Genre"),
+            column("Style", 35, "Style"), column("CompositionYear", 4, "CompositionYear"),
+            column("ArrangedBy", 50, "Arranged By"), column("TranscribedBy", 50, "Transcribed By"),
+            column("ReferenceNum", 5, "Ref #")};
+}
+
+inline QList<dbw::GridColumn> partColumns()
+{
+    return {column("Part", 25, "Instrumentation"), column("NumOfCopies", 10, "#  of Copies"),
+            column("NumOfCopiesMissing", 4, "Copies Missing"), column("Publisher", 50, "Publisher"),
+            column("ReferenceNum", 5, "Ref #")};
+}
+
+// The borrower panels of the lending windows.
+inline QList<dbw::RecordViewField> borrowerPanelFields()
+{
+    return {viewField("LastName", "Last Name"), viewField("FirstName", "First Name"),
+            viewField("Address1", "Address1"), viewField("Address2", "Address2"),
+            viewField("City", "City"), viewField("State", "State"), viewField("Zip", "Zip"),
+            viewField("HomePhone", "Home Phone"), viewField("OfficePhone", "OfficePhone"),
+            viewField("OtherPhone", "Other Phone"), viewField("EmailAddress", "Email Address"),
+            viewField("IdentificationNumber", "Identification #")};
+}
+
+// The first two pages alike: a navigator with text buttons and its locate dialog, a
+// lend button, and a read-only grid over `source`.
+inline ListPage listPage(QWidget* owner, QWidget* page, db::DataSource* source, const ListPageNames& names)
+{
+    ListPage p;
+    p.navigator = dbw::place<dbw::DBNavigator>(page, names.navigator, {8, 8, 420, 25});
+    p.navigator->setShowCaptions(true);
+    p.navigator->setDataSource(source);
+    p.navigator->setButtons({dbw::NavButton::Filter, dbw::NavButton::Locate, dbw::NavButton::First, dbw::NavButton::Prior,
+                             dbw::NavButton::Next, dbw::NavButton::Last});
+    if (names.refresh) p.navigator->addButton(dbw::NavButton::Refresh);
+    p.locate = new dbw::LocateDialog(source, owner);
+    p.locate->setObjectName(QString::fromLatin1(names.locate));
+    p.locate->setInitialField(QString::fromLatin1(names.locateField));
+    p.navigator->setLocateDialog(p.locate);
+    p.button = dbw::place<QPushButton>(page, names.button, {560, 8, 210, 25});
+    p.button->setText(QString::fromLatin1(names.caption));
+    p.grid = dbw::place<dbw::DBGrid>(page, names.grid, {8, 40, 770, 460});
+    p.grid->setReadOnly(true);
+    p.grid->setTitleBold(true);
+    p.grid->setDataSource(source);
+    return p;
 }
 
 } // namespace lending

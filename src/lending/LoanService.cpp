@@ -14,6 +14,7 @@ namespace {
 
 const QString LoanTable = QStringLiteral("SMCheckedOut");
 const QString PartTable = QStringLiteral("SheetMusicDetail");
+const QString RequestTable = QStringLiteral("SMPartsRequested");
 
 // A date the tables can store: the SQL text carries years of four digits.
 bool storable(const QDate& d) { return d.isValid() && d.year() >= 1 && d.year() <= 9999; }
@@ -89,17 +90,23 @@ void LoanService::lendPart(const LoanPart& part, int borrowerNum, int copyNum, i
     }
 }
 
-int LoanService::lendAllParts(int referenceNum, int borrowerNum)
+std::vector<LoanPart> LoanService::partsOf(int referenceNum)
 {
     std::vector<LoanPart> parts;
     db::Query& q = *library.qrySheetMusicDetail;
-    q.setSql({"select * from SheetMusicDetail", " where ReferenceNum = " + QString::number(referenceNum)});
+    q.setSql({"select * from SheetMusicDetail", " where ReferenceNum = :ReferenceNum"});
     q.prepare();
+    q.setParam(QStringLiteral("ReferenceNum"), referenceNum);
     q.execute();
     for (q.first(); !q.eof(); q.next()) parts.push_back(partOf(q));
     q.close();
     q.unprepare();
+    return parts;
+}
 
+int LoanService::lendAllParts(int referenceNum, int borrowerNum)
+{
+    const std::vector<LoanPart> parts = partsOf(referenceNum);
     db::Table& loans = *library.tbSMCheckedOut;
     const QDate due = monthAhead(QDate::currentDate());
     try {
@@ -115,6 +122,81 @@ int LoanService::lendAllParts(int referenceNum, int borrowerNum)
         throw;
     }
     return int(parts.size());
+}
+
+int LoanService::requestPart(const LoanPart& part, int borrowerNum)
+{
+    return addRequests({part}, borrowerNum);
+}
+
+int LoanService::requestAllParts(int referenceNum, int borrowerNum)
+{
+    return addRequests(partsOf(referenceNum), borrowerNum);
+}
+
+int LoanService::addRequests(const std::vector<LoanPart>& parts, int borrowerNum)
+{
+    db::Table& requests = *library.tbSMPartsRequested;
+    try {
+        db::Transaction tx(*library.dbTamblorMain, {RequestTable});
+        for (const LoanPart& p : parts) {
+            requests.insert();
+            requests.fieldByName("ReferenceNum").setAsInteger(p.referenceNum);
+            requests.fieldByName("Part").setAsString(p.part);
+            requests.fieldByName("Publisher").setAsString(p.publisher);
+            requests.fieldByName("SectionOrdering").setAsInteger(p.sectionOrdering);
+            requests.fieldByName("BorrowerNum").setAsInteger(borrowerNum);
+            requests.fieldByName("RequestedDate").setAsDate(QDate::currentDate());
+            StampMaintenance(requests);
+            requests.post();
+        }
+        tx.commit();
+    } catch (...) {
+        forgetAttempt({&requests});
+        throw;
+    }
+    return int(parts.size());
+}
+
+bool LoanService::deliverRequest()
+{
+    db::Table& requests = *library.tbSMPartsRequested;
+    if (!requests.isActive() || requests.isEmpty() || requests.state() == db::DataSetState::Insert) return false;
+    if (requests.fieldByName("BorrowerNum").isNull() || !requests.fieldByName("DeliveredDate").isNull()) return false;
+    LoanPart part = partOf(requests);
+    const int borrowerNum = requests.fieldByName("BorrowerNum").asInteger();
+
+    db::Table loans;
+    loans.setDatabase(library.dbTamblorMain);
+    loans.setTableName(LoanTable);
+    const QDate today = QDate::currentDate();
+    try {
+        db::Transaction tx(*library.dbTamblorMain, {RequestTable, LoanTable});
+        if (!requests.isEditing()) requests.edit();
+        requests.fieldByName("DeliveredDate").setAsDate(today);
+        StampMaintenance(requests);
+        requests.post();
+
+        loans.open();
+        loans.insert();
+        loans.fieldByName("ReferenceNum").setAsInteger(part.referenceNum);
+        loans.fieldByName("Part").setAsString(part.part);
+        loans.fieldByName("Publisher").setAsString(part.publisher);
+        loans.fieldByName("SectionOrdering").setAsInteger(part.sectionOrdering);
+        loans.fieldByName("BorrowerNum").setAsInteger(borrowerNum);
+        loans.fieldByName("BorrowedDate").setAsDate(today);
+        loans.fieldByName("DueDate").setAsDate(monthAhead(today));
+        StampMaintenance(loans);
+        loans.post();
+        loans.close();
+        tx.commit();
+    } catch (...) {
+        forgetAttempt({&loans, &requests});
+        throw;
+    }
+    // Lending windows open now show the new loan.
+    if (library.tbSMCheckedOut->isActive()) library.tbSMCheckedOut->refresh();
+    return true;
 }
 
 bool LoanService::returnLoan()

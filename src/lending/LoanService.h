@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 class TdmTamblorMain;
 
@@ -38,6 +39,17 @@ public:
     // Returns the number of loans made.
     int lendAllParts(int referenceNum, int borrowerNum);
 
+    // Requests for parts, to be delivered later as loans. A request of one part, and one
+    // request per part row of title `referenceNum` (all or none): requested today by
+    // `borrowerNum`, stamped, with no copy number. Both return the number of requests made.
+    int requestPart(const LoanPart& part, int borrowerNum);
+    int requestAllParts(int referenceNum, int borrowerNum);
+    // Delivers the current request of "tbSMPartsRequested": marks it delivered today and
+    // lends its part to its borrower, due a calendar month from today, with no copy
+    // number; both stored together. False, with nothing written, when there is no
+    // request, it has no borrower, or it was delivered before.
+    bool deliverRequest();
+
     // Returns the current loan today. A loan already returned keeps its first date;
     // returns false when there was nothing to return.
     bool returnLoan();
@@ -64,6 +76,8 @@ public:
     static bool isOverdue(const QVariant& dueDate, const QDate& today = QDate::currentDate());
 
 private:
+    std::vector<LoanPart> partsOf(int referenceNum);
+    int addRequests(const std::vector<LoanPart>& parts, int borrowerNum);
     void fillLoan(const LoanPart& part, int borrowerNum, int copyNum, const QDate& due);
 
     TdmTamblorMain& library;

@@ -203,12 +203,9 @@ void TfrmCheckedOutBB::createDetailPage()
     wwRecordViewPanel1->setLayoutStyle(dbw::RecordViewPanel::Layout::Grid, 4);
     dbw::RecordViewField activeField = viewField("Active", "Active");
     activeField.checkBox = true;
-    wwRecordViewPanel1->setFields({viewField("LastName", "Last Name"), viewField("FirstName", "First Name"),
-                                   viewField("Address1", "Address1"), viewField("Address2", "Address2"),
-                                   viewField("City", "City"), viewField("State", "State"), viewField("Zip", "Zip"),
-                                   viewField("HomePhone", "Home Phone"), viewField("OfficePhone", "OfficePhone"),
-                                   viewField("OtherPhone", "Other Phone"), viewField("EmailAddress", "Email Address"),
-                                   viewField("IdentificationNumber", "Identification #"), activeField});
+    QList<dbw::RecordViewField> detail = lending::borrowerPanelFields();
+    detail << activeField;
+    wwRecordViewPanel1->setFields(detail);
     wwRecordViewPanel1->setDataSource(borrowers);
     dbNavBorrowers2 = borrowerNavigator(tsBorrowerDetail, "dbNavBorrowers2", {8, 128, 300, 25}, false);
 

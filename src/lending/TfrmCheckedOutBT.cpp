@@ -43,46 +43,6 @@ const QString Cancelled = QStringLiteral("Action cancelled.");
 
 TdmTamblorMain& dm() { return *dmTamblorMain; }
 
-// The names of the components of a list page.
-struct ListPageNames {
-    const char* navigator;
-    const char* locate;
-    const char* locateField;
-    const char* button;
-    const char* caption;
-    const char* grid;
-};
-
-struct ListPage {
-    dbw::DBNavigator* navigator;
-    dbw::LocateDialog* locate;
-    QPushButton* button;
-    dbw::DBGrid* grid;
-};
-
-// The first two pages alike: a navigator with text buttons and its locate dialog, a
-// lend button, and a read-only grid over `source`.
-ListPage listPage(QWidget* owner, QWidget* page, db::DataSource* source, const ListPageNames& names)
-{
-    ListPage p;
-    p.navigator = dbw::place<dbw::DBNavigator>(page, names.navigator, {8, 8, 420, 25});
-    p.navigator->setShowCaptions(true);
-    p.navigator->setDataSource(source);
-    p.navigator->setButtons({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior,
-                             NavButton::Next, NavButton::Last});
-    p.locate = new dbw::LocateDialog(source, owner);
-    p.locate->setObjectName(QString::fromLatin1(names.locate));
-    p.locate->setInitialField(QString::fromLatin1(names.locateField));
-    p.navigator->setLocateDialog(p.locate);
-    p.button = dbw::place<QPushButton>(page, names.button, {560, 8, 210, 25});
-    p.button->setText(QString::fromLatin1(names.caption));
-    p.grid = dbw::place<dbw::DBGrid>(page, names.grid, {8, 40, 770, 460});
-    p.grid->setReadOnly(true);
-    p.grid->setTitleBold(true);
-    p.grid->setDataSource(source);
-    return p;
-}
-
 QString chosenName()
 {
     const WorkingSession& s = workingSession();
@@ -144,7 +104,7 @@ void TfrmCheckedOutBT::createTitlePage()
     tsMusicList = new QWidget;
     tsMusicList->setObjectName(QStringLiteral("tsMusicList"));
     PageControl1->addTab(tsMusicList, QStringLiteral("Master List of Music"));
-    const ListPage page = listPage(this, tsMusicList, dm().dsSheetMusicMain,
+    const lending::ListPage page = lending::listPage(this, tsMusicList, dm().dsSheetMusicMain,
                                    {"wwDBNavigator1", "locdlgSheetMusicMain", "Composer", "btnCheckOutAllPartsTo",
                                     "Check out all parts to..", "wwDBGrid1"});
     wwDBNavigator1 = page.navigator;
@@ -152,10 +112,7 @@ void TfrmCheckedOutBT::createTitlePage()
     btnCheckOutAllPartsTo = page.button;
     wwDBGrid1 = page.grid;
     wwDBGrid1->setGroupField(QStringLiteral("Composer"));
-    wwDBGrid1->setColumns({column("Composer", 35, "Composer"), column("Title", 75, "Title"),
-                           column("Genre", 35, "Genre"), column("Style", 35, "Style"),
-                           column("CompositionYear", 4, "CompositionYear"), column("ArrangedBy", 50, "Arranged By"),
-                           column("TranscribedBy", 50, "Transcribed By"), column("ReferenceNum", 5, "Ref #")});
+    wwDBGrid1->setColumns(lending::titleColumns());
     // Keeps the current title's number at hand for the lend commands, out of sight.
     dbedReferenceNum = dbw::place<dbw::DBEdit>(tsMusicList, "dbedReferenceNum", {8, 504, 60, 21});
     dbedReferenceNum->setDataSource(dm().dsSheetMusicMain);
@@ -171,16 +128,14 @@ void TfrmCheckedOutBT::createPartPage()
     tsCheckOutPart = new QWidget;
     tsCheckOutPart->setObjectName(QStringLiteral("tsCheckOutPart"));
     PageControl1->addTab(tsCheckOutPart, QStringLiteral("Check Out Part to..."));
-    const ListPage page = listPage(this, tsCheckOutPart, dm().dsSheetMusicDetail,
+    const lending::ListPage page = lending::listPage(this, tsCheckOutPart, dm().dsSheetMusicDetail,
                                    {"dbNavSheetMusicDetail", "locdlgSheetMusicDetail", "Part", "btnCheckOutTo",
                                     "Check out this part to...", "wwDBGrid5"});
     dbNavSheetMusicDetail = page.navigator;
     locdlgSheetMusicDetail = page.locate;
     btnCheckOutTo = page.button;
     wwDBGrid5 = page.grid;
-    wwDBGrid5->setColumns({column("Part", 25, "Instrumentation"), column("NumOfCopies", 10, "#  of Copies"),
-                           column("NumOfCopiesMissing", 4, "Copies Missing"), column("Publisher", 50, "Publisher"),
-                           column("ReferenceNum", 5, "Ref #")});
+    wwDBGrid5->setColumns(lending::partColumns());
 
     connect(btnCheckOutTo, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnCheckOutToClick(); }));
 }
@@ -260,12 +215,7 @@ void TfrmCheckedOutBT::createLoanPage()
     wwRecordViewPanel1 = dbw::place<dbw::RecordViewPanel>(tsCheckedOut, "wwRecordViewPanel1", {8, 362, 770, 146});
     wwRecordViewPanel1->setLayoutStyle(dbw::RecordViewPanel::Layout::Grid, 4);
     wwRecordViewPanel1->setReadOnly(true);
-    wwRecordViewPanel1->setFields({viewField("LastName", "Last Name"), viewField("FirstName", "First Name"),
-                                   viewField("Address1", "Address1"), viewField("Address2", "Address2"),
-                                   viewField("City", "City"), viewField("State", "State"), viewField("Zip", "Zip"),
-                                   viewField("HomePhone", "Home Phone"), viewField("OfficePhone", "OfficePhone"),
-                                   viewField("OtherPhone", "Other Phone"), viewField("EmailAddress", "Email Address"),
-                                   viewField("IdentificationNumber", "Identification #")});
+    wwRecordViewPanel1->setFields(lending::borrowerPanelFields());
     wwRecordViewPanel1->setDataSource(dm().dsBorrowersResult);
 
     connect(rbCurrent, &QRadioButton::toggled, this, dbw::guardedSlot([this] { rgCheckedOutFilterChange(); }));
