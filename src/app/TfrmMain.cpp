@@ -13,6 +13,7 @@
 #include "layout/TElasticForm.h"
 #include "lending/TfrmCheckedOutBB.h"
 #include "lending/TfrmCheckedOutBT.h"
+#include "lending/TfrmPartsRequested.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/ShellOpenAction.h"
@@ -407,7 +408,7 @@ void TfrmMain::btnLibraryContentsClick()
 void TfrmMain::btnReservationsClick()
 {
     dbw::execMaximized(
-        [this] { return std::make_unique<PlaceholderWindow>("frmPartsRequested", "Requests for Parts", this); });
+        [this] { return std::make_unique<TfrmPartsRequested>(this); });
 }
 
 void TfrmMain::btnReqForCopiesClick() { platform::showMessage("not yet implemented"); }

@@ -6,9 +6,13 @@
 #include "dbwidgets/LocateDialog.h"
 #include "dbwidgets/GridColumn.h"
 #include "dbwidgets/RecordViewPanel.h"
+#include "dbwidgets/SharedActions.h"
 #include "lending/LoanService.h"
 #include "platform/Dialogs.h"
+#include "platform/ShellOpenAction.h"
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 
 namespace lending {
@@ -43,6 +47,26 @@ inline dbw::RecordViewField viewField(const char* field, const char* label, bool
     f.label = QString::fromLatin1(label);
     f.readOnly = readOnly;
     return f;
+}
+
+// The Edit and Help menus of the lending windows, with the main window's actions.
+inline QMenu* editMenu(QMenuBar* bar)
+{
+    const SharedActions& shared = sharedActions();
+    QMenu* menu = bar->addMenu(QStringLiteral("&Edit"));
+    menu->setObjectName(QStringLiteral("Edit1"));
+    dbw::addSharedActions(menu, {shared.EditUndo1, nullptr, shared.EditCut1, shared.EditCopy1, shared.EditPaste1,
+                                 nullptr, shared.SearchFind1, shared.SearchReplace1});
+    return menu;
+}
+
+inline QMenu* helpMenu(QMenuBar* bar)
+{
+    const SharedActions& shared = sharedActions();
+    QMenu* menu = bar->addMenu(QStringLiteral("Help"));
+    menu->setObjectName(QStringLiteral("Help1"));
+    dbw::addSharedActions(menu, {shared.HelpContents1, shared.HelpTopicSearch1});
+    return menu;
 }
 
 // The lending windows' questions: Yes and No, going on only on Yes.

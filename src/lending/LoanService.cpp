@@ -41,8 +41,9 @@ LoanPart partOf(db::DataSet& row)
     p.publisher = row.fieldByName("Publisher").asString();
     const db::Field& ordering = row.fieldByName("SectionOrdering");
     p.sectionOrdering = ordering.isNull() ? 1 : ordering.asInteger();
-    const db::Field& copies = row.fieldByName("NumOfCopies");
-    p.numOfCopies = copies.isNull() ? 1 : copies.asInteger();
+    // Part rows count their copies; requests have no such field.
+    const db::Field* copies = row.findField(QStringLiteral("NumOfCopies"));
+    p.numOfCopies = !copies || copies->isNull() ? 1 : copies->asInteger();
     return p;
 }
 
@@ -60,6 +61,15 @@ bool LoanService::borrowerExists(int borrowerNum)
     const bool found = !q.isEmpty();
     q.close();
     return found;
+}
+
+LoanPart LoanService::currentPart()
+{
+    db::Table& parts = *library.tbSheetMusicDetail;
+    LoanPart part;
+    if (parts.isActive() && !parts.isEmpty()) part = partOf(parts);
+    part.referenceNum = library.tbSheetMusicMain->fieldByName("ReferenceNum").asInteger();
+    return part;
 }
 
 void LoanService::fillLoan(const LoanPart& part, int borrowerNum, int copyNum, const QDate& due)

@@ -31,6 +31,10 @@ public:
     // Whether `borrowerNum` names a stored borrower (-1, "none chosen yet", never does).
     bool borrowerExists(int borrowerNum);
 
+    // The part row current in the data module's part list, for a lend or a request of
+    // the current title "tbSheetMusicMain" (an empty part when the title has no parts).
+    LoanPart currentPart();
+
     // A loan of one part to `borrowerNum`: borrowed today, due `days` from today,
     // stamped with the current user. The new loan becomes the current row.
     void lendPart(const LoanPart& part, int borrowerNum, int copyNum, int days);

@@ -72,7 +72,6 @@ TfrmCheckedOutBB::~TfrmCheckedOutBB()
 
 void TfrmCheckedOutBB::createMenus()
 {
-    const SharedActions& shared = sharedActions();
     MainMenu1 = dbw::place<QMenuBar>(this, "MainMenu1", {0, 0, 800, 22});
     File1 = MainMenu1->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
@@ -87,10 +86,7 @@ void TfrmCheckedOutBB::createMenus()
     File1->addSeparator();
     Exit1 = File1->addAction(QStringLiteral("Close"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
-    Edit1 = MainMenu1->addMenu(QStringLiteral("&Edit"));
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    dbw::addSharedActions(Edit1, {shared.EditUndo1, nullptr, shared.EditCut1, shared.EditCopy1, shared.EditPaste1,
-                                  nullptr, shared.SearchFind1, shared.SearchReplace1});
+    Edit1 = lending::editMenu(MainMenu1);
     Tools1 = MainMenu1->addMenu(QStringLiteral("Tools"));
     Tools1->setObjectName(QStringLiteral("Tools1"));
     QMenu* import = Tools1->addMenu(QStringLiteral("Import"));
@@ -102,9 +98,7 @@ void TfrmCheckedOutBB::createMenus()
     empty->setObjectName(QStringLiteral("Empty1"));
     BorrowerList1 = empty->addAction(QStringLiteral("Borrower List"));
     BorrowerList1->setObjectName(QStringLiteral("BorrowerList1"));
-    Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    dbw::addSharedActions(Help1, {shared.HelpContents1, shared.HelpTopicSearch1});
+    Help1 = lending::helpMenu(MainMenu1);
 
     for (QAction* print : {ItemsCheckedOutforthisBorrower1, AllItemsCheckedOut1, AllItemsOverdue1})
         connect(print, &QAction::triggered, this, dbw::guardedSlot([this] { PrintLoanReportClick(); }));

@@ -73,7 +73,6 @@ TfrmCheckedOutBT::~TfrmCheckedOutBT()
 
 void TfrmCheckedOutBT::createMenus()
 {
-    const SharedActions& shared = sharedActions();
     MainMenu1 = dbw::place<QMenuBar>(this, "MainMenu1", {0, 0, 800, 22});
     File1 = MainMenu1->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
@@ -86,13 +85,8 @@ void TfrmCheckedOutBT::createMenus()
     File1->addSeparator();
     Exit1 = File1->addAction(QStringLiteral("Close"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
-    Edit1 = MainMenu1->addMenu(QStringLiteral("&Edit"));
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    dbw::addSharedActions(Edit1, {shared.EditUndo1, nullptr, shared.EditCut1, shared.EditCopy1, shared.EditPaste1,
-                                  nullptr, shared.SearchFind1, shared.SearchReplace1});
-    Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    dbw::addSharedActions(Help1, {shared.HelpContents1, shared.HelpTopicSearch1});
+    Edit1 = lending::editMenu(MainMenu1);
+    Help1 = lending::helpMenu(MainMenu1);
 
     for (QAction* print : {ItemsCheckedOutforthisTitle1, ItemsOverdueforthisTitle1})
         connect(print, &QAction::triggered, this, dbw::guardedSlot([this] { PrintLoanReportClick(); }));
@@ -275,14 +269,6 @@ void TfrmCheckedOutBT::done(int result)
     QDialog::done(result);
 }
 
-bool TfrmCheckedOutBT::chooseBorrower()
-{
-    TfrmChooseBorrower::choose(this);
-    // No loan may name a borrower who is not stored: none chosen yet in this run, or
-    // one removed since it was chosen.
-    return LoanService(dm()).borrowerExists(workingSession().ChosenBorrowerNum);
-}
-
 void TfrmCheckedOutBT::btnCheckOutToClick()
 {
     db::Table& titles = *dm().tbSheetMusicMain;
@@ -290,16 +276,8 @@ void TfrmCheckedOutBT::btnCheckOutToClick()
         platform::showMessage(Cancelled);
         return;
     }
-    const bool borrowerStored = chooseBorrower();
-    db::Table& parts = *dm().tbSheetMusicDetail;
-    LoanPart part;
-    part.referenceNum = titles.fieldByName("ReferenceNum").asInteger();
-    if (parts.isActive() && !parts.isEmpty()) {
-        part.part = parts.fieldByName("Part").asString();
-        part.publisher = parts.fieldByName("Publisher").asString();
-        const db::Field& ordering = parts.fieldByName("SectionOrdering");
-        part.sectionOrdering = ordering.isNull() ? 1 : ordering.asInteger();
-    }
+    const bool borrowerStored = TfrmChooseBorrower::chooseStored(this);
+    const LoanPart part = LoanService(dm()).currentPart();
     const QString title = titles.fieldByName("Title").asString();
     if (!borrowerStored
         || !confirmed("You are lending the " + part.part + " part from " + title + " to " + chosenName() + ". Correct?")) {
@@ -327,7 +305,7 @@ void TfrmCheckedOutBT::btnCheckOutAllPartsToClick()
         platform::showMessage(Cancelled);
         return;
     }
-    const bool borrowerStored = chooseBorrower();
+    const bool borrowerStored = TfrmChooseBorrower::chooseStored(this);
     const QString title = titles.fieldByName("Title").asString();
     const int referenceNum = titles.fieldByName("ReferenceNum").asInteger();
     if (!borrowerStored || !confirmed("You are lending ALL PARTS from " + title + " to " + chosenName() + ". Correct?")) {

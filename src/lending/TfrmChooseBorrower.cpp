@@ -13,6 +13,7 @@
 #include "dbwidgets/LocateDialog.h"
 #include "dbwidgets/SharedActions.h"
 #include "lending/GridColumns.h"
+#include "lending/LoanService.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -190,4 +191,10 @@ void TfrmChooseBorrower::done(int result)
 {
     if (!closed && !platform::guarded([this] { FormClose(); })) return;
     QDialog::done(result);
+}
+
+bool TfrmChooseBorrower::chooseStored(QWidget* parent)
+{
+    choose(parent);
+    return LoanService(*dmTamblorMain).borrowerExists(workingSession().ChosenBorrowerNum);
 }
