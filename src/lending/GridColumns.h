@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/TdmTamblorMain.h"
+#include "dbengine/Table.h"
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBNavigator.h"
 #include "dbwidgets/FormHelpers.h"
@@ -128,6 +130,32 @@ inline QList<dbw::RecordViewField> borrowerPanelFields()
             viewField("HomePhone", "Home Phone"), viewField("OfficePhone", "OfficePhone"),
             viewField("OtherPhone", "Other Phone"), viewField("EmailAddress", "Email Address"),
             viewField("IdentificationNumber", "Identification #")};
+}
+
+// The read-only panel of the borrower copy that follows the current loan or request.
+inline dbw::RecordViewPanel* borrowerPanel(QWidget* page, const QRect& at)
+{
+    auto* panel = dbw::place<dbw::RecordViewPanel>(page, "wwRecordViewPanel1", at);
+    panel->setLayoutStyle(dbw::RecordViewPanel::Layout::Grid, 4);
+    panel->setReadOnly(true);
+    panel->setFields(borrowerPanelFields());
+    panel->setDataSource(dmTamblorMain->dsBorrowersResult);
+    return panel;
+}
+
+// A shared table opened as the detail of `master` on `fields`, and closed and unlinked again.
+inline void openDetail(db::Table& table, db::DataSource* master, const char* fields)
+{
+    table.setMasterSource(master);
+    table.setMasterFields(QString::fromLatin1(fields));
+    table.open();
+}
+
+inline void closeDetail(db::Table& table)
+{
+    table.close();
+    table.setMasterSource(nullptr);
+    table.setMasterFields(QString());
 }
 
 // The first two pages alike: a navigator with text buttons and its locate dialog, a

@@ -295,9 +295,7 @@ void TfrmCheckedOutBB::FormCreate()
     loans.setIndexName(QStringLiteral("ByDate"));
     loans.open();
     BorrowerService(d).refreshMusicResult();
-    d.tbSheetMusicMainResult->setMasterSource(d.dsSMCheckedOut);
-    d.tbSheetMusicMainResult->setMasterFields(QStringLiteral("ReferenceNum"));
-    d.tbSheetMusicMainResult->open();
+    lending::openDetail(*d.tbSheetMusicMainResult, d.dsSMCheckedOut, "ReferenceNum");
     d.tbSheetMusicDetail->open();
     d.tblkParts->open();
     d.tblkPublisher->open();
@@ -318,13 +316,9 @@ void TfrmCheckedOutBB::FormClose()
     TdmTamblorMain& d = dm();
     // A loan still being edited is kept, as the by-title window keeps it.
     if (d.tbSMCheckedOut->isEditing()) d.tbSMCheckedOut->post();
-    d.tbSheetMusicMainResult->close();
-    d.tbSheetMusicMainResult->setMasterSource(nullptr);
-    d.tbSheetMusicMainResult->setMasterFields(QString());
+    lending::closeDetail(*d.tbSheetMusicMainResult);
     d.tbSheetMusicDetail->close();
-    d.tbSMCheckedOut->close();
-    d.tbSMCheckedOut->setMasterSource(nullptr);
-    d.tbSMCheckedOut->setMasterFields(QString());
+    lending::closeDetail(*d.tbSMCheckedOut);
     // Switching the filter off saves a borrower still being typed.
     d.tbBorrowers->setFiltered(false);
     d.tbBorrowers->close();

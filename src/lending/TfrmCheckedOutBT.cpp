@@ -206,11 +206,7 @@ void TfrmCheckedOutBT::createLoanPage()
 
     lblCheckedOutTo = dbw::place<QLabel>(tsCheckedOut, "lblCheckedOutTo", {8, 342, 200, 18});
     lblCheckedOutTo->setText(QStringLiteral("Checked out to:"));
-    wwRecordViewPanel1 = dbw::place<dbw::RecordViewPanel>(tsCheckedOut, "wwRecordViewPanel1", {8, 362, 770, 146});
-    wwRecordViewPanel1->setLayoutStyle(dbw::RecordViewPanel::Layout::Grid, 4);
-    wwRecordViewPanel1->setReadOnly(true);
-    wwRecordViewPanel1->setFields(lending::borrowerPanelFields());
-    wwRecordViewPanel1->setDataSource(dm().dsBorrowersResult);
+    wwRecordViewPanel1 = lending::borrowerPanel(tsCheckedOut, QRect{8, 362, 770, 146});
 
     connect(rbCurrent, &QRadioButton::toggled, this, dbw::guardedSlot([this] { rgCheckedOutFilterChange(); }));
     connect(btnCheckPartIn, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnCheckPartInClick(); }));
@@ -237,9 +233,7 @@ void TfrmCheckedOutBT::FormCreate()
     loans.setFiltered(true);
     loans.open();
     BuildBorrowersResult();
-    d.tbBorrowersResult->setMasterSource(d.dsSMCheckedOut);
-    d.tbBorrowersResult->setMasterFields(QStringLiteral("BorrowerNum"));
-    d.tbBorrowersResult->open();
+    lending::openDetail(*d.tbBorrowersResult, d.dsSMCheckedOut, "BorrowerNum");
     d.tblkParts->open();
     d.tblkPublisher->open();
 }
@@ -252,12 +246,8 @@ void TfrmCheckedOutBT::FormClose()
         if (t->isEditing()) t->post();
     d.tbSheetMusicMain->close();
     d.tbSheetMusicDetail->close();
-    d.tbSMCheckedOut->close();
-    d.tbSMCheckedOut->setMasterSource(nullptr);
-    d.tbSMCheckedOut->setMasterFields(QString());
-    d.tbBorrowersResult->close();
-    d.tbBorrowersResult->setMasterSource(nullptr);
-    d.tbBorrowersResult->setMasterFields(QString());
+    lending::closeDetail(*d.tbSMCheckedOut);
+    lending::closeDetail(*d.tbBorrowersResult);
     d.tblkParts->close();
     d.tblkPublisher->close();
     closed = true;

@@ -172,11 +172,7 @@ void TfrmPartsRequested::createRequestPage()
 
     lblRequestedBy = dbw::place<QLabel>(tsCheckedOut, "lblRequestedBy", {8, 342, 200, 18});
     lblRequestedBy->setText(QStringLiteral("Requested by:"));
-    wwRecordViewPanel1 = dbw::place<dbw::RecordViewPanel>(tsCheckedOut, "wwRecordViewPanel1", {8, 362, 770, 140});
-    wwRecordViewPanel1->setLayoutStyle(dbw::RecordViewPanel::Layout::Grid, 4);
-    wwRecordViewPanel1->setReadOnly(true);
-    wwRecordViewPanel1->setFields(lending::borrowerPanelFields());
-    wwRecordViewPanel1->setDataSource(dm().dsBorrowersResult);
+    wwRecordViewPanel1 = lending::borrowerPanel(tsCheckedOut, QRect{8, 362, 770, 140});
 
     connect(btnCheckPartIn, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnCheckPartInClick(); }));
 }
@@ -200,9 +196,7 @@ void TfrmPartsRequested::FormCreate()
     requests.setIndexName(QStringLiteral("BySection"));
     requests.open();
     BuildBorrowersResult();
-    d.tbBorrowersResult->setMasterSource(d.dsSMPartsRequested);
-    d.tbBorrowersResult->setMasterFields(QStringLiteral("BorrowerNum"));
-    d.tbBorrowersResult->open();
+    lending::openDetail(*d.tbBorrowersResult, d.dsSMPartsRequested, "BorrowerNum");
     d.tblkParts->open();
     d.tblkPublisher->open();
 }
@@ -214,12 +208,8 @@ void TfrmPartsRequested::FormClose()
     if (d.tbSMPartsRequested->isEditing()) d.tbSMPartsRequested->post();
     d.tbSheetMusicMain->close();
     d.tbSheetMusicDetail->close();
-    d.tbSMPartsRequested->close();
-    d.tbSMPartsRequested->setMasterSource(nullptr);
-    d.tbSMPartsRequested->setMasterFields(QString());
-    d.tbBorrowersResult->close();
-    d.tbBorrowersResult->setMasterSource(nullptr);
-    d.tbBorrowersResult->setMasterFields(QString());
+    lending::closeDetail(*d.tbSMPartsRequested);
+    lending::closeDetail(*d.tbBorrowersResult);
     d.tblkParts->close();
     d.tblkPublisher->close();
     closed = true;
