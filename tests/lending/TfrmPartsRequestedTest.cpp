@@ -4,6 +4,7 @@
 #include "lending/LoanService.h"
 #include "lending/TfrmCheckedOutBB.h"
 #include "lending/TfrmPartsRequested.h"
+#include "dbengine/Transaction.h"
 
 #include <QAction>
 
@@ -129,6 +130,21 @@ TEST_F(TfrmPartsRequestedTest, PartDeliveredLendsToTheRequesterOnce)
     ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Okafor"));
     EXPECT_EQ(dm->tbSMCheckedOut->recordCount(), 1);
     EXPECT_EQ(dm->tbSMCheckedOut->fieldByName("Part").asString(), "Cello");
+}
+
+TEST_F(TfrmPartsRequestedTest, ADeliveryWhoseLoanCannotBeStoredLeavesTheRequestOpen)
+{
+    requestAll("Okafor");
+    // Another workstation is writing to the loan table.
+    auto held = holdPartRow("Violin I");
+    db::Transaction theirs(*held->database, {"SMCheckedOut"});
+    theirs.reserve("SMCheckedOut");
+
+    ASSERT_TRUE(dm->tbSMPartsRequested->locate("Part", "Cello"));
+    EXPECT_FALSE(platform::guarded([&] { window->btnCheckPartInClick(); }));
+    EXPECT_EQ(requestsOf(Albinoni, {"DeliveredDate"}), (QStringList{"", "", ""}));
+    EXPECT_TRUE(dm->tbSMPartsRequested->fieldByName("DeliveredDate").isNull());
+    EXPECT_EQ(dm->tbSMPartsRequested->state(), db::DataSetState::Browse);
 }
 
 TEST_F(TfrmPartsRequestedTest, PartDeliveredNeedsARequestWithABorrower)
