@@ -34,20 +34,6 @@ bool BorrowerService::emptyBorrowers()
     return true;
 }
 
-QString BorrowerService::proposedImportFile() const
-{
-    return library.DatabasePath + QStringLiteral("/ASCIIData/Borrowers.txt");
-}
-
-void BorrowerService::importBorrowers(const QString& fileName)
-{
-    db::Table& borrowers = *library.tbBorrowers;
-    db::TextFormat format;
-    format.delimiter = ',';
-    borrowers.importText(fileName, format);
-    if (borrowers.isActive()) borrowers.refresh();
-}
-
 void BorrowerService::refreshMusicResult()
 {
     library.BuildResult(*library.qrySheetMusicMain,

@@ -1,6 +1,7 @@
 // Unit UnitCheckedOutBB.
 #include "lending/TfrmCheckedOutBB.h"
 
+#include "data/TableImport.h"
 #include "data/TdmTamblorMain.h"
 #include "data/UnitUtilsTamblor.h"
 #include "data/WorkingSession.h"
@@ -22,7 +23,6 @@
 #include "platform/Dialogs.h"
 #include "platform/ShellOpenAction.h"
 
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -40,7 +40,8 @@ namespace {
 TdmTamblorMain& dm() { return *dmTamblorMain; }
 
 const QString ZipMask = QStringLiteral("*5{#}[-*4#]");
-const QString PhoneMask = QStringLiteral("{(*3{#}) ,*3{#}-, }*3{#}-*4{#}[ x#[#][#][#]]");
+// The phone fields hold twelve characters: "555-123-4567", or a local "123-4567".
+const QString PhoneMask = QStringLiteral("[*3{#}-]*3{#}-*4{#}");
 
 GridColumn masked(const char* field, int width, const char* title, const QString& mask)
 {
@@ -150,6 +151,10 @@ void TfrmCheckedOutBB::createBorrowerPage()
     locDlgBorrowers = new dbw::LocateDialog(borrowers, this);
     locDlgBorrowers->setObjectName(QStringLiteral("locDlgBorrowers"));
     locDlgBorrowers->setInitialField(QStringLiteral("LastName"));
+    locDlgBorrowers->setMatch(dbw::LocateDialog::Match::Start);
+    locDlgBorrowers->setCaseSensitive(false);
+    locDlgBorrowers->setDefaultButton(dbw::LocateDialog::DefaultButton::FindFirst);
+    locDlgBorrowers->setShowMessages(true);
     dbNavBorrowers->setLocateDialog(locDlgBorrowers);
 
     wwDBGrid3 = dbw::place<dbw::DBGrid>(tsBorrowers, "wwDBGrid3", {8, 86, 770, 420});
@@ -399,17 +404,7 @@ void TfrmCheckedOutBB::wwDBGrid2IButtonClick()
 
 void TfrmCheckedOutBB::BorrowerListfromTextFile1Click()
 {
-    BorrowerService service(dm());
-    platform::FileDialogRequest request;
-    request.title = QStringLiteral("Import Borrowers");
-    request.fileName = service.proposedImportFile();
-    request.initialDir = QFileInfo(request.fileName).absolutePath();
-    request.filter = QStringLiteral("Text files (*.txt);;All files (*)");
-    request.defaultExt = QStringLiteral("txt");
-    // Cancel keeps the proposed file: the import still runs.
-    QString fileName = service.proposedImportFile();
-    if (platform::dialogs().fileDialog(request)) fileName = request.fileName;
-    service.importBorrowers(fileName);
+    ImportTableFromText(*dm().tbBorrowers, QStringLiteral(","));
 }
 
 void TfrmCheckedOutBB::BorrowerList1Click()

@@ -4,6 +4,7 @@
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBNavigator.h"
 #include "dbwidgets/GridColumn.h"
+#include "dbwidgets/InputMask.h"
 #include "dbwidgets/RecordViewDialog.h"
 #include "lending/TfrmCheckedOutBB.h"
 
@@ -213,18 +214,58 @@ TEST_F(TfrmCheckedOutBBTest, ImportsTheBorrowerListFromTheProposedFile)
         file.write(text);
     };
     open();
-    // A bad line stores nothing and says where it is.
+    const QString file = folder + "/Borrowers.txt";
+    const QString table = dm->DatabasePath + "/Borrowers";
+    // A bad line stores nothing and says where it is; the file is still named last.
     write("7,\"Brandt\",\"Ines\",,,,,,,,,,,,,True\nnine,\"Roux\"\n");
     script.answerFile(false);
-    EXPECT_FALSE(platform::guarded([&] { window->BorrowerListfromTextFile1Click(); }));
-    EXPECT_TRUE(script.messages().last().contains("line 2"));
+    script.answerMessage(platform::mbNo);
+    window->BorrowerListfromTextFile1->trigger();
+    ASSERT_EQ(script.messages().size(), 3);
+    EXPECT_EQ(script.messages()[0], "Does your text file include column titles?");
+    EXPECT_TRUE(script.messages()[1].startsWith("Import process could not be completed for table " + table
+                                                + ". There is an error in your data.  Please make sure all dates are valid."));
+    EXPECT_TRUE(script.messages()[1].contains("line 2"));
+    EXPECT_EQ(script.messages()[2], file + " imported to Borrowers");
     EXPECT_EQ(borrowerRows({"BorrowerNum"}), (QStringList{"1", "2"}));
 
-    write("7,\"Brandt\",\"Ines\",,,,,,,,,,,,,True\n");
-    script.answerFile(false);   // Cancel keeps the proposed file
+    // Cancel in the file dialog keeps the proposed file; a title line is skipped.
+    script.clear();
+    write("Num,Last,First\n7,\"Brandt\",\"Ines\",,,,,,,,,,,,,True\n");
+    script.answerFile(false);
+    script.answerMessage(platform::mbYes);
     window->BorrowerListfromTextFile1->trigger();
+    EXPECT_EQ(script.messages().last(), file + " imported to Borrowers");
     EXPECT_EQ(borrowerRows({"BorrowerNum", "LastName", "FirstName", "Active"}).last(), "7|Brandt|Ines|True");
     EXPECT_EQ(dm->tbBorrowers->recordCount(), 3);
+
+    // A file that is not there is reported, and the register is as it was.
+    script.clear();
+    script.answerFile(true, folder + "/missing.txt");
+    script.answerMessage(platform::mbNo);
+    window->BorrowerListfromTextFile1->trigger();
+    ASSERT_EQ(script.messages().size(), 3);
+    EXPECT_TRUE(script.messages()[1].contains("Please contact a system administrator."));
+    EXPECT_EQ(dm->tbBorrowers->recordCount(), 3);
+}
+
+TEST_F(TfrmCheckedOutBBTest, ZipAndPhoneCellsTakeOnlyWhatTheirFieldsHold)
+{
+    open();
+    struct Case {
+        const char* field;
+        const char* text;
+        bool accepted;
+    };
+    const QList<Case> cases{{"Zip", "12345", true},          {"Zip", "12345-6789", true}, {"Zip", "1234", false},
+                            {"Zip", "12345-67", false},      {"HomePhone", "555-123-4567", true},
+                            {"OfficePhone", "123-4567", true}, {"OtherPhone", "(555) 123-4567", false},
+                            {"HomePhone", "555-12a-4567", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        const dbw::GridColumn& column = window->wwDBGrid3->columns().at(window->wwDBGrid3->columnOf(c.field));
+        EXPECT_EQ(dbw::InputMask(column.mask).accepts(c.text), c.accepted);
+    }
 }
 
 } // namespace
