@@ -6,6 +6,7 @@
 #include "dbwidgets/GridColumn.h"
 #include "dbwidgets/InputMask.h"
 #include "dbwidgets/RecordViewDialog.h"
+#include "dbengine/Transaction.h"
 #include "lending/TfrmCheckedOutBB.h"
 
 #include <QAction>
@@ -202,6 +203,31 @@ TEST_F(TfrmCheckedOutBBTest, EmptyAsksFirstAndKeepsTheLoans)
     EXPECT_EQ(rows("select * from SMCheckedOut order by BorrowerNum", {"BorrowerNum"}), (QStringList{"1", "2", "2"}));
     window->Exit1->trigger();
     EXPECT_FALSE(dm->tbBorrowers->isActive());
+}
+
+TEST_F(TfrmCheckedOutBBTest, EmptyingABorrowerListInUseElsewhereSaysSoAndDeletesNobody)
+{
+    open();
+    auto held = holdPartRow("Viola");
+    db::Transaction theirs(*held->database, {"Borrowers"});
+    theirs.reserve("Borrowers");
+    script.answerMessage(platform::mbYes);
+    window->BorrowerList1->trigger();
+    EXPECT_EQ(script.messages().last(), "Unable to empty table Borrowers");
+    EXPECT_FALSE(dm->tbBorrowers->isActive());
+    EXPECT_EQ(borrowerRows({"BorrowerNum"}), (QStringList{"1", "2"}));
+}
+
+TEST_F(TfrmCheckedOutBBTest, ClosingSavesALoanStillBeingEdited)
+{
+    open();
+    ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Okafor"));
+    ASSERT_TRUE(dm->tbSMCheckedOut->locate("Part", "Violin I"));
+    press(window->dbNavSMCheckedOut, dbw::NavButton::Edit);
+    dm->tbSMCheckedOut->fieldByName("CopyNum").setAsInteger(3);
+    window->Exit1->trigger();
+    EXPECT_EQ(rows("select * from SMCheckedOut where Part = 'Violin I'", {"CopyNum", "MtceBy"}),
+              QStringList{"3|clerk"});
 }
 
 TEST_F(TfrmCheckedOutBBTest, ImportsTheBorrowerListFromTheProposedFile)
