@@ -154,6 +154,7 @@ TEST_F(TfrmPartsRequestedTest, PartDeliveredNeedsARequestWithABorrower)
                       {{Albinoni, "Viola", "Ricordi", QDate::currentDate()}});
     dm->tbSMPartsRequested->refresh();
     ASSERT_EQ(dm->tbSMPartsRequested->recordCount(), 1);
+    EXPECT_TRUE(dm->tbBorrowersResult->isEmpty());   // "Requested by:" names nobody
     window->btnCheckPartIn->click();
     EXPECT_TRUE(script.messages().isEmpty());
     EXPECT_EQ(requestsOf(Albinoni, {"DeliveredDate"}), QStringList{""});
