@@ -11,7 +11,9 @@
 #include "dbengine/Table.h"
 #include "dbwidgets/FormHelpers.h"
 #include "layout/TElasticForm.h"
+#include "lending/TfrmCheckedOutBB.h"
 #include "lending/TfrmCheckedOutBT.h"
+#include "lending/TfrmPartsRequested.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/ShellOpenAction.h"
@@ -406,7 +408,7 @@ void TfrmMain::btnLibraryContentsClick()
 void TfrmMain::btnReservationsClick()
 {
     dbw::execMaximized(
-        [this] { return std::make_unique<PlaceholderWindow>("frmPartsRequested", "Requests for Parts", this); });
+        [this] { return std::make_unique<TfrmPartsRequested>(this); });
 }
 
 void TfrmMain::btnReqForCopiesClick() { platform::showMessage("not yet implemented"); }
@@ -421,7 +423,7 @@ void TfrmMain::btnCheckedOutByTitleClick()
 void TfrmMain::btnCheckedOutByBorrowerClick()
 {
     dbw::execMaximized([this] {
-        return std::make_unique<PlaceholderWindow>("frmCheckedOutBB", "What is checked out? (by Borrower)", this);
+        return std::make_unique<TfrmCheckedOutBB>(this);
     });
 }
 

@@ -14,6 +14,7 @@ namespace {
 
 const QString LoanTable = QStringLiteral("SMCheckedOut");
 const QString PartTable = QStringLiteral("SheetMusicDetail");
+const QString RequestTable = QStringLiteral("SMPartsRequested");
 
 // A date the tables can store: the SQL text carries years of four digits.
 bool storable(const QDate& d) { return d.isValid() && d.year() >= 1 && d.year() <= 9999; }
@@ -40,8 +41,9 @@ LoanPart partOf(db::DataSet& row)
     p.publisher = row.fieldByName("Publisher").asString();
     const db::Field& ordering = row.fieldByName("SectionOrdering");
     p.sectionOrdering = ordering.isNull() ? 1 : ordering.asInteger();
-    const db::Field& copies = row.fieldByName("NumOfCopies");
-    p.numOfCopies = copies.isNull() ? 1 : copies.asInteger();
+    // Part rows count their copies; requests have no such field.
+    const db::Field* copies = row.findField(QStringLiteral("NumOfCopies"));
+    p.numOfCopies = !copies || copies->isNull() ? 1 : copies->asInteger();
     return p;
 }
 
@@ -59,6 +61,15 @@ bool LoanService::borrowerExists(int borrowerNum)
     const bool found = !q.isEmpty();
     q.close();
     return found;
+}
+
+LoanPart LoanService::currentPart()
+{
+    db::Table& parts = *library.tbSheetMusicDetail;
+    LoanPart part;
+    if (parts.isActive() && !parts.isEmpty()) part = partOf(parts);
+    part.referenceNum = library.tbSheetMusicMain->fieldByName("ReferenceNum").asInteger();
+    return part;
 }
 
 void LoanService::fillLoan(const LoanPart& part, int borrowerNum, int copyNum, const QDate& due)
@@ -89,17 +100,23 @@ void LoanService::lendPart(const LoanPart& part, int borrowerNum, int copyNum, i
     }
 }
 
-int LoanService::lendAllParts(int referenceNum, int borrowerNum)
+std::vector<LoanPart> LoanService::partsOf(int referenceNum)
 {
     std::vector<LoanPart> parts;
     db::Query& q = *library.qrySheetMusicDetail;
-    q.setSql({"select * from SheetMusicDetail", " where ReferenceNum = " + QString::number(referenceNum)});
+    q.setSql({"select * from SheetMusicDetail", " where ReferenceNum = :ReferenceNum"});
     q.prepare();
+    q.setParam(QStringLiteral("ReferenceNum"), referenceNum);
     q.execute();
     for (q.first(); !q.eof(); q.next()) parts.push_back(partOf(q));
     q.close();
     q.unprepare();
+    return parts;
+}
 
+int LoanService::lendAllParts(int referenceNum, int borrowerNum)
+{
+    const std::vector<LoanPart> parts = partsOf(referenceNum);
     db::Table& loans = *library.tbSMCheckedOut;
     const QDate due = monthAhead(QDate::currentDate());
     try {
@@ -115,6 +132,81 @@ int LoanService::lendAllParts(int referenceNum, int borrowerNum)
         throw;
     }
     return int(parts.size());
+}
+
+int LoanService::requestPart(const LoanPart& part, int borrowerNum)
+{
+    return addRequests({part}, borrowerNum);
+}
+
+int LoanService::requestAllParts(int referenceNum, int borrowerNum)
+{
+    return addRequests(partsOf(referenceNum), borrowerNum);
+}
+
+int LoanService::addRequests(const std::vector<LoanPart>& parts, int borrowerNum)
+{
+    db::Table& requests = *library.tbSMPartsRequested;
+    try {
+        db::Transaction tx(*library.dbTamblorMain, {RequestTable});
+        for (const LoanPart& p : parts) {
+            requests.insert();
+            requests.fieldByName("ReferenceNum").setAsInteger(p.referenceNum);
+            requests.fieldByName("Part").setAsString(p.part);
+            requests.fieldByName("Publisher").setAsString(p.publisher);
+            requests.fieldByName("SectionOrdering").setAsInteger(p.sectionOrdering);
+            requests.fieldByName("BorrowerNum").setAsInteger(borrowerNum);
+            requests.fieldByName("RequestedDate").setAsDate(QDate::currentDate());
+            StampMaintenance(requests);
+            requests.post();
+        }
+        tx.commit();
+    } catch (...) {
+        forgetAttempt({&requests});
+        throw;
+    }
+    return int(parts.size());
+}
+
+bool LoanService::deliverRequest()
+{
+    db::Table& requests = *library.tbSMPartsRequested;
+    if (!requests.isActive() || requests.isEmpty() || requests.state() == db::DataSetState::Insert) return false;
+    if (requests.fieldByName("BorrowerNum").isNull() || !requests.fieldByName("DeliveredDate").isNull()) return false;
+    LoanPart part = partOf(requests);
+    const int borrowerNum = requests.fieldByName("BorrowerNum").asInteger();
+
+    db::Table loans;
+    loans.setDatabase(library.dbTamblorMain);
+    loans.setTableName(LoanTable);
+    const QDate today = QDate::currentDate();
+    try {
+        db::Transaction tx(*library.dbTamblorMain, {RequestTable, LoanTable});
+        if (!requests.isEditing()) requests.edit();
+        requests.fieldByName("DeliveredDate").setAsDate(today);
+        StampMaintenance(requests);
+        requests.post();
+
+        loans.open();
+        loans.insert();
+        loans.fieldByName("ReferenceNum").setAsInteger(part.referenceNum);
+        loans.fieldByName("Part").setAsString(part.part);
+        loans.fieldByName("Publisher").setAsString(part.publisher);
+        loans.fieldByName("SectionOrdering").setAsInteger(part.sectionOrdering);
+        loans.fieldByName("BorrowerNum").setAsInteger(borrowerNum);
+        loans.fieldByName("BorrowedDate").setAsDate(today);
+        loans.fieldByName("DueDate").setAsDate(monthAhead(today));
+        StampMaintenance(loans);
+        loans.post();
+        loans.close();
+        tx.commit();
+    } catch (...) {
+        forgetAttempt({&loans, &requests});
+        throw;
+    }
+    // Lending windows open now show the new loan.
+    if (library.tbSMCheckedOut->isActive()) library.tbSMCheckedOut->refresh();
+    return true;
 }
 
 bool LoanService::returnLoan()
@@ -174,6 +266,20 @@ LostOutcome LoanService::markLost()
     // The part list of the window shows the new counts.
     if (library.tbSheetMusicDetail->isActive()) library.tbSheetMusicDetail->refresh();
     return LostOutcome::Marked;
+}
+
+bool LoanService::stampForEdit()
+{
+    db::Table& loans = *library.tbSMCheckedOut;
+    if (!loans.isActive() || loans.isEmpty()) return false;
+    if (!loans.isEditing()) TimeStampPost(loans);
+    return true;
+}
+
+void LoanService::stampChange()
+{
+    db::Table& loans = *library.tbSMCheckedOut;
+    if (loans.isEditing() && loans.modified()) StampMaintenance(loans);
 }
 
 int LoanService::parseCopyNum(const QString& text, bool* ok)

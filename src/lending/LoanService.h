@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 class TdmTamblorMain;
 
@@ -30,6 +31,10 @@ public:
     // Whether `borrowerNum` names a stored borrower (-1, "none chosen yet", never does).
     bool borrowerExists(int borrowerNum);
 
+    // The part row current in the data module's part list, for a lend or a request of
+    // the current title "tbSheetMusicMain" (an empty part when the title has no parts).
+    LoanPart currentPart();
+
     // A loan of one part to `borrowerNum`: borrowed today, due `days` from today,
     // stamped with the current user. The new loan becomes the current row.
     void lendPart(const LoanPart& part, int borrowerNum, int copyNum, int days);
@@ -38,6 +43,17 @@ public:
     // Returns the number of loans made.
     int lendAllParts(int referenceNum, int borrowerNum);
 
+    // Requests for parts, to be delivered later as loans. A request of one part, and one
+    // request per part row of title `referenceNum` (all or none): requested today by
+    // `borrowerNum`, stamped, with no copy number. Both return the number of requests made.
+    int requestPart(const LoanPart& part, int borrowerNum);
+    int requestAllParts(int referenceNum, int borrowerNum);
+    // Delivers the current request of "tbSMPartsRequested": marks it delivered today and
+    // lends its part to its borrower, due a calendar month from today, with no copy
+    // number; both stored together. False, with nothing written, when there is no
+    // request, it has no borrower, or it was delivered before.
+    bool deliverRequest();
+
     // Returns the current loan today. A loan already returned keeps its first date;
     // returns false when there was nothing to return.
     bool returnLoan();
@@ -45,6 +61,12 @@ public:
     // Marks the current loan lost and takes the copy off its part row (one copy more
     // missing, one fewer owned), both stored together or not at all.
     LostOutcome markLost();
+
+    // The loan navigator's edit: stamps and stores the current loan, leaving it in edit
+    // mode; false (nothing done) when no loan shows, so no loan of nobody is started.
+    bool stampForEdit();
+    // The loan navigator's post: a loan with unsaved changes gets the maintenance stamp.
+    void stampChange();
 
     // The copy number and the days typed into the input boxes; `ok` is false when the
     // text is no whole number, or the days give a date the tables cannot hold.
@@ -58,6 +80,8 @@ public:
     static bool isOverdue(const QVariant& dueDate, const QDate& today = QDate::currentDate());
 
 private:
+    std::vector<LoanPart> partsOf(int referenceNum);
+    int addRequests(const std::vector<LoanPart>& parts, int borrowerNum);
     void fillLoan(const LoanPart& part, int borrowerNum, int copyNum, const QDate& due);
 
     TdmTamblorMain& library;

@@ -33,78 +33,15 @@
 using dbw::GridColumn;
 using dbw::NavButton;
 using lending::column;
+using lending::confirmed;
+using lending::pickList;
+using lending::viewField;
 
 namespace {
 
 const QString Cancelled = QStringLiteral("Action cancelled.");
 
 TdmTamblorMain& dm() { return *dmTamblorMain; }
-
-GridColumn pickList(const char* field, int width, const char* title, db::DataSource* list, const char* listField,
-                    const char* editorName)
-{
-    GridColumn c = column(field, width, title);
-    c.editor = GridColumn::Editor::LookupList;
-    c.lookupSource = list;
-    c.lookupField = QString::fromLatin1(listField);
-    c.editorName = QString::fromLatin1(editorName);
-    return c;
-}
-
-dbw::RecordViewField viewField(const char* field, const char* label, bool readOnly = false)
-{
-    dbw::RecordViewField f;
-    f.field = QString::fromLatin1(field);
-    f.label = QString::fromLatin1(label);
-    f.readOnly = readOnly;
-    return f;
-}
-
-// The names of the components of a list page.
-struct ListPageNames {
-    const char* navigator;
-    const char* locate;
-    const char* locateField;
-    const char* button;
-    const char* caption;
-    const char* grid;
-};
-
-struct ListPage {
-    dbw::DBNavigator* navigator;
-    dbw::LocateDialog* locate;
-    QPushButton* button;
-    dbw::DBGrid* grid;
-};
-
-// The first two pages alike: a navigator with text buttons and its locate dialog, a
-// lend button, and a read-only grid over `source`.
-ListPage listPage(QWidget* owner, QWidget* page, db::DataSource* source, const ListPageNames& names)
-{
-    ListPage p;
-    p.navigator = dbw::place<dbw::DBNavigator>(page, names.navigator, {8, 8, 420, 25});
-    p.navigator->setShowCaptions(true);
-    p.navigator->setDataSource(source);
-    p.navigator->setButtons({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior,
-                             NavButton::Next, NavButton::Last});
-    p.locate = new dbw::LocateDialog(source, owner);
-    p.locate->setObjectName(QString::fromLatin1(names.locate));
-    p.locate->setInitialField(QString::fromLatin1(names.locateField));
-    p.navigator->setLocateDialog(p.locate);
-    p.button = dbw::place<QPushButton>(page, names.button, {560, 8, 210, 25});
-    p.button->setText(QString::fromLatin1(names.caption));
-    p.grid = dbw::place<dbw::DBGrid>(page, names.grid, {8, 40, 770, 460});
-    p.grid->setReadOnly(true);
-    p.grid->setTitleBold(true);
-    p.grid->setDataSource(source);
-    return p;
-}
-
-bool confirmed(const QString& question)
-{
-    return platform::messageDlg(question, platform::MsgType::Information, platform::mbYes | platform::mbNo)
-           == platform::mbYes;
-}
 
 QString chosenName()
 {
@@ -136,7 +73,6 @@ TfrmCheckedOutBT::~TfrmCheckedOutBT()
 
 void TfrmCheckedOutBT::createMenus()
 {
-    const SharedActions& shared = sharedActions();
     MainMenu1 = dbw::place<QMenuBar>(this, "MainMenu1", {0, 0, 800, 22});
     File1 = MainMenu1->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
@@ -149,13 +85,8 @@ void TfrmCheckedOutBT::createMenus()
     File1->addSeparator();
     Exit1 = File1->addAction(QStringLiteral("Close"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
-    Edit1 = MainMenu1->addMenu(QStringLiteral("&Edit"));
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    dbw::addSharedActions(Edit1, {shared.EditUndo1, nullptr, shared.EditCut1, shared.EditCopy1, shared.EditPaste1,
-                                  nullptr, shared.SearchFind1, shared.SearchReplace1});
-    Help1 = MainMenu1->addMenu(QStringLiteral("Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    dbw::addSharedActions(Help1, {shared.HelpContents1, shared.HelpTopicSearch1});
+    Edit1 = lending::editMenu(MainMenu1);
+    Help1 = lending::helpMenu(MainMenu1);
 
     for (QAction* print : {ItemsCheckedOutforthisTitle1, ItemsOverdueforthisTitle1})
         connect(print, &QAction::triggered, this, dbw::guardedSlot([this] { PrintLoanReportClick(); }));
@@ -167,7 +98,7 @@ void TfrmCheckedOutBT::createTitlePage()
     tsMusicList = new QWidget;
     tsMusicList->setObjectName(QStringLiteral("tsMusicList"));
     PageControl1->addTab(tsMusicList, QStringLiteral("Master List of Music"));
-    const ListPage page = listPage(this, tsMusicList, dm().dsSheetMusicMain,
+    const lending::ListPage page = lending::listPage(this, tsMusicList, dm().dsSheetMusicMain,
                                    {"wwDBNavigator1", "locdlgSheetMusicMain", "Composer", "btnCheckOutAllPartsTo",
                                     "Check out all parts to..", "wwDBGrid1"});
     wwDBNavigator1 = page.navigator;
@@ -175,10 +106,7 @@ void TfrmCheckedOutBT::createTitlePage()
     btnCheckOutAllPartsTo = page.button;
     wwDBGrid1 = page.grid;
     wwDBGrid1->setGroupField(QStringLiteral("Composer"));
-    wwDBGrid1->setColumns({column("Composer", 35, "Composer"), column("Title", 75, "Title"),
-                           column("Genre", 35, "Genre"), column("Style", 35, "Style"),
-                           column("CompositionYear", 4, "CompositionYear"), column("ArrangedBy", 50, "Arranged By"),
-                           column("TranscribedBy", 50, "Transcribed By"), column("ReferenceNum", 5, "Ref #")});
+    wwDBGrid1->setColumns(lending::titleColumns());
     // Keeps the current title's number at hand for the lend commands, out of sight.
     dbedReferenceNum = dbw::place<dbw::DBEdit>(tsMusicList, "dbedReferenceNum", {8, 504, 60, 21});
     dbedReferenceNum->setDataSource(dm().dsSheetMusicMain);
@@ -194,16 +122,14 @@ void TfrmCheckedOutBT::createPartPage()
     tsCheckOutPart = new QWidget;
     tsCheckOutPart->setObjectName(QStringLiteral("tsCheckOutPart"));
     PageControl1->addTab(tsCheckOutPart, QStringLiteral("Check Out Part to..."));
-    const ListPage page = listPage(this, tsCheckOutPart, dm().dsSheetMusicDetail,
+    const lending::ListPage page = lending::listPage(this, tsCheckOutPart, dm().dsSheetMusicDetail,
                                    {"dbNavSheetMusicDetail", "locdlgSheetMusicDetail", "Part", "btnCheckOutTo",
                                     "Check out this part to...", "wwDBGrid5"});
     dbNavSheetMusicDetail = page.navigator;
     locdlgSheetMusicDetail = page.locate;
     btnCheckOutTo = page.button;
     wwDBGrid5 = page.grid;
-    wwDBGrid5->setColumns({column("Part", 25, "Instrumentation"), column("NumOfCopies", 10, "#  of Copies"),
-                           column("NumOfCopiesMissing", 4, "Copies Missing"), column("Publisher", 50, "Publisher"),
-                           column("ReferenceNum", 5, "Ref #")});
+    wwDBGrid5->setColumns(lending::partColumns());
 
     connect(btnCheckOutTo, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnCheckOutToClick(); }));
 }
@@ -261,13 +187,8 @@ void TfrmCheckedOutBT::createLoanPage()
          pickList("Publisher", 75, "Publisher", dm().dslkPublisher, "PublisherName", "dblkcbPublisher"),
          column("ReferenceNum", 10, "Ref #", true), column("BorrowerNum", 10, "BorrowerNum", true)});
     dbgrdSMCheckedOut->setDataSource(loans);
-    dbgrdSMCheckedOut->onCellStyle = [](const QString& field, int, bool, const QVariant& value, dbw::CellStyle& style) {
-        // dbgrdSMCheckedOutCalcCellColors: an overdue date stands out, returned loans included.
-        if (field == QLatin1String("DueDate") && LoanService::isOverdue(value)) {
-            style.font.setBold(true);
-            style.foreground = Qt::red;
-        }
-    };
+    // An overdue date stands out, returned loans included.
+    dbgrdSMCheckedOut->onCellStyle = lending::overdueStyle;
     dbgrdSMCheckedOut->onCornerClick = [this] { dbgrdSMCheckedOutIButtonClick(); };
 
     rvdlgSMCheckedOut = new dbw::RecordViewDialog(loans, this);
@@ -285,16 +206,7 @@ void TfrmCheckedOutBT::createLoanPage()
 
     lblCheckedOutTo = dbw::place<QLabel>(tsCheckedOut, "lblCheckedOutTo", {8, 342, 200, 18});
     lblCheckedOutTo->setText(QStringLiteral("Checked out to:"));
-    wwRecordViewPanel1 = dbw::place<dbw::RecordViewPanel>(tsCheckedOut, "wwRecordViewPanel1", {8, 362, 770, 146});
-    wwRecordViewPanel1->setLayoutStyle(dbw::RecordViewPanel::Layout::Grid, 4);
-    wwRecordViewPanel1->setReadOnly(true);
-    wwRecordViewPanel1->setFields({viewField("LastName", "Last Name"), viewField("FirstName", "First Name"),
-                                   viewField("Address1", "Address1"), viewField("Address2", "Address2"),
-                                   viewField("City", "City"), viewField("State", "State"), viewField("Zip", "Zip"),
-                                   viewField("HomePhone", "Home Phone"), viewField("OfficePhone", "OfficePhone"),
-                                   viewField("OtherPhone", "Other Phone"), viewField("EmailAddress", "Email Address"),
-                                   viewField("IdentificationNumber", "Identification #")});
-    wwRecordViewPanel1->setDataSource(dm().dsBorrowersResult);
+    wwRecordViewPanel1 = lending::borrowerPanel(tsCheckedOut, QRect{8, 362, 770, 146});
 
     connect(rbCurrent, &QRadioButton::toggled, this, dbw::guardedSlot([this] { rgCheckedOutFilterChange(); }));
     connect(btnCheckPartIn, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnCheckPartInClick(); }));
@@ -321,9 +233,7 @@ void TfrmCheckedOutBT::FormCreate()
     loans.setFiltered(true);
     loans.open();
     BuildBorrowersResult();
-    d.tbBorrowersResult->setMasterSource(d.dsSMCheckedOut);
-    d.tbBorrowersResult->setMasterFields(QStringLiteral("BorrowerNum"));
-    d.tbBorrowersResult->open();
+    lending::openDetail(*d.tbBorrowersResult, d.dsSMCheckedOut, "BorrowerNum");
     d.tblkParts->open();
     d.tblkPublisher->open();
 }
@@ -336,12 +246,8 @@ void TfrmCheckedOutBT::FormClose()
         if (t->isEditing()) t->post();
     d.tbSheetMusicMain->close();
     d.tbSheetMusicDetail->close();
-    d.tbSMCheckedOut->close();
-    d.tbSMCheckedOut->setMasterSource(nullptr);
-    d.tbSMCheckedOut->setMasterFields(QString());
-    d.tbBorrowersResult->close();
-    d.tbBorrowersResult->setMasterSource(nullptr);
-    d.tbBorrowersResult->setMasterFields(QString());
+    lending::closeDetail(*d.tbSMCheckedOut);
+    lending::closeDetail(*d.tbBorrowersResult);
     d.tblkParts->close();
     d.tblkPublisher->close();
     closed = true;
@@ -353,20 +259,6 @@ void TfrmCheckedOutBT::done(int result)
     QDialog::done(result);
 }
 
-bool TfrmCheckedOutBT::chooseBorrower()
-{
-    TfrmChooseBorrower::choose(this);
-    // The chooser may have added or renamed borrowers since the window made its
-    // copy of them; read it again so that "Checked out to:" names the borrower.
-    TdmTamblorMain& d = dm();
-    d.tbBorrowersResult->close();
-    BuildBorrowersResult();
-    d.tbBorrowersResult->open();
-    // No loan may name a borrower who is not stored: none chosen yet in this run, or
-    // one removed since it was chosen.
-    return LoanService(dm()).borrowerExists(workingSession().ChosenBorrowerNum);
-}
-
 void TfrmCheckedOutBT::btnCheckOutToClick()
 {
     db::Table& titles = *dm().tbSheetMusicMain;
@@ -374,16 +266,8 @@ void TfrmCheckedOutBT::btnCheckOutToClick()
         platform::showMessage(Cancelled);
         return;
     }
-    const bool borrowerStored = chooseBorrower();
-    db::Table& parts = *dm().tbSheetMusicDetail;
-    LoanPart part;
-    part.referenceNum = titles.fieldByName("ReferenceNum").asInteger();
-    if (parts.isActive() && !parts.isEmpty()) {
-        part.part = parts.fieldByName("Part").asString();
-        part.publisher = parts.fieldByName("Publisher").asString();
-        const db::Field& ordering = parts.fieldByName("SectionOrdering");
-        part.sectionOrdering = ordering.isNull() ? 1 : ordering.asInteger();
-    }
+    const bool borrowerStored = TfrmChooseBorrower::chooseStored(this);
+    const LoanPart part = LoanService(dm()).currentPart();
     const QString title = titles.fieldByName("Title").asString();
     if (!borrowerStored
         || !confirmed("You are lending the " + part.part + " part from " + title + " to " + chosenName() + ". Correct?")) {
@@ -411,7 +295,7 @@ void TfrmCheckedOutBT::btnCheckOutAllPartsToClick()
         platform::showMessage(Cancelled);
         return;
     }
-    const bool borrowerStored = chooseBorrower();
+    const bool borrowerStored = TfrmChooseBorrower::chooseStored(this);
     const QString title = titles.fieldByName("Title").asString();
     const int referenceNum = titles.fieldByName("ReferenceNum").asInteger();
     if (!borrowerStored || !confirmed("You are lending ALL PARTS from " + title + " to " + chosenName() + ". Correct?")) {
@@ -444,19 +328,12 @@ bool TfrmCheckedOutBT::dbcbMissingMouseDown()
 
 void TfrmCheckedOutBT::dbNavSMCheckedOutEditClick(bool& doAction)
 {
-    db::Table& loans = *dm().tbSMCheckedOut;
-    // Editing an empty list would start a loan of nobody; there is nothing to edit.
-    if (!loans.isActive() || loans.isEmpty()) {
-        doAction = false;
-        return;
-    }
-    if (!loans.isEditing()) TimeStampPost(loans);
+    doAction = LoanService(dm()).stampForEdit();
 }
 
 void TfrmCheckedOutBT::dbNavSMCheckedOutPostClick()
 {
-    db::Table& loans = *dm().tbSMCheckedOut;
-    if (loans.isEditing() && loans.modified()) StampMaintenance(loans);
+    LoanService(dm()).stampChange();
 }
 
 void TfrmCheckedOutBT::rgCheckedOutFilterChange()

@@ -96,7 +96,5 @@ private:
     void createPartPage();
     void createLoanPage();
     void FormClose();
-    // The chooser, then the check that the chosen number names a stored borrower.
-    bool chooseBorrower();
     bool closed = false;
 };

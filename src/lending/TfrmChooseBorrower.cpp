@@ -13,6 +13,7 @@
 #include "dbwidgets/LocateDialog.h"
 #include "dbwidgets/SharedActions.h"
 #include "lending/GridColumns.h"
+#include "lending/LoanService.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -190,4 +191,18 @@ void TfrmChooseBorrower::done(int result)
 {
     if (!closed && !platform::guarded([this] { FormClose(); })) return;
     QDialog::done(result);
+}
+
+bool TfrmChooseBorrower::chooseStored(QWidget* parent)
+{
+    choose(parent);
+    // The chooser may have added or renamed borrowers since the calling window made
+    // its copy of them; read it again so that the window's borrower panel names them.
+    TdmTamblorMain& d = *dmTamblorMain;
+    if (d.tbBorrowersResult->isActive()) {
+        d.tbBorrowersResult->close();
+        BuildBorrowersResult();
+        d.tbBorrowersResult->open();
+    }
+    return LoanService(d).borrowerExists(workingSession().ChosenBorrowerNum);
 }

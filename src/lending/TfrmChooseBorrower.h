@@ -26,6 +26,9 @@ public:
 
     // Creates the dialog under the hourglass, shows it modally and frees it.
     static void choose(QWidget* parent);
+    // The chooser, then whether the chosen number names a stored borrower: no loan or
+    // request may name one that is not (none chosen yet in this run, or one removed since).
+    static bool chooseStored(QWidget* parent);
 
     QGroupBox* rbgrpFilterBorrowers = nullptr;
     QRadioButton* rbShowOnlyActive = nullptr;

@@ -3,6 +3,8 @@
 #include "common/LibraryFixture.h"
 #include "dbengine/DataSource.h"
 #include "dbengine/Query.h"
+#include "dbengine/Session.h"
+#include "dbengine/Table.h"
 #include "lending/TfrmChooseBorrower.h"
 #include "setup/TableRows.h"
 
@@ -33,6 +35,36 @@ protected:
         WorkingSession& s = workingSession();
         s.CurrentUserName = "clerk";
         s.ChosenBorrowerNum = -1;
+    }
+
+    // Another workstation editing the part `part` of Albinoni's concerto while it lives;
+    // this session tries its lock only once.
+    struct HeldPartRow {
+        db::Session session{"OtherWorkstation"};
+        std::unique_ptr<db::Database> database;
+        db::Table table;
+        ~HeldPartRow()
+        {
+            table.cancel();
+            table.close();
+            database->disconnect();
+        }
+    };
+    std::unique_ptr<HeldPartRow> holdPartRow(const QString& part)
+    {
+        auto held = std::make_unique<HeldPartRow>();
+        held->session.open();
+        held->session.addPassword(TablePassword);
+        held->database = std::make_unique<db::Database>(held->session, "dbnOther");
+        held->database->setDirectory(programFolder + "/Databases");
+        held->database->connect();
+        held->table.setDatabase(held->database.get());
+        held->table.setTableName("SheetMusicDetail");
+        held->table.open();
+        EXPECT_TRUE(held->table.locate({"ReferenceNum", "Part"}, {Albinoni, part}));
+        held->table.edit();
+        dm->dbTamblorSession->setLockRetryCount(1);
+        return held;
     }
 
     // Rows of a statement, each as "field=value" texts joined by "|", in the order asked.

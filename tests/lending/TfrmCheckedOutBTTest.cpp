@@ -257,20 +257,7 @@ TEST_F(TfrmCheckedOutBTTest, AMarkThatCannotCountTheCopyIsNotStoredEither)
 {
     lendViolin();
     // Another workstation is editing the part row the lost copy belongs to.
-    db::Session otherSession("OtherWorkstation");
-    otherSession.open();
-    otherSession.addPassword(TablePassword);
-    db::Database other(otherSession, "dbnOther");
-    other.setDirectory(programFolder + "/Databases");
-    other.connect();
-    db::Table theirs;
-    theirs.setDatabase(&other);
-    theirs.setTableName("SheetMusicDetail");
-    theirs.setIndexFieldNames("ReferenceNum;Part;Publisher");
-    theirs.open();
-    ASSERT_TRUE(theirs.locate({"ReferenceNum", "Part"}, {Albinoni, "Violin I"}));
-    theirs.edit();
-    dm->dbTamblorSession->setLockRetryCount(1);
+    auto held = holdPartRow("Violin I");
 
     script.answerMessage(platform::mbYes);
     EXPECT_FALSE(platform::guarded([&] { pressLost(); }));
@@ -278,9 +265,6 @@ TEST_F(TfrmCheckedOutBTTest, AMarkThatCannotCountTheCopyIsNotStoredEither)
     EXPECT_EQ(loansOf(Albinoni, {"Missing"}), QStringList{""});
     EXPECT_EQ(dm->tbSMCheckedOut->state(), db::DataSetState::Browse);
     EXPECT_FALSE(dm->tbSMCheckedOut->fieldByName("Missing").asBoolean());
-    theirs.cancel();
-    theirs.close();
-    other.disconnect();
 }
 
 TEST_F(TfrmCheckedOutBTTest, TheRecordViewCannotSetLostAroundTheCommand)

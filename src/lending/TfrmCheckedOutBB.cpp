@@ -1,0 +1,424 @@
+// Unit UnitCheckedOutBB.
+#include "lending/TfrmCheckedOutBB.h"
+
+#include "data/TableImport.h"
+#include "data/TdmTamblorMain.h"
+#include "data/UnitUtilsTamblor.h"
+#include "data/WorkingSession.h"
+#include "dbengine/DataSource.h"
+#include "dbengine/Field.h"
+#include "dbengine/Table.h"
+#include "dbwidgets/DBEdit.h"
+#include "dbwidgets/DBGrid.h"
+#include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/FormHelpers.h"
+#include "dbwidgets/LocateDialog.h"
+#include "dbwidgets/PageControl.h"
+#include "dbwidgets/RecordViewDialog.h"
+#include "dbwidgets/RecordViewPanel.h"
+#include "dbwidgets/SharedActions.h"
+#include "lending/BorrowerService.h"
+#include "lending/GridColumns.h"
+#include "lending/LoanService.h"
+#include "platform/Dialogs.h"
+#include "platform/ShellOpenAction.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QResizeEvent>
+
+using dbw::GridColumn;
+using dbw::NavButton;
+using lending::column;
+using lending::viewField;
+
+namespace {
+
+TdmTamblorMain& dm() { return *dmTamblorMain; }
+
+const QString ZipMask = QStringLiteral("*5{#}[-*4#]");
+// The phone fields hold twelve characters: "555-123-4567", or a local "123-4567".
+const QString PhoneMask = QStringLiteral("[*3{#}-]*3{#}-*4{#}");
+
+GridColumn masked(const char* field, int width, const char* title, const QString& mask)
+{
+    GridColumn c = column(field, width, title);
+    c.mask = mask;
+    return c;
+}
+
+} // namespace
+
+TfrmCheckedOutBB::TfrmCheckedOutBB(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmCheckedOutBB"));
+    setWindowTitle(QStringLiteral("Tamblor Folvane --- What is checked out? (by Borrower)"));
+    resize(800, 600);
+    createMenus();
+    PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, 24, 792, 540});
+    PageControl1->setTabsAsButtons(true);
+    createBorrowerPage();
+    createDetailPage();
+    PageControl1->setCurrentIndex(0);
+    platform::guarded([this] { FormCreate(); });
+}
+
+TfrmCheckedOutBB::~TfrmCheckedOutBB()
+{
+    if (!closed) platform::guarded([this] { FormClose(); });
+}
+
+void TfrmCheckedOutBB::createMenus()
+{
+    MainMenu1 = dbw::place<QMenuBar>(this, "MainMenu1", {0, 0, 800, 22});
+    File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    Print1 = File1->addMenu(QStringLiteral("&Print"));
+    Print1->setObjectName(QStringLiteral("Print1"));
+    ItemsCheckedOutforthisBorrower1 = Print1->addAction(QStringLiteral("Items Checked Out for this Borrower"));
+    ItemsCheckedOutforthisBorrower1->setObjectName(QStringLiteral("ItemsCheckedOutforthisBorrower1"));
+    AllItemsCheckedOut1 = Print1->addAction(QStringLiteral("All Items Checked Out"));
+    AllItemsCheckedOut1->setObjectName(QStringLiteral("AllItemsCheckedOut1"));
+    AllItemsOverdue1 = Print1->addAction(QStringLiteral("All Items Overdue"));
+    AllItemsOverdue1->setObjectName(QStringLiteral("AllItemsOverdue1"));
+    File1->addSeparator();
+    Exit1 = File1->addAction(QStringLiteral("Close"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    Edit1 = lending::editMenu(MainMenu1);
+    Tools1 = MainMenu1->addMenu(QStringLiteral("Tools"));
+    Tools1->setObjectName(QStringLiteral("Tools1"));
+    QMenu* import = Tools1->addMenu(QStringLiteral("Import"));
+    import->setObjectName(QStringLiteral("Import1"));
+    BorrowerListfromTextFile1 = import->addAction(QStringLiteral("Borrower List from Text File"));
+    BorrowerListfromTextFile1->setObjectName(QStringLiteral("BorrowerListfromTextFile1"));
+    Tools1->addSeparator();
+    QMenu* empty = Tools1->addMenu(QStringLiteral("Empty"));
+    empty->setObjectName(QStringLiteral("Empty1"));
+    BorrowerList1 = empty->addAction(QStringLiteral("Borrower List"));
+    BorrowerList1->setObjectName(QStringLiteral("BorrowerList1"));
+    Help1 = lending::helpMenu(MainMenu1);
+
+    for (QAction* print : {ItemsCheckedOutforthisBorrower1, AllItemsCheckedOut1, AllItemsOverdue1})
+        connect(print, &QAction::triggered, this, dbw::guardedSlot([this] { PrintLoanReportClick(); }));
+    connect(BorrowerListfromTextFile1, &QAction::triggered, this,
+            dbw::guardedSlot([this] { BorrowerListfromTextFile1Click(); }));
+    connect(BorrowerList1, &QAction::triggered, this, dbw::guardedSlot([this] { BorrowerList1Click(); }));
+    connect(Exit1, &QAction::triggered, this, dbw::guardedSlot([this] { Exit1Click(); }));
+}
+
+// Both borrower navigators: the same eleven buttons, insert through AddBorrower and
+// edit after the stamp.
+dbw::DBNavigator* TfrmCheckedOutBB::borrowerNavigator(QWidget* page, const char* name, const QRect& at, bool captions)
+{
+    auto* nav = dbw::place<dbw::DBNavigator>(page, name, at);
+    nav->setShowCaptions(captions);
+    nav->setImageList(sharedActions().ImageList1);
+    nav->setDataSource(dm().dsBorrowers);
+    nav->setButtons({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior, NavButton::Next,
+                     NavButton::Last});
+    dbw::NavigatorButton* insert =
+        nav->addCustomButton(QString::fromLatin1(name) == "dbNavBorrowers" ? "dbNavBorrowersInsert" : "wwNavButton7",
+                             QStringLiteral("Insert"), [this](bool&) { dbNavBorrowersInsertClick(); });
+    insert->setImageIndex(0);
+    nav->addButton(NavButton::Delete);
+    nav->addButton(NavButton::Edit)->onClick = [this](bool& doAction) { dbNavBorrowersEditClick(doAction); };
+    nav->addButton(NavButton::Post, QStringLiteral("Save"));
+    nav->addButton(NavButton::Cancel);
+    return nav;
+}
+
+void TfrmCheckedOutBB::createBorrowerPage()
+{
+    tsBorrowers = new QWidget;
+    tsBorrowers->setObjectName(QStringLiteral("tsBorrowers"));
+    PageControl1->addTab(tsBorrowers, QStringLiteral("Borrowers"));
+    db::DataSource* borrowers = dm().dsBorrowers;
+
+    rbgrpFilterBorrowers = dbw::place<QGroupBox>(tsBorrowers, "rbgrpFilterBorrowers", {8, 4, 280, 44});
+    rbgrpFilterBorrowers->setTitle(QStringLiteral("Filter borrowers"));
+    rbShowOnlyActive = new QRadioButton(QStringLiteral("Show only active"), rbgrpFilterBorrowers);
+    rbShowOnlyActive->setObjectName(QStringLiteral("rbShowOnlyActive"));
+    rbShowOnlyActive->setGeometry(10, 18, 130, 20);
+    rbShowAll = new QRadioButton(QStringLiteral("Show all"), rbgrpFilterBorrowers);
+    rbShowAll->setObjectName(QStringLiteral("rbShowAll"));
+    rbShowAll->setGeometry(150, 18, 110, 20);
+    rbShowAll->setChecked(true);
+
+    dbNavBorrowers = borrowerNavigator(tsBorrowers, "dbNavBorrowers", {8, 54, 770, 25}, true);
+    locDlgBorrowers = new dbw::LocateDialog(borrowers, this);
+    locDlgBorrowers->setObjectName(QStringLiteral("locDlgBorrowers"));
+    locDlgBorrowers->setInitialField(QStringLiteral("LastName"));
+    locDlgBorrowers->setMatch(dbw::LocateDialog::Match::Start);
+    locDlgBorrowers->setCaseSensitive(false);
+    locDlgBorrowers->setDefaultButton(dbw::LocateDialog::DefaultButton::FindFirst);
+    locDlgBorrowers->setShowMessages(true);
+    dbNavBorrowers->setLocateDialog(locDlgBorrowers);
+
+    wwDBGrid3 = dbw::place<dbw::DBGrid>(tsBorrowers, "wwDBGrid3", {8, 86, 770, 420});
+    wwDBGrid3->setTitleBold(true);
+    wwDBGrid3->setRecordIndicator(true);
+    GridColumn active = column("Active", 5, "Active");
+    active.editor = GridColumn::Editor::CheckBox;
+    active.editorName = QStringLiteral("dbcbActive");
+    wwDBGrid3->setColumns({column("LastName", 25, "Last Name"), column("FirstName", 15, "First Name"),
+                           column("EmailAddress", 30, "Email Address"), active, column("Address1", 35, "Address1"),
+                           column("Address2", 35, "Address2"), column("City", 25, "City"), column("State", 2, "State"),
+                           masked("Zip", 10, "Zip", ZipMask), masked("HomePhone", 12, "Home Phone", PhoneMask),
+                           masked("OfficePhone", 12, "Office Phone", PhoneMask),
+                           masked("OtherPhone", 12, "Other Phone", PhoneMask),
+                           column("IdentificationNumber", 15, "Identification #"),
+                           column("BorrowerNum", 10, "BorrowerNum", true)});
+    wwDBGrid3->setDataSource(borrowers);
+    wwDBGrid3->onCornerClick = [this] { wwDBGrid3IButtonClick(); };
+
+    dlgrvBorrowers = new dbw::RecordViewDialog(borrowers, this);
+    dlgrvBorrowers->setObjectName(QStringLiteral("dlgrvBorrowers"));
+    dlgrvBorrowers->setCaption(QStringLiteral("Record View"));
+    dbw::RecordViewField activeField = viewField("Active", "Active");
+    activeField.checkBox = true;
+    dlgrvBorrowers->setFields({viewField("LastName", "Last Name"), viewField("FirstName", "First Name"),
+                               viewField("EmailAddress", "Email Address"), activeField,
+                               viewField("Address1", "Address1"), viewField("Address2", "Address2"),
+                               viewField("City", "City"), viewField("State", "State"), viewField("Zip", "Zip"),
+                               viewField("HomePhone", "Home Phone"), viewField("OfficePhone", "Office Phone"),
+                               viewField("OtherPhone", "Other Phone"),
+                               viewField("IdentificationNumber", "Identification #")});
+
+    connect(rbShowOnlyActive, &QRadioButton::toggled, this, dbw::guardedSlot([this] { rbgrpFilterBorrowersChange(); }));
+}
+
+void TfrmCheckedOutBB::createDetailPage()
+{
+    tsBorrowerDetail = new QWidget;
+    tsBorrowerDetail->setObjectName(QStringLiteral("tsBorrowerDetail"));
+    PageControl1->addTab(tsBorrowerDetail, QStringLiteral("Borrower Detail"));
+    db::DataSource* borrowers = dm().dsBorrowers;
+    db::DataSource* loans = dm().dsSMCheckedOut;
+
+    wwRecordViewPanel1 = dbw::place<dbw::RecordViewPanel>(tsBorrowerDetail, "wwRecordViewPanel1", {8, 4, 770, 120});
+    wwRecordViewPanel1->setLayoutStyle(dbw::RecordViewPanel::Layout::Grid, 4);
+    dbw::RecordViewField activeField = viewField("Active", "Active");
+    activeField.checkBox = true;
+    QList<dbw::RecordViewField> detail = lending::borrowerPanelFields();
+    detail << activeField;
+    wwRecordViewPanel1->setFields(detail);
+    wwRecordViewPanel1->setDataSource(borrowers);
+    dbNavBorrowers2 = borrowerNavigator(tsBorrowerDetail, "dbNavBorrowers2", {8, 128, 300, 25}, false);
+
+    int x = 320;
+    for (auto [edit, name, field] : {std::tuple{&dbedFirstName, "dbedFirstName", "FirstName"},
+                                     std::tuple{&dbedLastName, "dbedLastName", "LastName"},
+                                     std::tuple{&dbedBorrowerNum, "dbedBorrowerNum", "BorrowerNum"}}) {
+        *edit = dbw::place<dbw::DBEdit>(tsBorrowerDetail, name, {x, 128, 60, 21});
+        (*edit)->setDataSource(borrowers);
+        (*edit)->setDataField(QString::fromLatin1(field));
+        (*edit)->setReadOnly(true);
+        (*edit)->hide();
+        x += 64;
+    }
+
+    lblPartsCheckedOut = dbw::place<QLabel>(tsBorrowerDetail, "lblPartsCheckedOut", {8, 160, 240, 18});
+    lblPartsCheckedOut->setText(QStringLiteral("Parts checked out by this borrower:"));
+    dbNavSMCheckedOut = dbw::place<dbw::DBNavigator>(tsBorrowerDetail, "dbNavSMCheckedOut", {8, 180, 420, 25});
+    dbNavSMCheckedOut->setImageList(sharedActions().ImageList1);
+    dbNavSMCheckedOut->setDataSource(loans);
+    dbNavSMCheckedOut->setButtons({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior,
+                                   NavButton::Next, NavButton::Last, NavButton::Insert, NavButton::Delete,
+                                   NavButton::Edit, NavButton::Post, NavButton::Cancel});
+    dbNavSMCheckedOut->button(NavButton::Edit)->onClick = [this](bool& doAction) { dbNavSMCheckedOutEditClick(doAction); };
+    dbNavSMCheckedOut->button(NavButton::Post)->onClick = [this](bool&) { dbNavSMCheckedOutPostClick(); };
+
+    wwDBGrid2 = dbw::place<dbw::DBGrid>(tsBorrowerDetail, "wwDBGrid2", {8, 210, 770, 250});
+    wwDBGrid2->setTitleBold(true);
+    wwDBGrid2->setRecordIndicator(true);
+    GridColumn lost = column("Missing", 5, "Lost?");
+    lost.editor = GridColumn::Editor::CheckBox;
+    lost.editorName = QStringLiteral("dbcbMissing");
+    lost.onMousePress = [this] { return dbcbMissingMouseDown(); };
+    wwDBGrid2->setColumns(
+        {lending::pickList("Part", 25, "Part", dm().dslkParts, "PartName", "dblkcbPart"),
+         column("BorrowedDate", 10, "Borrowed Date"), column("DueDate", 10, "Due Date"),
+         column("ReturnedDate", 10, "Returned Date"), lost,
+         lending::pickList("Publisher", 75, "Publisher", dm().dslkPublisher, "PublisherName", "dblkcbPublisher"),
+         masked("CopyNum", 10, "Copy #", QStringLiteral("#[#][#][#][#][#][#][#][#]"))});
+    wwDBGrid2->setDataSource(loans);
+    wwDBGrid2->onCellStyle = lending::overdueStyle;
+    wwDBGrid2->onCornerClick = [this] { wwDBGrid2IButtonClick(); };
+
+    dlgrvSMCheckedOut = new dbw::RecordViewDialog(loans, this);
+    dlgrvSMCheckedOut->setObjectName(QStringLiteral("dlgrvSMCheckedOut"));
+    dlgrvSMCheckedOut->setCaption(QStringLiteral("Record View"));
+    // "Lost?" changes only through the mark-lost command, which also counts the copy.
+    dbw::RecordViewField missing = viewField("Missing", "Lost?", true);
+    missing.checkBox = true;
+    dlgrvSMCheckedOut->setFields({viewField("Part", "Part"), viewField("BorrowedDate", "Borrowed Date"),
+                                  viewField("DueDate", "Due Date"), viewField("ReturnedDate", "Returned Date"),
+                                  missing, viewField("Publisher", "Publisher"), viewField("CopyNum", "Copy #"),
+                                  viewField("BorrowerNum", "Borrower #", true),
+                                  viewField("SectionOrdering", "Section Ordering")});
+
+    lblComposer = dbw::place<QLabel>(tsBorrowerDetail, "lblComposer", {8, 468, 300, 18});
+    lblComposer->setText(QStringLiteral("Composer"));
+    DBEdit1 = dbw::place<dbw::DBEdit>(tsBorrowerDetail, "DBEdit1", {8, 486, 300, 22});
+    lblTitle = dbw::place<QLabel>(tsBorrowerDetail, "lblTitle", {320, 468, 300, 18});
+    lblTitle->setText(QStringLiteral("Title"));
+    dbedTitle = dbw::place<dbw::DBEdit>(tsBorrowerDetail, "dbedTitle", {320, 486, 458, 22});
+    for (auto [edit, field] : {std::pair{DBEdit1, "Composer"}, std::pair{dbedTitle, "Title"}}) {
+        edit->setDataSource(dm().dsSheetMusicMainResult);
+        edit->setDataField(QString::fromLatin1(field));
+        edit->setReadOnly(true);
+    }
+}
+
+void TfrmCheckedOutBB::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    MainMenu1->resize(event->size().width(), MainMenu1->height());
+}
+
+void TfrmCheckedOutBB::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!shown) {
+        shown = true;
+        platform::guarded([this] { FormShow(); });
+    }
+}
+
+void TfrmCheckedOutBB::FormCreate()
+{
+    TdmTamblorMain& d = dm();
+    d.dsSMCheckedOut->setAutoEdit(workingSession().AutoEditMode);
+    d.tbBorrowers->setFiltered(false);
+    d.tbBorrowers->open();
+    db::Table& loans = *d.tbSMCheckedOut;
+    loans.setMasterSource(d.dsBorrowers);
+    loans.setMasterFields(QStringLiteral("BorrowerNum"));
+    loans.setIndexName(QStringLiteral("ByDate"));
+    loans.open();
+    BorrowerService(d).refreshMusicResult();
+    lending::openDetail(*d.tbSheetMusicMainResult, d.dsSMCheckedOut, "ReferenceNum");
+    d.tbSheetMusicDetail->open();
+    d.tblkParts->open();
+    d.tblkPublisher->open();
+}
+
+void TfrmCheckedOutBB::FormShow()
+{
+    // Clerical staff look loans up but do not change them.
+    clerical = workingSession().CurrentGroupName == QLatin1String("Clerical");
+    for (NavButton kind : {NavButton::Edit, NavButton::Insert, NavButton::Delete})
+        dbNavSMCheckedOut->button(kind)->setStickyDisabled(clerical);
+    wwDBGrid2->setReadOnly(clerical);
+    dlgrvSMCheckedOut->setReadOnly(clerical);
+}
+
+void TfrmCheckedOutBB::FormClose()
+{
+    TdmTamblorMain& d = dm();
+    // A loan still being edited is kept, as the by-title window keeps it.
+    if (d.tbSMCheckedOut->isEditing()) d.tbSMCheckedOut->post();
+    lending::closeDetail(*d.tbSheetMusicMainResult);
+    d.tbSheetMusicDetail->close();
+    lending::closeDetail(*d.tbSMCheckedOut);
+    // Switching the filter off saves a borrower still being typed.
+    d.tbBorrowers->setFiltered(false);
+    d.tbBorrowers->close();
+    d.tblkParts->close();
+    d.tblkPublisher->close();
+    closed = true;
+}
+
+void TfrmCheckedOutBB::done(int result)
+{
+    if (!closed && !platform::guarded([this] { FormClose(); })) return;
+    QDialog::done(result);
+}
+
+void TfrmCheckedOutBB::rbgrpFilterBorrowersChange()
+{
+    db::Table& borrowers = *dm().tbBorrowers;
+    borrowers.setFiltered(false);
+    if (rbShowOnlyActive->isChecked()) {
+        borrowers.setFilter(QStringLiteral("Active = TRUE"));
+        borrowers.setFiltered(true);
+    }
+}
+
+void TfrmCheckedOutBB::dbNavBorrowersInsertClick()
+{
+    BorrowerService(dm()).addBorrower();
+}
+
+void TfrmCheckedOutBB::dbNavBorrowersEditClick(bool& doAction)
+{
+    db::Table& borrowers = *dm().tbBorrowers;
+    // An empty register has nobody to edit; editing would start a borrower without a number.
+    if (!borrowers.isActive() || borrowers.isEmpty()) {
+        doAction = false;
+        return;
+    }
+    if (!borrowers.isEditing()) TimeStampPost(borrowers);
+}
+
+void TfrmCheckedOutBB::dbNavSMCheckedOutEditClick(bool& doAction)
+{
+    doAction = LoanService(dm()).stampForEdit();
+}
+
+void TfrmCheckedOutBB::dbNavSMCheckedOutPostClick()
+{
+    LoanService(dm()).stampChange();
+}
+
+bool TfrmCheckedOutBB::dbcbMissingMouseDown()
+{
+    db::Table& loans = *dm().tbSMCheckedOut;
+    if (clerical || !loans.isActive() || loans.isEmpty() || loans.fieldByName("Missing").asBoolean()) return true;
+    db::Table& borrower = *dm().tbBorrowers;
+    const QString question = "You want to mark the " + loans.fieldByName("Part").asString() + " from "
+                             + dbedTitle->text() + " that was lent to " + borrower.fieldByName("FirstName").asString()
+                             + " " + borrower.fieldByName("LastName").asString() + " as lost. Correct?";
+    if (!lending::confirmed(question)) return true;
+    try {
+        LoanService(dm()).markLost();
+    } catch (const std::exception&) {
+        // The loan and its part are stored together or not at all: nothing was changed.
+        platform::showMessage(QStringLiteral("Unable to save record."));
+    }
+    return true;
+}
+
+void TfrmCheckedOutBB::wwDBGrid3IButtonClick()
+{
+    dlgrvBorrowers->execute();
+}
+
+void TfrmCheckedOutBB::wwDBGrid2IButtonClick()
+{
+    dlgrvSMCheckedOut->execute();
+}
+
+void TfrmCheckedOutBB::BorrowerListfromTextFile1Click()
+{
+    ImportTableFromText(*dm().tbBorrowers, QStringLiteral(","));
+}
+
+void TfrmCheckedOutBB::BorrowerList1Click()
+{
+    if (!platform::confirm(QStringLiteral("Are you sure you want to empty Borrowers.dat?"))) return;
+    if (!BorrowerService(dm()).emptyBorrowers()) platform::showMessage(QStringLiteral("Unable to empty table Borrowers"));
+}
+
+void TfrmCheckedOutBB::PrintLoanReportClick()
+{
+    platform::showMessage(QStringLiteral("Printing the loan reports is not available in this version."));
+}
+
+void TfrmCheckedOutBB::Exit1Click()
+{
+    reject();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QDialog>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QRadioButton;
+class QWidget;
+
+namespace dbw {
+class DBEdit;
+class DBGrid;
+class DBNavigator;
+class LocateDialog;
+class PageControl;
+class RecordViewDialog;
+class RecordViewPanel;
+} // namespace dbw
+
+// Unit UnitCheckedOutBB: "What is checked out? (by Borrower)". The first page keeps
+// the borrower register (filter, add, edit, import, empty); the second shows the
+// current borrower with their loans and the title of the current loan, where loans
+// are edited and marked lost by the rules of LoanService.
+class TfrmCheckedOutBB : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmCheckedOutBB(QWidget* parent = nullptr);
+    ~TfrmCheckedOutBB() override;
+
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QMenu* Print1 = nullptr;
+    QAction* ItemsCheckedOutforthisBorrower1 = nullptr;
+    QAction* AllItemsCheckedOut1 = nullptr;
+    QAction* AllItemsOverdue1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Edit1 = nullptr;
+    QMenu* Tools1 = nullptr;
+    QAction* BorrowerListfromTextFile1 = nullptr;
+    QAction* BorrowerList1 = nullptr;
+    QMenu* Help1 = nullptr;
+
+    dbw::PageControl* PageControl1 = nullptr;
+    QWidget* tsBorrowers = nullptr;
+    QWidget* tsBorrowerDetail = nullptr;
+
+    QGroupBox* rbgrpFilterBorrowers = nullptr;
+    QRadioButton* rbShowOnlyActive = nullptr;
+    QRadioButton* rbShowAll = nullptr;
+    dbw::DBNavigator* dbNavBorrowers = nullptr;
+    dbw::LocateDialog* locDlgBorrowers = nullptr;
+    dbw::DBGrid* wwDBGrid3 = nullptr;
+    dbw::RecordViewDialog* dlgrvBorrowers = nullptr;
+
+    dbw::RecordViewPanel* wwRecordViewPanel1 = nullptr;
+    dbw::DBNavigator* dbNavBorrowers2 = nullptr;
+    // Hidden: the loan reports read the current borrower from them.
+    dbw::DBEdit* dbedFirstName = nullptr;
+    dbw::DBEdit* dbedLastName = nullptr;
+    dbw::DBEdit* dbedBorrowerNum = nullptr;
+    QLabel* lblPartsCheckedOut = nullptr;
+    dbw::DBNavigator* dbNavSMCheckedOut = nullptr;
+    dbw::DBGrid* wwDBGrid2 = nullptr;
+    dbw::RecordViewDialog* dlgrvSMCheckedOut = nullptr;
+    QLabel* lblComposer = nullptr;
+    dbw::DBEdit* DBEdit1 = nullptr;
+    QLabel* lblTitle = nullptr;
+    dbw::DBEdit* dbedTitle = nullptr;
+
+    void FormCreate();
+    void FormShow();
+    void rbgrpFilterBorrowersChange();
+    void dbNavBorrowersInsertClick();
+    void dbNavBorrowersEditClick(bool& doAction);
+    void dbNavSMCheckedOutEditClick(bool& doAction);
+    void dbNavSMCheckedOutPostClick();
+    // Returns true: the press never toggles the box itself, the command sets the mark.
+    bool dbcbMissingMouseDown();
+    void wwDBGrid3IButtonClick();
+    void wwDBGrid2IButtonClick();
+    void BorrowerListfromTextFile1Click();
+    void BorrowerList1Click();
+    void PrintLoanReportClick();
+    void Exit1Click();
+
+    // Closing runs the closing steps first; a row that cannot be saved keeps the
+    // window open with the engine's message.
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void createMenus();
+    void createBorrowerPage();
+    void createDetailPage();
+    dbw::DBNavigator* borrowerNavigator(QWidget* page, const char* name, const QRect& at, bool captions);
+    void FormClose();
+    bool clerical = false;
+    bool shown = false;
+    bool closed = false;
+};

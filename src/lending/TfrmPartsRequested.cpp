@@ -1,0 +1,274 @@
+// Unit UnitReqParts.
+#include "lending/TfrmPartsRequested.h"
+
+#include "data/TdmTamblorMain.h"
+#include "data/UnitUtilsTamblor.h"
+#include "data/WorkingSession.h"
+#include "dbengine/DataSource.h"
+#include "dbengine/Field.h"
+#include "dbengine/Table.h"
+#include "dbwidgets/DBEdit.h"
+#include "dbwidgets/DBGrid.h"
+#include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/FormHelpers.h"
+#include "dbwidgets/LocateDialog.h"
+#include "dbwidgets/PageControl.h"
+#include "dbwidgets/RecordViewPanel.h"
+#include "dbwidgets/SharedActions.h"
+#include "lending/GridColumns.h"
+#include "lending/LoanService.h"
+#include "lending/TfrmChooseBorrower.h"
+#include "platform/Dialogs.h"
+#include "platform/ShellOpenAction.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QResizeEvent>
+
+using dbw::GridColumn;
+using dbw::NavButton;
+using lending::column;
+
+namespace {
+
+const QString Cancelled = QStringLiteral("Action cancelled.");
+
+TdmTamblorMain& dm() { return *dmTamblorMain; }
+
+QString chosenName()
+{
+    const WorkingSession& s = workingSession();
+    return s.ChosenBorrowerFirstName + " " + s.ChosenBorrowerLastName;
+}
+
+bool haveTitle()
+{
+    db::Table& titles = *dm().tbSheetMusicMain;
+    return titles.isActive() && !titles.isEmpty();
+}
+
+} // namespace
+
+TfrmPartsRequested::TfrmPartsRequested(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmPartsRequested"));
+    setWindowTitle(QStringLiteral("Tamblor Folvane --- Requests for Parts"));
+    setStyleSheet(QStringLiteral("QDialog#frmPartsRequested { background-color: #c0dcc0; }"));
+    QFont arial(QStringLiteral("Arial"));
+    setFont(arial);
+    resize(800, 600);
+    createMenus();
+    PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, 24, 792, 540});
+    PageControl1->setTabsAsButtons(true);
+    createListPages();
+    createRequestPage();
+    PageControl1->setCurrentIndex(0);
+    platform::guarded([this] { FormCreate(); });
+}
+
+TfrmPartsRequested::~TfrmPartsRequested()
+{
+    if (!closed) platform::guarded([this] { FormClose(); });
+}
+
+void TfrmPartsRequested::createMenus()
+{
+    MainMenu1 = dbw::place<QMenuBar>(this, "MainMenu1", {0, 0, 800, 22});
+    File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    Print1 = File1->addMenu(QStringLiteral("&Print"));
+    Print1->setObjectName(QStringLiteral("Print1"));
+    ItemsCheckedOutforthisTitle1 = Print1->addAction(QStringLiteral("Items Requested for this Title"));
+    ItemsCheckedOutforthisTitle1->setObjectName(QStringLiteral("ItemsCheckedOutforthisTitle1"));
+    File1->addSeparator();
+    Exit1 = File1->addAction(QStringLiteral("Close"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    Edit1 = lending::editMenu(MainMenu1);
+    Help1 = lending::helpMenu(MainMenu1);
+
+    connect(ItemsCheckedOutforthisTitle1, &QAction::triggered, this,
+            dbw::guardedSlot([this] { ItemsCheckedOutforthisTitle1Click(); }));
+    connect(Exit1, &QAction::triggered, this, dbw::guardedSlot([this] { Exit1Click(); }));
+}
+
+void TfrmPartsRequested::createListPages()
+{
+    tsMusicList = new QWidget;
+    tsMusicList->setObjectName(QStringLiteral("tsMusicList"));
+    PageControl1->addTab(tsMusicList, QStringLiteral("Master List of Music"));
+    const lending::ListPage titles =
+        lending::listPage(this, tsMusicList, dm().dsSheetMusicMain,
+                          {"wwDBNavigator1", "locdlgSheetMusicMain", "Composer", "btnRequestAllParts",
+                           "Request all parts for..", "wwDBGrid1", true});
+    wwDBNavigator1 = titles.navigator;
+    locdlgSheetMusicMain = titles.locate;
+    btnRequestAllParts = titles.button;
+    wwDBGrid1 = titles.grid;
+    wwDBGrid1->setGroupField(QStringLiteral("Composer"));
+    wwDBGrid1->setColumns(lending::titleColumns());
+
+    tsCheckOutPart = new QWidget;
+    tsCheckOutPart->setObjectName(QStringLiteral("tsCheckOutPart"));
+    PageControl1->addTab(tsCheckOutPart, QStringLiteral("Request part for..."));
+    const lending::ListPage parts =
+        lending::listPage(this, tsCheckOutPart, dm().dsSheetMusicDetail,
+                          {"dbNavSheetMusicDetail", "locdlgSheetMusicDetail", "Part", "btnCheckOutTo",
+                           "Request this part for...", "wwDBGrid5", true});
+    dbNavSheetMusicDetail = parts.navigator;
+    locdlgSheetMusicDetail = parts.locate;
+    btnCheckOutTo = parts.button;
+    wwDBGrid5 = parts.grid;
+    wwDBGrid5->setColumns(lending::partColumns());
+
+    connect(btnRequestAllParts, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnRequestAllPartsClick(); }));
+    connect(btnCheckOutTo, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnCheckOutToClick(); }));
+}
+
+void TfrmPartsRequested::createRequestPage()
+{
+    tsCheckedOut = new QWidget;
+    tsCheckedOut->setObjectName(QStringLiteral("tsCheckedOut"));
+    PageControl1->addTab(tsCheckedOut, QStringLiteral("Requested List"));
+    db::DataSource* titles = dm().dsSheetMusicMain;
+    db::DataSource* requests = dm().dsSMPartsRequested;
+
+    lblComposerMain = dbw::place<QLabel>(tsCheckedOut, "lblComposerMain", {8, 4, 300, 18});
+    lblComposerMain->setText(QStringLiteral("<b>Composer</b>"));
+    dbedComposerMain = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedComposerMain", {8, 22, 300, 22});
+    lblTitle = dbw::place<QLabel>(tsCheckedOut, "lblTitle", {320, 4, 300, 18});
+    lblTitle->setText(QStringLiteral("Title"));
+    dbedTitle = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedTitle", {320, 22, 458, 22});
+    dbedReferenceNum = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedReferenceNum", {8, 504, 60, 21});
+    for (auto [edit, field] : {std::pair{dbedComposerMain, "Composer"}, std::pair{dbedTitle, "Title"},
+                               std::pair{dbedReferenceNum, "ReferenceNum"}}) {
+        edit->setDataSource(titles);
+        edit->setDataField(QString::fromLatin1(field));
+        edit->setReadOnly(true);
+    }
+    QFont bold = dbedComposerMain->font();
+    bold.setBold(true);
+    dbedComposerMain->setFont(bold);
+    dbedReferenceNum->hide();
+
+    dbNavSMCheckedOut = dbw::place<dbw::DBNavigator>(tsCheckedOut, "dbNavSMCheckedOut", {8, 52, 420, 25});
+    dbNavSMCheckedOut->setImageList(sharedActions().ImageList1);
+    dbNavSMCheckedOut->setDataSource(requests);
+    dbNavSMCheckedOut->setButtons({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior,
+                                   NavButton::Next, NavButton::Last, NavButton::Insert, NavButton::Delete,
+                                   NavButton::Edit, NavButton::Post, NavButton::Refresh, NavButton::Cancel});
+    btnCheckPartIn = dbw::place<QPushButton>(tsCheckedOut, "btnCheckPartIn", {440, 52, 120, 25});
+    btnCheckPartIn->setText(QStringLiteral("Part Delivered"));
+
+    wwDBGrid2 = dbw::place<dbw::DBGrid>(tsCheckedOut, "wwDBGrid2", {8, 84, 770, 250});
+    wwDBGrid2->setTitleBold(true);
+    wwDBGrid2->setColumns({lending::pickList("Part", 25, "Part", dm().dslkParts, "PartName", "dblkcbPart"),
+                           column("RequestedDate", 10, "RequestedDate"), column("DeliveredDate", 10, "DeliveredDate"),
+                           column("CopyNum", 10, "Copy #"),
+                           lending::pickList("Publisher", 50, "Publisher", dm().dslkPublisher, "PublisherName",
+                                             "dblkcbPublisher")});
+    wwDBGrid2->setDataSource(requests);
+
+    lblRequestedBy = dbw::place<QLabel>(tsCheckedOut, "lblRequestedBy", {8, 342, 200, 18});
+    lblRequestedBy->setText(QStringLiteral("Requested by:"));
+    wwRecordViewPanel1 = lending::borrowerPanel(tsCheckedOut, QRect{8, 362, 770, 140});
+
+    connect(btnCheckPartIn, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnCheckPartInClick(); }));
+}
+
+void TfrmPartsRequested::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    MainMenu1->resize(event->size().width(), MainMenu1->height());
+}
+
+void TfrmPartsRequested::FormCreate()
+{
+    TdmTamblorMain& d = dm();
+    d.tbSheetMusicMain->open();
+    d.tbSheetMusicDetail->setIndexName(QStringLiteral("BySection"));
+    d.tbSheetMusicDetail->open();
+    d.dsSMPartsRequested->setAutoEdit(workingSession().AutoEditMode);
+    db::Table& requests = *d.tbSMPartsRequested;
+    requests.setMasterSource(d.dsSheetMusicMain);
+    requests.setMasterFields(QStringLiteral("ReferenceNum"));
+    requests.setIndexName(QStringLiteral("BySection"));
+    requests.open();
+    BuildBorrowersResult();
+    lending::openDetail(*d.tbBorrowersResult, d.dsSMPartsRequested, "BorrowerNum");
+    d.tblkParts->open();
+    d.tblkPublisher->open();
+}
+
+void TfrmPartsRequested::FormClose()
+{
+    TdmTamblorMain& d = dm();
+    // A request still being typed is kept, not dropped with the tables.
+    if (d.tbSMPartsRequested->isEditing()) d.tbSMPartsRequested->post();
+    d.tbSheetMusicMain->close();
+    d.tbSheetMusicDetail->close();
+    lending::closeDetail(*d.tbSMPartsRequested);
+    lending::closeDetail(*d.tbBorrowersResult);
+    d.tblkParts->close();
+    d.tblkPublisher->close();
+    closed = true;
+}
+
+void TfrmPartsRequested::done(int result)
+{
+    if (!closed && !platform::guarded([this] { FormClose(); })) return;
+    QDialog::done(result);
+}
+
+void TfrmPartsRequested::btnCheckOutToClick()
+{
+    if (!haveTitle()) {
+        platform::showMessage(Cancelled);
+        return;
+    }
+    const bool borrowerStored = TfrmChooseBorrower::chooseStored(this);
+    db::Table& titles = *dm().tbSheetMusicMain;
+    const LoanPart part = LoanService(dm()).currentPart();
+    const QString title = titles.fieldByName("Title").asString();
+    if (!borrowerStored
+        || !lending::confirmed("You are requesting the " + part.part + " part from " + title + " to " + chosenName()
+                               + ". Correct?")) {
+        platform::showMessage(Cancelled);
+        return;
+    }
+    LoanService(dm()).requestPart(part, workingSession().ChosenBorrowerNum);
+}
+
+void TfrmPartsRequested::btnRequestAllPartsClick()
+{
+    if (!haveTitle()) {
+        platform::showMessage(Cancelled);
+        return;
+    }
+    const bool borrowerStored = TfrmChooseBorrower::chooseStored(this);
+    db::Table& titles = *dm().tbSheetMusicMain;
+    const QString title = titles.fieldByName("Title").asString();
+    const int referenceNum = titles.fieldByName("ReferenceNum").asInteger();
+    if (!borrowerStored
+        || !lending::confirmed("You are requesting ALL PARTS from " + title + " for " + chosenName() + ". Correct?")) {
+        platform::showMessage(Cancelled);
+        return;
+    }
+    LoanService(dm()).requestAllParts(referenceNum, workingSession().ChosenBorrowerNum);
+}
+
+void TfrmPartsRequested::btnCheckPartInClick()
+{
+    LoanService(dm()).deliverRequest();
+}
+
+void TfrmPartsRequested::ItemsCheckedOutforthisTitle1Click()
+{
+    platform::showMessage(QStringLiteral("Printing the requested-parts report is not available in this version."));
+}
+
+void TfrmPartsRequested::Exit1Click()
+{
+    reject();
+}

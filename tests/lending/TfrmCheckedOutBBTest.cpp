@@ -1,0 +1,297 @@
+#include "LendingFixture.h"
+
+#include "dbwidgets/DBEdit.h"
+#include "dbwidgets/DBGrid.h"
+#include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/GridColumn.h"
+#include "dbwidgets/InputMask.h"
+#include "dbwidgets/RecordViewDialog.h"
+#include "dbengine/Transaction.h"
+#include "lending/TfrmCheckedOutBB.h"
+
+#include <QAction>
+#include <QFile>
+
+namespace {
+
+// Okafor (2) holds two loans of Albinoni's concerto, the viola returned yesterday and
+// the violin still out; a returned rental, "Old Rental" (number 60), is lent to Lindqvist (1).
+class TfrmCheckedOutBBTest : public LendingTest {
+protected:
+    static constexpr int Rental = 60;
+
+    void SetUp() override
+    {
+        LendingTest::SetUp();
+        db::Database& library = *dm->dbTamblorMain;
+        const QDate today = QDate::currentDate();
+        setup::appendRows(library, "SheetMusicMain", {"ReferenceNum", "Composer", "Title", "Rental", "ReturnedDate"},
+                          {{Rental, "Lehár, Franz", "Old Rental", true, today.addDays(-10)}});
+        setup::appendRows(library, "SMCheckedOut",
+                          {"ReferenceNum", "Part", "Publisher", "SectionOrdering", "BorrowerNum", "BorrowedDate",
+                           "DueDate", "ReturnedDate"},
+                          {{Albinoni, "Viola", "Ricordi", 1, 2, today.addDays(-20), today.addDays(-5), today.addDays(-1)},
+                           {Albinoni, "Violin I", "Ricordi", 10, 2, today.addDays(-20), today.addDays(10), QVariant()},
+                           {Rental, "Score", "Weinberger", 1, 1, today.addDays(-30), today.addDays(-2), QVariant()}});
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        LendingTest::TearDown();
+    }
+
+    void open()
+    {
+        window = std::make_unique<TfrmCheckedOutBB>();
+        window->show();
+    }
+
+    void press(dbw::DBNavigator* nav, dbw::NavButton kind) { nav->press(nav->button(kind)); }
+
+    QStringList borrowerRows(const QStringList& fields)
+    {
+        return rows("select * from Borrowers order by BorrowerNum", fields);
+    }
+
+    std::unique_ptr<TfrmCheckedOutBB> window;
+};
+
+TEST_F(TfrmCheckedOutBBTest, OpensWithEveryBorrowerAndFiltersOnActive)
+{
+    setup::appendRows(*dm->dbTamblorMain, "Borrowers", {"BorrowerNum", "LastName", "FirstName", "Active"},
+                      {{3, "Brandt", "Ines", false}});
+    // The chooser left its filter of active borrowers on the shared table.
+    dm->tbBorrowers->setFilter("Active = True");
+    dm->tbBorrowers->setFiltered(true);
+    open();
+    EXPECT_TRUE(window->rbShowAll->isChecked());
+    EXPECT_EQ(dm->tbBorrowers->recordCount(), 3);
+    EXPECT_EQ(dm->tbBorrowers->fieldByName("LastName").asString(), "Brandt");   // by name
+    window->rbShowOnlyActive->click();
+    EXPECT_EQ(dm->tbBorrowers->recordCount(), 2);
+    window->rbShowAll->click();
+    EXPECT_EQ(dm->tbBorrowers->recordCount(), 3);
+
+    window->rbShowOnlyActive->click();
+    window->Exit1->trigger();
+    EXPECT_FALSE(dm->tbBorrowers->isActive());
+    EXPECT_FALSE(dm->tbBorrowers->filtered());
+    EXPECT_FALSE(dm->tbSMCheckedOut->isActive());
+    EXPECT_EQ(dm->tbSMCheckedOut->masterSource(), nullptr);
+    EXPECT_EQ(dm->tbSMCheckedOut->indexName(), "ByDate");
+    EXPECT_FALSE(dm->tbSheetMusicMainResult->isActive());
+    EXPECT_EQ(dm->tbSheetMusicMainResult->masterSource(), nullptr);
+}
+
+TEST_F(TfrmCheckedOutBBTest, AddBorrowerTakesTheNextNumberAndEditStamps)
+{
+    open();
+    for (dbw::DBNavigator* nav : {window->dbNavBorrowers, window->dbNavBorrowers2}) {
+        SCOPED_TRACE(nav->objectName().toStdString());
+        const QString insertName = nav == window->dbNavBorrowers ? "dbNavBorrowersInsert" : "wwNavButton7";
+        nav->press(nav->button(insertName));
+        EXPECT_EQ(dm->tbBorrowers->state(), db::DataSetState::Insert);
+        dm->tbBorrowers->fieldByName("LastName").setAsString("New " + insertName);
+        press(nav, dbw::NavButton::Post);
+    }
+    const QString today = day(0);
+    EXPECT_EQ(borrowerRows({"BorrowerNum", "LastName", "Active", "MtceDate", "MtceBy"}).mid(2),
+              (QStringList{"3|New dbNavBorrowersInsert|True|" + today + "|", "4|New wwNavButton7|True|" + today + "|"}));
+
+    ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Okafor"));
+    workingSession().CurrentUserName = "librarian";
+    press(window->dbNavBorrowers2, dbw::NavButton::Edit);
+    EXPECT_EQ(dm->tbBorrowers->state(), db::DataSetState::Edit);
+    EXPECT_EQ(rows("select * from Borrowers where BorrowerNum = 2", {"MtceBy", "MtceDate"}),
+              QStringList{"librarian|" + today});   // stored before any change
+    press(window->dbNavBorrowers2, dbw::NavButton::Cancel);
+}
+
+TEST_F(TfrmCheckedOutBBTest, LoansShowUnderTheFilterTheByTitleWindowLeft)
+{
+    const QList<std::pair<bool, QStringList>> cases{{false, {"Viola", "Violin I"}}, {true, {"Violin I"}}};
+    for (const auto& [current, parts] : cases) {
+        SCOPED_TRACE(current ? "Current" : "All");
+        dm->tbSMCheckedOut->setFilter("ReturnedDate = NULL");
+        dm->tbSMCheckedOut->setFiltered(current);
+        open();
+        ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Okafor"));
+        QStringList shown;
+        for (dm->tbSMCheckedOut->first(); !dm->tbSMCheckedOut->eof(); dm->tbSMCheckedOut->next())
+            shown << dm->tbSMCheckedOut->fieldByName("Part").asString();
+        shown.sort();
+        EXPECT_EQ(shown, parts);
+        EXPECT_EQ(window->dbedTitle->text(), "Concerto in D");
+        EXPECT_EQ(window->DBEdit1->text(), "Albinoni, Tomaso");
+        window.reset();
+    }
+}
+
+TEST_F(TfrmCheckedOutBBTest, AReturnedRentalIsStillNamedAndItsDueDateIsOverdue)
+{
+    open();
+    ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Lindqvist"));
+    EXPECT_EQ(window->dbedTitle->text(), "Old Rental");
+    EXPECT_EQ(window->DBEdit1->text(), "Lehár, Franz");
+    EXPECT_EQ(window->dbedBorrowerNum->text(), "1");
+    EXPECT_EQ(window->dbedFirstName->text(), "Maja");
+    const dbw::CellStyle style = window->wwDBGrid2->cellStyle(0, window->wwDBGrid2->columnOf("DueDate"));
+    EXPECT_TRUE(style.font.bold());
+    EXPECT_EQ(style.foreground, QColor(Qt::red));
+}
+
+TEST_F(TfrmCheckedOutBBTest, ClericalUsersCannotChangeLoans)
+{
+    const QList<std::pair<QString, bool>> cases{{"Clerical", true}, {"clerical", false}, {"Administrators", false}};
+    for (const auto& [group, restricted] : cases) {
+        SCOPED_TRACE(group.toStdString());
+        workingSession().CurrentGroupName = group;
+        open();
+        ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Okafor"));
+        for (dbw::NavButton kind : {dbw::NavButton::Edit, dbw::NavButton::Insert, dbw::NavButton::Delete})
+            EXPECT_EQ(window->dbNavSMCheckedOut->button(kind)->isEnabled(), !restricted);
+        EXPECT_EQ(window->wwDBGrid2->isReadOnly(), restricted);
+        EXPECT_TRUE(window->dbNavBorrowers->button(dbw::NavButton::Edit)->isEnabled());
+        // The "Lost?" box asks only those who may change loans.
+        script.clear();
+        script.answerMessage(platform::mbNo);
+        const dbw::GridColumn& lost = window->wwDBGrid2->columns().at(window->wwDBGrid2->columnOf("Missing"));
+        EXPECT_TRUE(lost.onMousePress());
+        EXPECT_EQ(script.messages().size(), restricted ? 0 : 1);
+        window.reset();
+    }
+}
+
+TEST_F(TfrmCheckedOutBBTest, MarkLostNamesTheBorrowerAndReportsASaveThatFails)
+{
+    open();
+    ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Okafor"));
+    ASSERT_TRUE(dm->tbSMCheckedOut->locate("Part", "Violin I"));
+    const dbw::GridColumn& lost = window->wwDBGrid2->columns().at(window->wwDBGrid2->columnOf("Missing"));
+
+    // Another workstation is editing the part row the lost copy belongs to.
+    auto held = holdPartRow("Violin I");
+    script.answerMessage(platform::mbYes);
+    lost.onMousePress();
+    EXPECT_EQ(script.messages(),
+              (QStringList{"You want to mark the Violin I from Concerto in D that was lent to Daniel Okafor as lost. Correct?",
+                           "Unable to save record."}));
+    EXPECT_EQ(rows("select * from SMCheckedOut where Part = 'Violin I'", {"Missing"}), QStringList{""});
+    held.reset();
+
+    script.clear();
+    script.answerMessage(platform::mbYes);
+    lost.onMousePress();
+    EXPECT_EQ(rows("select * from SMCheckedOut where Part = 'Violin I'", {"Missing"}), QStringList{"True"});
+    EXPECT_EQ(rows("select * from SheetMusicDetail where ReferenceNum = 50 and Part = 'Violin I'", {"NumOfCopies", "NumOfCopiesMissing"}),
+              QStringList{"3|1"});
+}
+
+TEST_F(TfrmCheckedOutBBTest, EmptyAsksFirstAndKeepsTheLoans)
+{
+    open();
+    script.answerMessage(platform::mbNo);
+    window->BorrowerList1->trigger();
+    EXPECT_EQ(script.messages(), QStringList{"Are you sure you want to empty Borrowers.dat?"});
+    EXPECT_EQ(dm->tbBorrowers->recordCount(), 2);
+
+    script.answerMessage(platform::mbYes);
+    window->BorrowerList1->trigger();
+    EXPECT_FALSE(dm->tbBorrowers->isActive());
+    EXPECT_TRUE(borrowerRows({"BorrowerNum"}).isEmpty());
+    EXPECT_EQ(rows("select * from SMCheckedOut order by BorrowerNum", {"BorrowerNum"}), (QStringList{"1", "2", "2"}));
+    window->Exit1->trigger();
+    EXPECT_FALSE(dm->tbBorrowers->isActive());
+}
+
+TEST_F(TfrmCheckedOutBBTest, EmptyingABorrowerListInUseElsewhereSaysSoAndDeletesNobody)
+{
+    open();
+    auto held = holdPartRow("Viola");
+    db::Transaction theirs(*held->database, {"Borrowers"});
+    theirs.reserve("Borrowers");
+    script.answerMessage(platform::mbYes);
+    window->BorrowerList1->trigger();
+    EXPECT_EQ(script.messages().last(), "Unable to empty table Borrowers");
+    EXPECT_FALSE(dm->tbBorrowers->isActive());
+    EXPECT_EQ(borrowerRows({"BorrowerNum"}), (QStringList{"1", "2"}));
+}
+
+TEST_F(TfrmCheckedOutBBTest, ClosingSavesALoanStillBeingEdited)
+{
+    open();
+    ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Okafor"));
+    ASSERT_TRUE(dm->tbSMCheckedOut->locate("Part", "Violin I"));
+    press(window->dbNavSMCheckedOut, dbw::NavButton::Edit);
+    dm->tbSMCheckedOut->fieldByName("CopyNum").setAsInteger(3);
+    window->Exit1->trigger();
+    EXPECT_EQ(rows("select * from SMCheckedOut where Part = 'Violin I'", {"CopyNum", "MtceBy"}),
+              QStringList{"3|clerk"});
+}
+
+TEST_F(TfrmCheckedOutBBTest, ImportsTheBorrowerListFromTheProposedFile)
+{
+    const QString folder = programFolder + "/Databases/ASCIIData";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto write = [&](const QByteArray& text) {
+        QFile file(folder + "/Borrowers.txt");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    open();
+    const QString file = folder + "/Borrowers.txt";
+    const QString table = dm->DatabasePath + "/Borrowers";
+    // A bad line stores nothing and says where it is; the file is still named last.
+    write("7,\"Brandt\",\"Ines\",,,,,,,,,,,,,True\nnine,\"Roux\"\n");
+    script.answerFile(false);
+    script.answerMessage(platform::mbNo);
+    window->BorrowerListfromTextFile1->trigger();
+    ASSERT_EQ(script.messages().size(), 3);
+    EXPECT_EQ(script.messages()[0], "Does your text file include column titles?");
+    EXPECT_TRUE(script.messages()[1].startsWith("Import process could not be completed for table " + table
+                                                + ". There is an error in your data.  Please make sure all dates are valid."));
+    EXPECT_TRUE(script.messages()[1].contains("line 2"));
+    EXPECT_EQ(script.messages()[2], file + " imported to Borrowers");
+    EXPECT_EQ(borrowerRows({"BorrowerNum"}), (QStringList{"1", "2"}));
+
+    // Cancel in the file dialog keeps the proposed file; a title line is skipped.
+    script.clear();
+    write("Num,Last,First\n7,\"Brandt\",\"Ines\",,,,,,,,,,,,,True\n");
+    script.answerFile(false);
+    script.answerMessage(platform::mbYes);
+    window->BorrowerListfromTextFile1->trigger();
+    EXPECT_EQ(script.messages().last(), file + " imported to Borrowers");
+    EXPECT_EQ(borrowerRows({"BorrowerNum", "LastName", "FirstName", "Active"}).last(), "7|Brandt|Ines|True");
+    EXPECT_EQ(dm->tbBorrowers->recordCount(), 3);
+
+    // A file that is not there is reported, and the register is as it was.
+    script.clear();
+    script.answerFile(true, folder + "/missing.txt");
+    script.answerMessage(platform::mbNo);
+    window->BorrowerListfromTextFile1->trigger();
+    ASSERT_EQ(script.messages().size(), 3);
+    EXPECT_TRUE(script.messages()[1].contains("Please contact a system administrator."));
+    EXPECT_EQ(dm->tbBorrowers->recordCount(), 3);
+}
+
+TEST_F(TfrmCheckedOutBBTest, ZipAndPhoneCellsTakeOnlyWhatTheirFieldsHold)
+{
+    open();
+    struct Case {
+        const char* field;
+        const char* text;
+        bool accepted;
+    };
+    const QList<Case> cases{{"Zip", "12345", true},          {"Zip", "12345-6789", true}, {"Zip", "1234", false},
+                            {"Zip", "12345-67", false},      {"HomePhone", "555-123-4567", true},
+                            {"OfficePhone", "123-4567", true}, {"OtherPhone", "(555) 123-4567", false},
+                            {"HomePhone", "555-12a-4567", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.text);
+        const dbw::GridColumn& column = window->wwDBGrid3->columns().at(window->wwDBGrid3->columnOf(c.field));
+        EXPECT_EQ(dbw::InputMask(column.mask).accepts(c.text), c.accepted);
+    }
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#include "LendingFixture.h"
+
+#include "dbwidgets/DBNavigator.h"
+#include "lending/LoanService.h"
+#include "lending/TfrmCheckedOutBB.h"
+#include "lending/TfrmPartsRequested.h"
+#include "dbengine/Transaction.h"
+
+#include <QAction>
+
+namespace {
+
+const QStringList RequestFields{"Part",          "Publisher", "SectionOrdering", "BorrowerNum", "RequestedDate",
+                                "DeliveredDate", "CopyNum",   "MtceBy",          "MtceDate"};
+
+class TfrmPartsRequestedTest : public LendingTest {
+protected:
+    void SetUp() override
+    {
+        LendingTest::SetUp();
+        window = std::make_unique<TfrmPartsRequested>();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        LendingTest::TearDown();
+    }
+
+    QStringList requestsOf(int referenceNum, const QStringList& fields)
+    {
+        return rows("select * from SMPartsRequested where ReferenceNum = " + QString::number(referenceNum)
+                        + " order by SectionOrdering, Part",
+                    fields);
+    }
+
+    // Requests every part of Albinoni's concerto for the borrower of that last name.
+    void requestAll(const QString& lastName)
+    {
+        answerChooser(lastName);
+        script.answerMessage(platform::mbYes);
+        window->btnRequestAllParts->click();
+        script.clear();
+    }
+
+    std::unique_ptr<TfrmPartsRequested> window;
+};
+
+TEST_F(TfrmPartsRequestedTest, RequestsOnePartForTheChosenBorrower)
+{
+    ASSERT_TRUE(dm->tbSheetMusicDetail->locate("Part", "Viola"));
+    answerChooser("Okafor");
+    script.answerMessage(platform::mbYes);
+    window->btnCheckOutTo->click();
+    EXPECT_EQ(script.messages(),
+              QStringList{"You are requesting the Viola part from Concerto in D to Daniel Okafor. Correct?"});
+    // An empty section ordering becomes 1; no copy number, not delivered.
+    EXPECT_EQ(requestsOf(Albinoni, RequestFields), QStringList{"Viola|Ricordi|1|2|" + day(0) + "|||clerk|" + day(0)});
+    EXPECT_EQ(dm->tbSMPartsRequested->recordCount(), 1);
+    EXPECT_EQ(dm->tbBorrowersResult->fieldByName("LastName").asString(), "Okafor");   // "Requested by:"
+}
+
+TEST_F(TfrmPartsRequestedTest, RequestsAllPartsOnePerPartRow)
+{
+    answerChooser("Lindqvist");
+    script.answerMessage(platform::mbYes);
+    window->btnRequestAllParts->click();
+    EXPECT_EQ(script.messages(),
+              QStringList{"You are requesting ALL PARTS from Concerto in D for Maja Lindqvist. Correct?"});
+    const QString stamp = "|1|" + day(0) + "|||clerk|" + day(0);
+    EXPECT_EQ(requestsOf(Albinoni, RequestFields),
+              (QStringList{"Viola|Ricordi|1" + stamp, "Violin I|Ricordi|10" + stamp, "Cello|Ricordi|30" + stamp}));
+    // The list shows the current title's requests in section order.
+    EXPECT_EQ(dm->tbSMPartsRequested->recordCount(), 3);
+    dm->tbSheetMusicMain->next();
+    EXPECT_EQ(dm->tbSMPartsRequested->recordCount(), 0);
+}
+
+TEST_F(TfrmPartsRequestedTest, RefusedRequestsRecordNothing)
+{
+    struct Case {
+        const char* name;
+        int chosen;              // the chosen number before the chooser, which is cancelled
+        int answer;
+        bool asked;
+    };
+    const QList<Case> cases{{"No", 2, platform::mbNo, true},
+                            {"nobody chosen yet", -1, platform::mbYes, false},
+                            {"a number that names nobody", 99, platform::mbYes, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (QPushButton* button : {window->btnCheckOutTo, window->btnRequestAllParts}) {
+            script.clear();
+            workingSession().ChosenBorrowerNum = c.chosen;
+            answerChooser();
+            script.answerMessage(c.answer);
+            button->click();
+            EXPECT_EQ(script.messages().size(), c.asked ? 2 : 1);
+            EXPECT_EQ(script.messages().last(), "Action cancelled.");
+        }
+    }
+    EXPECT_TRUE(requestsOf(Albinoni, {"Part"}).isEmpty());
+}
+
+TEST_F(TfrmPartsRequestedTest, PartDeliveredLendsToTheRequesterOnce)
+{
+    requestAll("Okafor");
+    workingSession().ChosenBorrowerNum = 1;   // whoever was picked last does not matter
+    workingSession().CurrentUserName = "librarian";
+    ASSERT_TRUE(dm->tbSMPartsRequested->locate("Part", "Cello"));
+    window->btnCheckPartIn->click();
+    EXPECT_EQ(script.messages(), QStringList{});
+    EXPECT_EQ(requestsOf(Albinoni, {"Part", "DeliveredDate", "MtceBy"}),
+              (QStringList{"Viola||clerk", "Violin I||clerk", "Cello|" + day(0) + "|librarian"}));
+    const QStringList loanFields{"Part", "Publisher", "SectionOrdering", "CopyNum", "BorrowerNum", "BorrowedDate",
+                                 "DueDate", "ReturnedDate", "Missing", "MtceBy", "MtceDate"};
+    const QString loan = "Cello|Ricordi|30||2|" + day(0) + "|"
+                         + LoanService::monthAhead(QDate::currentDate()).toString(Qt::ISODate) + "|||librarian|"
+                         + day(0);
+    EXPECT_EQ(loansOf(Albinoni, loanFields), QStringList{loan});
+    EXPECT_FALSE(dm->tbSMCheckedOut->isActive());
+
+    // A second press finds the request delivered and adds nothing.
+    window->btnCheckPartIn->click();
+    EXPECT_EQ(loansOf(Albinoni, loanFields), QStringList{loan});
+
+    // The loan shows in the by-borrower window.
+    window.reset();
+    TfrmCheckedOutBB byBorrower;
+    ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Okafor"));
+    EXPECT_EQ(dm->tbSMCheckedOut->recordCount(), 1);
+    EXPECT_EQ(dm->tbSMCheckedOut->fieldByName("Part").asString(), "Cello");
+}
+
+TEST_F(TfrmPartsRequestedTest, ADeliveryWhoseLoanCannotBeStoredLeavesTheRequestOpen)
+{
+    requestAll("Okafor");
+    // Another workstation is writing to the loan table.
+    auto held = holdPartRow("Violin I");
+    db::Transaction theirs(*held->database, {"SMCheckedOut"});
+    theirs.reserve("SMCheckedOut");
+
+    ASSERT_TRUE(dm->tbSMPartsRequested->locate("Part", "Cello"));
+    EXPECT_FALSE(platform::guarded([&] { window->btnCheckPartInClick(); }));
+    EXPECT_EQ(requestsOf(Albinoni, {"DeliveredDate"}), (QStringList{"", "", ""}));
+    EXPECT_TRUE(dm->tbSMPartsRequested->fieldByName("DeliveredDate").isNull());
+    EXPECT_EQ(dm->tbSMPartsRequested->state(), db::DataSetState::Browse);
+}
+
+TEST_F(TfrmPartsRequestedTest, PartDeliveredNeedsARequestWithABorrower)
+{
+    window->btnCheckPartIn->click();   // no request shows
+    setup::appendRows(*dm->dbTamblorMain, "SMPartsRequested", {"ReferenceNum", "Part", "Publisher", "RequestedDate"},
+                      {{Albinoni, "Viola", "Ricordi", QDate::currentDate()}});
+    dm->tbSMPartsRequested->refresh();
+    ASSERT_EQ(dm->tbSMPartsRequested->recordCount(), 1);
+    EXPECT_TRUE(dm->tbBorrowersResult->isEmpty());   // "Requested by:" names nobody
+    window->btnCheckPartIn->click();
+    EXPECT_TRUE(script.messages().isEmpty());
+    EXPECT_EQ(requestsOf(Albinoni, {"DeliveredDate"}), QStringList{""});
+    EXPECT_TRUE(loansOf(Albinoni, {"Part"}).isEmpty());
+    EXPECT_EQ(dm->tbSMPartsRequested->state(), db::DataSetState::Browse);
+}
+
+TEST_F(TfrmPartsRequestedTest, ClosingClearsTheLinksAndPrintSaysNotAvailable)
+{
+    window->ItemsCheckedOutforthisTitle1->trigger();
+    EXPECT_EQ(script.messages(),
+              QStringList{"Printing the requested-parts report is not available in this version."});
+    window->Exit1->trigger();
+    for (db::Table* t : {dm->tbSMPartsRequested, dm->tbBorrowersResult}) {
+        EXPECT_FALSE(t->isActive());
+        EXPECT_EQ(t->masterSource(), nullptr);
+    }
+    EXPECT_EQ(dm->tbSMPartsRequested->indexName(), "BySection");
+    EXPECT_FALSE(dm->tbSheetMusicMain->isActive());
+}
+
+} // namespace
