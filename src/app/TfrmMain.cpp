@@ -1,7 +1,6 @@
 #include "app/TfrmMain.h"
 
 #include "app/MaintenanceService.h"
-#include "app/PlaceholderWindow.h"
 #include "app/ProgramEnd.h"
 #include "app/TfrmAbout.h"
 #include "catalogue/TfrmMusicMain.h"
