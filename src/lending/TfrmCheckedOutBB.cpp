@@ -198,7 +198,7 @@ void TfrmCheckedOutBB::createDetailPage()
     db::DataSource* borrowers = dm().dsBorrowers;
     db::DataSource* loans = dm().dsSMCheckedOut;
 
-    wwRecordViewPanel1 = dbw::place<dbw::RecordViewPanel>(tsBorrowerDetail, "wwRecordViewPanel1", {8, 4, 770, 120});
+    wwRecordViewPanel1 = dbw::place<dbw::RecordViewPanel>(tsBorrowerDetail, "wwRecordViewPanel1", {8, 4, 770, 180});
     wwRecordViewPanel1->setLayoutStyle(dbw::RecordViewPanel::Layout::Grid, 4);
     dbw::RecordViewField activeField = viewField("Active", "Active");
     activeField.checkBox = true;
@@ -206,13 +206,13 @@ void TfrmCheckedOutBB::createDetailPage()
     detail << activeField;
     wwRecordViewPanel1->setFields(detail);
     wwRecordViewPanel1->setDataSource(borrowers);
-    dbNavBorrowers2 = borrowerNavigator(tsBorrowerDetail, "dbNavBorrowers2", {8, 128, 300, 25}, false);
+    dbNavBorrowers2 = borrowerNavigator(tsBorrowerDetail, "dbNavBorrowers2", {8, 188, 300, 25}, false);
 
     int x = 320;
     for (auto [edit, name, field] : {std::tuple{&dbedFirstName, "dbedFirstName", "FirstName"},
                                      std::tuple{&dbedLastName, "dbedLastName", "LastName"},
                                      std::tuple{&dbedBorrowerNum, "dbedBorrowerNum", "BorrowerNum"}}) {
-        *edit = dbw::place<dbw::DBEdit>(tsBorrowerDetail, name, {x, 128, 60, 21});
+        *edit = dbw::place<dbw::DBEdit>(tsBorrowerDetail, name, {x, 188, 60, 21});
         (*edit)->setDataSource(borrowers);
         (*edit)->setDataField(QString::fromLatin1(field));
         (*edit)->setReadOnly(true);
@@ -220,9 +220,9 @@ void TfrmCheckedOutBB::createDetailPage()
         x += 64;
     }
 
-    lblPartsCheckedOut = dbw::place<QLabel>(tsBorrowerDetail, "lblPartsCheckedOut", {8, 160, 240, 18});
+    lblPartsCheckedOut = dbw::place<QLabel>(tsBorrowerDetail, "lblPartsCheckedOut", {8, 218, 240, 18});
     lblPartsCheckedOut->setText(QStringLiteral("Parts checked out by this borrower:"));
-    dbNavSMCheckedOut = dbw::place<dbw::DBNavigator>(tsBorrowerDetail, "dbNavSMCheckedOut", {8, 180, 420, 25});
+    dbNavSMCheckedOut = dbw::place<dbw::DBNavigator>(tsBorrowerDetail, "dbNavSMCheckedOut", {8, 238, 420, 25});
     dbNavSMCheckedOut->setImageList(sharedActions().ImageList1);
     dbNavSMCheckedOut->setDataSource(loans);
     dbNavSMCheckedOut->setButtons({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior,
@@ -231,7 +231,7 @@ void TfrmCheckedOutBB::createDetailPage()
     dbNavSMCheckedOut->button(NavButton::Edit)->onClick = [this](bool& doAction) { dbNavSMCheckedOutEditClick(doAction); };
     dbNavSMCheckedOut->button(NavButton::Post)->onClick = [this](bool&) { dbNavSMCheckedOutPostClick(); };
 
-    wwDBGrid2 = dbw::place<dbw::DBGrid>(tsBorrowerDetail, "wwDBGrid2", {8, 210, 770, 250});
+    wwDBGrid2 = dbw::place<dbw::DBGrid>(tsBorrowerDetail, "wwDBGrid2", {8, 266, 770, 196});
     wwDBGrid2->setTitleBold(true);
     wwDBGrid2->setRecordIndicator(true);
     GridColumn lost = column("Missing", 5, "Lost?");
