@@ -165,7 +165,8 @@ public:
     // nothing more yet; a command with no action of its own says it is not built.
     void dbNavSheetMusicMainInsertClick();
     void wwNavButton67Click();
-    void dbNavSheetMusicDetailInsertClick();
+    // False when the navigator's own insert must not follow.
+    bool dbNavSheetMusicDetailInsertClick();
     void dbNavSheetMusicDetailPostClick();
     void dbNavSheetMusicDetailMultiEntryClick();
     void dblkcbPartExit(const QString& text);
