@@ -329,3 +329,27 @@ bool CatalogueService::duplicateTitle()
     titles.locate("ReferenceNum", n);
     return true;
 }
+
+QStringList CatalogueService::publisherNames()
+{
+    db::Table& publishers = *dm.tblkPublisher;
+    if (!publishers.isActive())
+        publishers.open();
+    QStringList names;
+    for (publishers.first(); !publishers.eof(); publishers.next())
+        names << publishers.fieldByName("PublisherName").asString();
+    return names;
+}
+
+void CatalogueService::addPart(int referenceNum, const QString& part, const QString& publisher, int sectionOrdering)
+{
+    db::Table& parts = *dm.tbSheetMusicDetail;
+    parts.append();
+    parts.fieldByName("ReferenceNum").setAsInteger(referenceNum);
+    parts.fieldByName("Part").setValue(part);
+    parts.fieldByName("Publisher").setValue(publisher);
+    parts.fieldByName("NumOfCopies").setAsInteger(1);
+    parts.fieldByName("NumOfCopiesMissing").setAsInteger(0);
+    parts.fieldByName("SectionOrdering").setAsInteger(sectionOrdering);
+    parts.post();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class TdmTamblorMain;
@@ -97,6 +98,11 @@ public:
     // in one transaction; the copy becomes the current title. False when the copy
     // could not be saved: nothing of it is kept, though its number stays used.
     bool duplicateTitle();
+
+    // Every publisher of the publisher list, in the list's order; the list stays open.
+    QStringList publisherNames();
+    // Saves one part row of title `referenceNum`: one copy, none missing.
+    void addPart(int referenceNum, const QString& part, const QString& publisher, int sectionOrdering);
 
 private:
     TdmTamblorMain& dm;

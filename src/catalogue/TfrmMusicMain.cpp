@@ -2,6 +2,7 @@
 #include "catalogue/TfrmMusicMain.h"
 
 #include "catalogue/CatalogueService.h"
+#include "catalogue/TfrmPartsQuickEntry.h"
 #include "data/TdmTamblorMain.h"
 #include "data/WorkingSession.h"
 #include "dbengine/DataSource.h"
@@ -37,7 +38,6 @@ constexpr int DesignClientHeight = 690;
 constexpr int MenuHeight = 22;
 
 const QString NotAvailableMessage = QStringLiteral("This command is not available in this version.");
-const QString NotBuiltMessage = QStringLiteral("not yet implemented");
 const QString NoTitleForPartsMessage =
     QStringLiteral("You cannot enter instrumentation without first entering a musical piece.");
 const QString RenumberQuestion =
@@ -407,7 +407,17 @@ bool TfrmMusicMain::dbNavSheetMusicDetailInsertClick()
 }
 
 void TfrmMusicMain::dbNavSheetMusicDetailPostClick() { CatalogueService(dm).defaultMissingCopies(); }
-void TfrmMusicMain::dbNavSheetMusicDetailMultiEntryClick() { platform::showMessage(NotBuiltMessage); }
+void TfrmMusicMain::dbNavSheetMusicDetailMultiEntryClick()
+{
+    if (!dbNavSheetMusicDetailInsertClick())
+        return;
+    std::unique_ptr<TfrmPartsQuickEntry> entry;
+    {
+        platform::HourglassGuard busy;
+        entry = std::make_unique<TfrmPartsQuickEntry>(this);
+    }
+    platform::dialogs().execDialog(*entry);
+}
 void TfrmMusicMain::dblkcbPartExit(const QString& text) { CatalogueService(dm).copySectionOrdering(text); }
 void TfrmMusicMain::dbedSectionOrderingEnter(const QString& text)
 {

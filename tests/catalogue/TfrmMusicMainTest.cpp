@@ -16,6 +16,8 @@
 #include "dbwidgets/SharedActions.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -980,6 +982,76 @@ TEST_F(TfrmMusicMainTest, DuplicateCopiesTheTitleAndEveryPartUnderANewNumber)
     EXPECT_EQ(titles.state(), db::DataSetState::Browse);
     EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), 1);
     EXPECT_EQ(fresh("SheetMusicNum")->fieldByName("ReferenceNum").asInteger(), 43);
+}
+
+TEST_F(TfrmMusicMainTest, QuickEntryAddsOneRowPerSelectedPartInSelectionOrder)
+{
+    addTitle(901, "Bach, Johann Sebastian", "Air on the G String");
+    {
+        auto list = fresh("lkParts");   // a part without a name is passed over
+        list->append();
+        list->fieldByName("SectionOrdering").setValue(5);
+        list->post();
+    }
+    open();
+    ASSERT_TRUE(dm->tbSheetMusicMain->locate("ReferenceNum", 901));
+    QStringList publishers, offered;
+    {
+        auto t = fresh("lkPublisher");
+        for (t->first(); !t->eof(); t->next()) publishers << t->fieldByName("PublisherName").asString();
+        publishers.sort();   // the list's own order
+    }
+    script.answerDialog([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Instrumentation Quick Entry");
+        auto* combo = d.findChild<QComboBox*>("cbPublishers");
+        for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
+        auto* tree = d.findChild<QTreeWidget*>("dbtvlkParts");
+        for (const QString& name : {"Viola", "", "Flute", "Trumpet in Bb"}) {
+            const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly);
+            EXPECT_EQ(found.size(), 1) << name.toStdString();
+            if (!found.isEmpty())
+                found[0]->setSelected(true);
+        }
+        combo->setEditText("Typed Editions");
+        d.findChild<QPushButton*>("btnOK")->click();
+        return d.result();
+    });
+    db::Table& parts = *dm->tbSheetMusicDetail;
+    QStringList posted;
+    const db::DataSet::Event before = parts.beforePost;
+    parts.beforePost = [&](db::DataSet& ds) {
+        posted << ds.fieldByName("Part").asString();
+        if (before)
+            before(ds);
+    };
+    form->dbNavSheetMusicDetail->press(form->dbNavSheetMusicDetail->button("nbMultiEntry"));
+    parts.beforePost = before;
+    EXPECT_EQ(posted, (QStringList{"Viola", "Flute", "Trumpet in Bb"}));
+    EXPECT_EQ(offered, publishers);
+    EXPECT_EQ(workingSession().CurrentReferenceNum, 901);
+    EXPECT_EQ(dm->tbSheetMusicMain->state(), db::DataSetState::Edit);   // stamped, left for the user
+    dm->tbSheetMusicMain->cancel();
+    EXPECT_EQ(rowsOf(*fresh("SheetMusicDetail"), 901),
+              (QList<QVariantList>{{"Viola", "Typed Editions", 1, 0, 150},
+                                   {"Flute", "Typed Editions", 1, 0, 10},
+                                   {"Trumpet in Bb", "Typed Editions", 1, 0, 70}}));
+    EXPECT_EQ(dm->tbSheetMusicDetail->recordCount(), 3);
+
+    // Cancel adds nothing; neither does a title list with no title.
+    script.answerDialog([&](QDialog& d) {
+        d.findChild<QTreeWidget*>("dbtvlkParts")->topLevelItem(0)->setSelected(true);
+        d.findChild<QPushButton*>("btnCancel")->click();
+        return d.result();
+    });
+    form->dbNavSheetMusicDetail->press(form->dbNavSheetMusicDetail->button("nbMultiEntry"));
+    dm->tbSheetMusicMain->cancel();
+    EXPECT_EQ(rowsOf(*fresh("SheetMusicDetail"), 901).size(), 3);
+    form.reset();
+    fresh("SheetMusicMain")->emptyTable();
+    open();
+    script.clear();
+    form->dbNavSheetMusicDetail->press(form->dbNavSheetMusicDetail->button("nbMultiEntry"));
+    EXPECT_EQ(script.messages(), QStringList{NoTitleMessage});
 }
 
 } // namespace
