@@ -124,6 +124,15 @@ protected:
         }
     }
 
+    // The part rows of every title with section ordering `ordering`.
+    int partsWithOrdering(int ordering)
+    {
+        int n = 0;
+        auto t = fresh("SheetMusicDetail");
+        for (t->first(); !t->eof(); t->next()) n += t->fieldByName("SectionOrdering").asInteger() == ordering;
+        return n;
+    }
+
     // The title numbered `ref`, read afresh.
     std::unique_ptr<db::Table> title(int ref)
     {
@@ -739,13 +748,7 @@ TEST_F(TfrmMusicMainTest, NewPartHangsOnItsTitleTakesItsOrderingAndCountsNoneMis
 
 TEST_F(TfrmMusicMainTest, ChangingASectionOrderingRenumbersEveryTitlesPartsOnlyOnYes)
 {
-    auto countWith = [&](int ordering) {
-        int n = 0;
-        auto t = fresh("SheetMusicDetail");
-        for (t->first(); !t->eof(); t->next()) n += t->fieldByName("SectionOrdering").asInteger() == ordering;
-        return n;
-    };
-    const int flutes = countWith(10);
+    const int flutes = partsWithOrdering(10);
     ASSERT_GT(flutes, 1);
     open();
     db::Table& list = *dm->tblkParts;
@@ -761,8 +764,8 @@ TEST_F(TfrmMusicMainTest, ChangingASectionOrderingRenumbersEveryTitlesPartsOnlyO
     change("10", 12, "12");
     EXPECT_EQ(script.messages(), QStringList{RenumberQuestion});
     EXPECT_EQ(script.shown()[0].type, platform::MsgType::Information);
-    EXPECT_EQ(countWith(10), flutes);
-    EXPECT_EQ(countWith(12), 0);
+    EXPECT_EQ(partsWithOrdering(10), flutes);
+    EXPECT_EQ(partsWithOrdering(12), 0);
 
     // A text that is no whole number is refused before anything is asked or run.
     for (const char* typed : {"1x", "99999999999"}) {
@@ -772,15 +775,15 @@ TEST_F(TfrmMusicMainTest, ChangingASectionOrderingRenumbersEveryTitlesPartsOnlyO
         ASSERT_EQ(script.messages().size(), 1);
         EXPECT_EQ(script.shown()[0].type, platform::MsgType::Error);
         EXPECT_TRUE(script.messages()[0].contains(typed));
-        EXPECT_EQ(countWith(10), flutes);
+        EXPECT_EQ(partsWithOrdering(10), flutes);
     }
 
     script.clear();
     script.answerMessage(platform::mbYes);
     change("10", 12, "12");
     EXPECT_EQ(script.messages(), QStringList{RenumberQuestion});
-    EXPECT_EQ(countWith(10), 0);
-    EXPECT_EQ(countWith(12), flutes);
+    EXPECT_EQ(partsWithOrdering(10), 0);
+    EXPECT_EQ(partsWithOrdering(12), flutes);
     list.post();
     ASSERT_TRUE(list.locate("PartName", "Flute"));
     EXPECT_EQ(list.fieldByName("SectionOrdering").asInteger(), 12);
@@ -1052,6 +1055,33 @@ TEST_F(TfrmMusicMainTest, QuickEntryAddsOneRowPerSelectedPartInSelectionOrder)
     script.clear();
     form->dbNavSheetMusicDetail->press(form->dbNavSheetMusicDetail->button("nbMultiEntry"));
     EXPECT_EQ(script.messages(), QStringList{NoTitleMessage});
+}
+
+TEST_F(TfrmMusicMainTest, OrderingTypedIntoThePartsListGridAsksAndRenumbers)
+{
+    const int flutes = partsWithOrdering(10);
+    open();
+    dbw::DBGrid* grid = form->dbgrdLKParts;
+    focusOn(grid);
+    const int column = grid->columnOf("SectionOrdering");
+    auto clickCell = [&](int row, int col) {
+        const QRect r = grid->visualRect(grid->model()->index(row, col));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    clickCell(0, grid->columnOf("Section"));
+    clickCell(0, column);   // Flute, first in order
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    EXPECT_EQ(grid->cellEditor()->objectName(), "dbedSectionOrdering");
+    EXPECT_EQ(form->OldSectionOrdering, 10);
+    form->dbNavlkParts->press(form->dbNavlkParts->button(dbw::NavButton::Edit));
+    QTest::keyClick(grid->cellEditor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(grid->cellEditor(), "12");
+    script.answerMessage(platform::mbYes);
+    clickCell(1, column);
+    EXPECT_EQ(script.messages(), QStringList{RenumberQuestion});
+    EXPECT_EQ(form->NewSectionOrdering, 12);
+    EXPECT_EQ(partsWithOrdering(10), 0);
+    EXPECT_EQ(partsWithOrdering(12), flutes);
 }
 
 } // namespace
