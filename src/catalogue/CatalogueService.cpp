@@ -208,6 +208,16 @@ bool CatalogueService::titleHasDealer() { return !dm.tbSheetMusicMain->fieldByNa
 
 namespace {
 
+// After a rolled-back transaction: drops the rows still being written and re-reads
+// the title, whose detail tables follow it.
+void forgetUndone(std::initializer_list<db::Table*> written, db::Table& titles)
+{
+    for (db::Table* t : written)
+        if (t->isEditing())
+            t->cancel();
+    titles.refresh();
+}
+
 db::Table& rentalRows(TdmTamblorMain& dm)
 {
     if (!dm.tbSheetMusicRentalInfo->isActive())
@@ -222,30 +232,25 @@ void CatalogueService::addRentalDealer(const Dealer& dealer)
     db::Table& titles = *dm.tbSheetMusicMain;
     db::Table& rental = rentalRows(dm);
     db::Table& dealers = *dm.tblkRentalMusicDealers;
-    {
+    try {
         db::Transaction tx(*dm.dbTamblorMain, {titles.tableName(), rental.tableName()});
-        try {
-            titles.edit();
-            titles.fieldByName("DealerNum").setAsInteger(dealer.number);
-            titles.post();
-            rental.append();
-            rental.fieldByName("DealerNum").setAsInteger(dealer.number);
-            rental.fieldByName("RentalMusicDealer").setValue(dealer.name);
-            for (const char* f : {"Address", "City", "State", "Zip", "Email", "Phone"})
-                if (!dealers.fieldByName(f).isNull())
-                    rental.fieldByName(f).setValue(dealers.fieldByName(f).value());
-            rental.fieldByName("RentalDate").setValue(QDate::currentDate());
-            rental.post();
-            tx.commit();
-        } catch (...) {
-            // The rollback undoes the rows; the components must not keep what it undid.
-            if (rental.isEditing())
-                rental.cancel();
-            if (titles.isEditing())
-                titles.cancel();
-            titles.refresh();
-            throw;
-        }
+        titles.edit();
+        titles.fieldByName("DealerNum").setAsInteger(dealer.number);
+        titles.post();
+        rental.append();
+        rental.fieldByName("DealerNum").setAsInteger(dealer.number);
+        rental.fieldByName("RentalMusicDealer").setValue(dealer.name);
+        for (const char* f : {"Address", "City", "State", "Zip", "Email", "Phone"})
+            if (!dealers.fieldByName(f).isNull())
+                rental.fieldByName(f).setValue(dealers.fieldByName(f).value());
+        rental.fieldByName("RentalDate").setValue(QDate::currentDate());
+        rental.post();
+        tx.commit();
+    } catch (...) {
+        // The rollback (the guard is gone by now) undid the rows: the components
+        // must not keep showing them.
+        forgetUndone({&rental, &titles}, titles);
+        throw;
     }
     rental.edit();
 }
@@ -259,8 +264,8 @@ void CatalogueService::removeRentalDealer()
 {
     db::Table& titles = *dm.tbSheetMusicMain;
     db::Table& rental = rentalRows(dm);
-    db::Transaction tx(*dm.dbTamblorMain, {titles.tableName(), rental.tableName()});
     try {
+        db::Transaction tx(*dm.dbTamblorMain, {titles.tableName(), rental.tableName()});
         if (rental.isEditing())
             rental.cancel();
         if (!rental.isEmpty())
@@ -270,9 +275,7 @@ void CatalogueService::removeRentalDealer()
         titles.post();
         tx.commit();
     } catch (...) {
-        if (titles.isEditing())
-            titles.cancel();
-        titles.refresh();
+        forgetUndone({&rental, &titles}, titles);
         throw;
     }
 }
@@ -318,12 +321,8 @@ bool CatalogueService::duplicateTitle()
         tx.commit();
     } catch (const std::exception&) {
         // The rollback undid every row written: the components must forget them too.
-        for (db::Table* t : {&parts, &titles})
-            if (t->isEditing())
-                t->cancel();
-        titles.refresh();
+        forgetUndone({&parts, &titles}, titles);
         titles.gotoBookmark(source);
-        parts.refresh();
         return false;
     }
     titles.locate("ReferenceNum", n);

@@ -7,6 +7,7 @@
 #include "dbengine/Transaction.h"
 #include "dbengine/Field.h"
 #include "dbengine/Table.h"
+#include "data/UnitUtilsTamblor.h"
 #include "dbwidgets/DBEdit.h"
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBLookupComboBox.h"
@@ -21,7 +22,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -122,6 +126,28 @@ protected:
                 t->fieldByName("ReferenceNum").setValue(v);
             t->post();
         }
+    }
+
+    // A dealer with a name, an address but no zip code, current in the dealer list.
+    int addDealer()
+    {
+        db::Table& dealers = *dm->tblkRentalMusicDealers;
+        dealers.append();
+        dealers.fieldByName("RentalMusicDealer").setValue("Hire Music Ltd");
+        dealers.fieldByName("Address").setValue("1 High St");
+        dealers.fieldByName("City").setValue("Leeds");
+        dealers.fieldByName("Phone").setValue("555-0101");
+        dealers.post();
+        return dealers.fieldByName("DealerNum").asInteger();
+    }
+
+    // The window's current title becomes a rental.
+    void markRental()
+    {
+        db::Table& titles = *dm->tbSheetMusicMain;
+        titles.edit();
+        titles.fieldByName("Rental").setValue(true);
+        titles.post();
     }
 
     // The part rows of every title with section ordering `ordering`.
@@ -808,23 +834,14 @@ TEST_F(TfrmMusicMainTest, RentedFromRecordsAndRemovesTheDealer)
 
     // Refusals change nothing: not a rental, then no dealer to name.
     form->btnAddRentalDealer->click();
-    titles.edit();
-    titles.fieldByName("Rental").setValue(true);
-    titles.post();
+    markRental();
     form->btnAddRentalDealer->click();
     EXPECT_EQ(script.messages(), (QStringList{"This piece is not listed as a rental.",
                                               "You must enter the name of at least one music rental company."}));
     for (const auto& m : script.shown()) EXPECT_EQ(m.type, platform::MsgType::Error);
     EXPECT_EQ(rentalRows(), 0);
 
-    db::Table& dealers = *dm->tblkRentalMusicDealers;
-    dealers.append();
-    dealers.fieldByName("RentalMusicDealer").setValue("Hire Music Ltd");
-    dealers.fieldByName("Address").setValue("1 High St");
-    dealers.fieldByName("City").setValue("Leeds");
-    dealers.fieldByName("Phone").setValue("555-0101");
-    dealers.post();
-    const int dealer = dealers.fieldByName("DealerNum").asInteger();
+    const int dealer = addDealer();
     const QString question = "You have rented Air on the G String from Hire Music Ltd. Correct?";
 
     script.clear();
@@ -1082,6 +1099,83 @@ TEST_F(TfrmMusicMainTest, OrderingTypedIntoThePartsListGridAsksAndRenumbers)
     EXPECT_EQ(form->NewSectionOrdering, 12);
     EXPECT_EQ(partsWithOrdering(10), 0);
     EXPECT_EQ(partsWithOrdering(12), flutes);
+}
+
+TEST_F(TfrmMusicMainTest, TitleNumbersTakenOnTwoWorkstationsAtOnceNeverRepeat)
+{
+    constexpr int PerSide = 60;
+    setCounter({41});
+    QList<int> mine, theirs;
+    std::string failure;
+    std::latch ready(2);
+    std::thread other([&] {
+        bool arrived = false;
+        try {
+            db::Session session("OtherWorkstation");
+            session.open();
+            session.addPassword(TablePassword);
+            db::Database library(session, "dbnOther");
+            library.setDirectory(path("Databases"));
+            library.connect();
+            arrived = true;
+            ready.arrive_and_wait();
+            for (int i = 0; i < PerSide; ++i) theirs << NextCounterValue(library, "SheetMusicNum", "ReferenceNum");
+            library.disconnect();
+        } catch (const std::exception& e) {
+            failure = e.what();
+            if (!arrived)
+                ready.count_down();
+        }
+    });
+    ready.arrive_and_wait();
+    CatalogueService service(*dm);
+    for (int i = 0; i < PerSide; ++i) mine << service.nextReferenceNum();
+    other.join();
+    EXPECT_EQ(failure, "");
+    QSet<int> all;
+    for (int n : mine + theirs) all.insert(n);
+    EXPECT_EQ(all.size(), 2 * PerSide);
+    EXPECT_EQ(*std::min_element(all.begin(), all.end()), 42);
+    EXPECT_EQ(*std::max_element(all.begin(), all.end()), 41 + 2 * PerSide);
+}
+
+TEST_F(TfrmMusicMainTest, RentedFromChangesThatCannotBeSavedChangeNothing)
+{
+    addTitle(901, "Bach, Johann Sebastian", "Air on the G String");
+    open();
+    db::Table& titles = *dm->tbSheetMusicMain;
+    ASSERT_TRUE(titles.locate("ReferenceNum", 901));
+    markRental();
+    addDealer();
+    script.answerMessage(platform::mbYes);
+    {
+        OtherWorkstationWriting busy(path("Databases"), TablePassword, "SheetMusicRentalInfo", "DealerNum", 99);
+        form->btnAddRentalDealer->click();
+    }
+    ASSERT_EQ(script.messages().size(), 2);
+    EXPECT_TRUE(script.messages()[1].contains("SheetMusicRentalInfo")) << script.messages()[1].toStdString();
+    EXPECT_EQ(titles.state(), db::DataSetState::Browse);
+    EXPECT_TRUE(titles.fieldByName("DealerNum").isNull());
+    EXPECT_TRUE(title(901)->fieldByName("DealerNum").isNull());
+    EXPECT_EQ(rows("SheetMusicRentalInfo"), 0);
+
+    // Recorded, then a removal that cannot be saved keeps both the dealer and the row.
+    script.clear();
+    script.answerMessage(platform::mbYes);
+    form->btnAddRentalDealer->click();
+    dm->tbSheetMusicRentalInfo->cancel();
+    const int dealer = title(901)->fieldByName("DealerNum").asInteger();
+    ASSERT_NE(dealer, 0);
+    script.clear();
+    script.answerMessage(platform::mbYes);
+    {
+        OtherWorkstationWriting busy(path("Databases"), TablePassword, "SheetMusicRentalInfo", "DealerNum", 99);
+        form->btnRemoveRentedFrom->click();
+    }
+    EXPECT_EQ(script.messages().size(), 2);
+    EXPECT_EQ(titles.fieldByName("DealerNum").asInteger(), dealer);
+    EXPECT_EQ(title(901)->fieldByName("DealerNum").asInteger(), dealer);
+    EXPECT_EQ(rows("SheetMusicRentalInfo"), 1);
 }
 
 } // namespace
