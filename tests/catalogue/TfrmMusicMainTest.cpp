@@ -814,6 +814,16 @@ TEST_F(TfrmMusicMainTest, ChangingASectionOrderingRenumbersEveryTitlesPartsOnlyO
     ASSERT_TRUE(list.locate("PartName", "Flute"));
     EXPECT_EQ(list.fieldByName("SectionOrdering").asInteger(), 12);
 
+    // Clearing an ordering makes it 0, and on Yes the parts that had it follow.
+    const int zeros = partsWithOrdering(0);
+    script.clear();
+    script.answerMessage(platform::mbYes);
+    change("12", QVariant(), "");
+    EXPECT_EQ(script.messages(), QStringList{RenumberQuestion});
+    EXPECT_EQ(list.fieldByName("SectionOrdering").asInteger(), 0);
+    EXPECT_EQ(partsWithOrdering(12), 0);
+    EXPECT_EQ(partsWithOrdering(0), zeros + flutes);
+
     // Leaving an empty cell that was empty gives the part 0 and asks nothing.
     script.clear();
     ASSERT_TRUE(list.locate("PartName", "Oboe"));
