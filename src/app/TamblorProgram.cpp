@@ -3,6 +3,7 @@
 #include "app/ProgramEnd.h"
 #include "app/StartupHelpers.h"
 #include "app/TfrmMain.h"
+#include "catalogue/TfrmPartsQuickEntry.h"
 #include "data/TdmTamblorMain.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -52,6 +53,7 @@ bool start(int& exitCode)
         TdmTamblorMain::setEndProgramHandler({});
         dmSecurity = new TdmSecurity(qApp);
         frmMain = new TfrmMain;
+        frmPartsQuickEntry = new TfrmPartsQuickEntry;   // hidden; reads the publisher list now
         return true;
     } catch (const ProgramEnd& end) {
         exitCode = end.exitCode;
@@ -66,6 +68,7 @@ bool start(int& exitCode)
 
 void finish()
 {
+    delete std::exchange(frmPartsQuickEntry, nullptr);
     delete std::exchange(frmMain, nullptr);
     delete std::exchange(dmSecurity, nullptr);
     delete std::exchange(dmTamblorMain, nullptr);

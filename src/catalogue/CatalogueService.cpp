@@ -1,11 +1,13 @@
 #include "catalogue/CatalogueService.h"
 
 #include "data/TdmTamblorMain.h"
+#include "data/UnitUtilsTamblor.h"
 #include "dbengine/Field.h"
 #include "dbengine/Query.h"
 #include "dbengine/Table.h"
 #include "dbengine/Transaction.h"
 
+#include <QDate>
 #include <exception>
 
 bool CatalogueService::goToPlaceholder(db::Table& list, const QString& field, const QString& placeholder)
@@ -64,4 +66,289 @@ void CatalogueService::updateLastDatePerformed()
                   "FROM SheetMusicMain, \"\\Memory\\PerformanceDateTemp\" as PerformanceDateTemp",
                   "WHERE SheetMusicMain.ReferenceNum = PerformanceDateTemp.ReferenceNum"});
     dm.RunSql(q, {"DROP TABLE \"\\Memory\\PerformanceDateTemp\""});
+}
+
+int CatalogueService::nextReferenceNum()
+{
+    const int n = NextCounterValue(*dm.dbTamblorMain, QStringLiteral("SheetMusicNum"), QStringLiteral("ReferenceNum"));
+    dm.tbSheetMusicNum->close();
+    return n;
+}
+
+namespace {
+
+void startTitle(db::Table& titles, int number, bool rental)
+{
+    titles.append();
+    titles.fieldByName("ReferenceNum").setAsInteger(number);
+    titles.fieldByName("Rental").setValue(rental);
+    StampMaintenance(titles);
+}
+
+} // namespace
+
+void CatalogueService::newTitle()
+{
+    const int n = nextReferenceNum();
+    db::Table& titles = *dm.tbSheetMusicMain;
+    startTitle(titles, n, false);
+    titles.fieldByName("CatalogNum").setValue(QString::number(n));
+    titles.post();
+    titles.edit();
+}
+
+void CatalogueService::newRentalTitle()
+{
+    const int n = nextReferenceNum();
+    startTitle(*dm.tbSheetMusicMain, n, true);
+}
+
+std::optional<int> CatalogueService::titleForParts()
+{
+    db::Table& titles = *dm.tbSheetMusicMain;
+    if (titles.isEmpty())
+        return std::nullopt;
+    db::Field& number = titles.fieldByName("ReferenceNum");
+    if (!number.isNull()) {
+        titles.edit();
+        return number.asInteger();
+    }
+    // Titles brought in from elsewhere may lack a number; parts need one to hang on.
+    const int n = nextReferenceNum();
+    titles.edit();
+    number.setAsInteger(n);
+    titles.post();
+    return n;
+}
+
+int CatalogueService::sectionOrderingOf(const QString& partName)
+{
+    db::Table& list = *dm.tblkParts;
+    if (!list.locate("PartName", partName, db::LocateExact))
+        return 0;
+    const db::Field& ordering = list.fieldByName("SectionOrdering");
+    return ordering.isNull() ? 0 : ordering.asInteger();
+}
+
+namespace {
+
+bool changing(const db::DataSet& ds) { return ds.isActive() && ds.isEditing() && ds.modified(); }
+
+} // namespace
+
+void CatalogueService::copySectionOrdering(const QString& partName)
+{
+    db::Table& parts = *dm.tbSheetMusicDetail;
+    if (changing(parts))
+        parts.fieldByName("SectionOrdering").setAsInteger(sectionOrderingOf(partName));
+}
+
+void CatalogueService::defaultMissingCopies()
+{
+    db::Table& parts = *dm.tbSheetMusicDetail;
+    db::Field& missing = parts.fieldByName("NumOfCopiesMissing");
+    if (changing(parts) && missing.isNull())
+        missing.setAsInteger(0);
+}
+
+std::optional<int> CatalogueService::parseOrdering(const QString& text, int emptyValue)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return emptyValue;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+void CatalogueService::zeroMissingOrdering()
+{
+    db::Table& list = *dm.tblkParts;
+    if (list.isEmpty() || !list.fieldByName("SectionOrdering").isNull())
+        return;
+    if (!list.isEditing())
+        list.edit();
+    list.fieldByName("SectionOrdering").setAsInteger(0);
+    list.post();
+}
+
+void CatalogueService::renumberSectionOrdering(int from, int to)
+{
+    db::Query& q = *dm.qrySheetMusicDetail;
+    q.close();
+    q.setSql({"update SheetMusicDetail set SectionOrdering = :NewOrdering",
+              " where SectionOrdering = :OldOrdering"});
+    q.setParam("NewOrdering", to);
+    q.setParam("OldOrdering", from);
+    q.prepare();
+    q.execute();
+    q.close();
+    q.unprepare();
+}
+
+void CatalogueService::startTitleEdit()
+{
+    if (dm.tbSheetMusicMain->isEmpty())
+        newTitle();
+    else
+        TimeStampPost(*dm.tbSheetMusicMain);
+}
+
+std::optional<CatalogueService::Dealer> CatalogueService::currentDealer()
+{
+    db::Table& dealers = *dm.tblkRentalMusicDealers;
+    if (!dealers.isActive())
+        dealers.open();
+    if (dealers.isEmpty())
+        return std::nullopt;
+    return Dealer{dealers.fieldByName("DealerNum").asInteger(), dealers.fieldByName("RentalMusicDealer").asString()};
+}
+
+bool CatalogueService::titleHasDealer() { return !dm.tbSheetMusicMain->fieldByName("DealerNum").isNull(); }
+
+namespace {
+
+// After a rolled-back transaction: drops the rows still being written and re-reads
+// the title, whose detail tables follow it.
+void forgetUndone(std::initializer_list<db::Table*> written, db::Table& titles)
+{
+    for (db::Table* t : written)
+        if (t->isEditing())
+            t->cancel();
+    titles.refresh();
+}
+
+db::Table& rentalRows(TdmTamblorMain& dm)
+{
+    if (!dm.tbSheetMusicRentalInfo->isActive())
+        dm.tbSheetMusicRentalInfo->open();
+    return *dm.tbSheetMusicRentalInfo;
+}
+
+} // namespace
+
+void CatalogueService::addRentalDealer(const Dealer& dealer)
+{
+    db::Table& titles = *dm.tbSheetMusicMain;
+    db::Table& rental = rentalRows(dm);
+    db::Table& dealers = *dm.tblkRentalMusicDealers;
+    try {
+        db::Transaction tx(*dm.dbTamblorMain, {titles.tableName(), rental.tableName()});
+        titles.edit();
+        titles.fieldByName("DealerNum").setAsInteger(dealer.number);
+        titles.post();
+        rental.append();
+        rental.fieldByName("DealerNum").setAsInteger(dealer.number);
+        rental.fieldByName("RentalMusicDealer").setValue(dealer.name);
+        for (const char* f : {"Address", "City", "State", "Zip", "Email", "Phone"})
+            if (!dealers.fieldByName(f).isNull())
+                rental.fieldByName(f).setValue(dealers.fieldByName(f).value());
+        rental.fieldByName("RentalDate").setValue(QDate::currentDate());
+        rental.post();
+        tx.commit();
+    } catch (...) {
+        // The rollback (the guard is gone by now) undid the rows: the components
+        // must not keep showing them.
+        forgetUndone({&rental, &titles}, titles);
+        throw;
+    }
+    rental.edit();
+}
+
+bool CatalogueService::hasRentalRow()
+{
+    return titleHasDealer() && !rentalRows(dm).isEmpty();
+}
+
+void CatalogueService::removeRentalDealer()
+{
+    db::Table& titles = *dm.tbSheetMusicMain;
+    db::Table& rental = rentalRows(dm);
+    try {
+        db::Transaction tx(*dm.dbTamblorMain, {titles.tableName(), rental.tableName()});
+        if (rental.isEditing())
+            rental.cancel();
+        if (!rental.isEmpty())
+            rental.deleteRecord();
+        titles.edit();
+        titles.fieldByName("DealerNum").clear();
+        titles.post();
+        tx.commit();
+    } catch (...) {
+        forgetUndone({&rental, &titles}, titles);
+        throw;
+    }
+}
+
+namespace {
+
+TDBRecArray copyOfRow(db::DataSet& ds, int referenceNum)
+{
+    TDBRecArray buffer(ds.fieldCount());
+    InitArray(buffer);
+    ClearArray(buffer);
+    CopyToArray(ds, buffer);
+    SetArrayValue("ReferenceNum", referenceNum, buffer);
+    return buffer;
+}
+
+void writeRow(db::DataSet& ds, TDBRecArray& buffer)
+{
+    ds.append();
+    CopyFromArray(ds, buffer);
+    ds.post();
+}
+
+} // namespace
+
+bool CatalogueService::duplicateTitle()
+{
+    db::Table& titles = *dm.tbSheetMusicMain;
+    db::Table& parts = *dm.tbSheetMusicDetail;
+    if (titles.isEmpty())
+        return true;
+    const int n = nextReferenceNum();
+    // Both buffers are filled before anything is written, so the rows written
+    // never move the source title's part list under the copy.
+    std::vector<TDBRecArray> partCopies;
+    for (parts.first(); !parts.eof(); parts.next()) partCopies.push_back(copyOfRow(parts, n));
+    TDBRecArray titleCopy = copyOfRow(titles, n);
+    const db::Bookmark source = titles.bookmark();
+    try {
+        db::Transaction tx(*dm.dbTamblorMain, {titles.tableName(), parts.tableName()});
+        for (TDBRecArray& part : partCopies) writeRow(parts, part);
+        writeRow(titles, titleCopy);
+        tx.commit();
+    } catch (const std::exception&) {
+        // The rollback undid every row written: the components must forget them too.
+        forgetUndone({&parts, &titles}, titles);
+        titles.gotoBookmark(source);
+        return false;
+    }
+    titles.locate("ReferenceNum", n);
+    return true;
+}
+
+QStringList CatalogueService::publisherNames()
+{
+    db::Table& publishers = *dm.tblkPublisher;
+    if (!publishers.isActive())
+        publishers.open();
+    QStringList names;
+    for (publishers.first(); !publishers.eof(); publishers.next())
+        names << publishers.fieldByName("PublisherName").asString();
+    return names;
+}
+
+void CatalogueService::addPart(int referenceNum, const QString& part, const QString& publisher, int sectionOrdering)
+{
+    db::Table& parts = *dm.tbSheetMusicDetail;
+    parts.append();
+    parts.fieldByName("ReferenceNum").setAsInteger(referenceNum);
+    parts.fieldByName("Part").setValue(part);
+    parts.fieldByName("Publisher").setValue(publisher);
+    parts.fieldByName("NumOfCopies").setAsInteger(1);
+    parts.fieldByName("NumOfCopiesMissing").setAsInteger(0);
+    parts.fieldByName("SectionOrdering").setAsInteger(sectionOrdering);
+    parts.post();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class TdmTamblorMain;
 
@@ -37,6 +39,70 @@ public:
     // Gives every title with performances its latest performance date, whether
     // the title shows or not and whatever date was typed into it.
     void updateLastDatePerformed();
+
+    // The next title number, read, incremented and stored in one locked step of
+    // the counter table, so two workstations never receive the same one. Every
+    // call uses a number up, also for a title that is later cancelled.
+    int nextReferenceNum();
+
+    // A new title numbered at once (the catalogue number is the number as text),
+    // posted and put back into edit mode for the user to fill in.
+    void newTitle();
+    // A new rental title, numbered but not posted: the user completes or cancels it.
+    void newRentalTitle();
+
+    // Readies the current title for new parts: a title without a number is given
+    // one and saved, any other is put into edit mode (which stamps it). Returns
+    // the title's number, or nothing when there is no title at all.
+    std::optional<int> titleForParts();
+
+    // The ordering of the part named exactly `partName` in the parts list, 0 when
+    // no part has that name or the part has none. The list's row moves to the part.
+    int sectionOrderingOf(const QString& partName);
+    // A part row being changed takes the ordering of its part; an unchanged row is
+    // left alone.
+    void copySectionOrdering(const QString& partName);
+    // A part row being changed and saved with no count of missing copies has none missing.
+    void defaultMissingCopies();
+
+    // The ordering typed into the parts list's Ordering cell: nothing for a text
+    // that is not a whole number; an empty text is `emptyValue`.
+    static std::optional<int> parseOrdering(const QString& text, int emptyValue);
+    // A part of the parts list left without an ordering is given 0.
+    void zeroMissingOrdering();
+    // Moves every part row of every title with ordering `from` to ordering `to`.
+    void renumberSectionOrdering(int from, int to);
+
+    // Before the user edits a title: with no title a new one is made, otherwise
+    // the current one is stamped, saved and left in edit mode.
+    void startTitleEdit();
+
+    // The dealer list's current row as a rental source.
+    struct Dealer {
+        int number = 0;
+        QString name;
+    };
+    std::optional<Dealer> currentDealer();
+    // True when the current title already names a dealer.
+    bool titleHasDealer();
+    // Records `dealer` on the current title and adds the rental row with a copy of
+    // the dealer's name and address, both in one transaction; the rental row is
+    // left in edit mode for its due date.
+    void addRentalDealer(const Dealer& dealer);
+    // Whether the current title's dealer has a rental row to remove.
+    bool hasRentalRow();
+    // Clears the current title's dealer and deletes its rental row, in one transaction.
+    void removeRentalDealer();
+
+    // Copies the current title and every one of its parts under a new number, all
+    // in one transaction; the copy becomes the current title. False when the copy
+    // could not be saved: nothing of it is kept, though its number stays used.
+    bool duplicateTitle();
+
+    // Every publisher of the publisher list, in the list's order; the list stays open.
+    QStringList publisherNames();
+    // Saves one part row of title `referenceNum`: one copy, none missing.
+    void addPart(int referenceNum, const QString& part, const QString& publisher, int sectionOrdering);
 
 private:
     TdmTamblorMain& dm;

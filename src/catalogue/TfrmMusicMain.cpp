@@ -2,11 +2,13 @@
 #include "catalogue/TfrmMusicMain.h"
 
 #include "catalogue/CatalogueService.h"
+#include "catalogue/TfrmPartsQuickEntry.h"
 #include "data/TdmTamblorMain.h"
 #include "data/WorkingSession.h"
 #include "dbengine/DataSource.h"
 #include "dbengine/Error.h"
 #include "dbengine/Table.h"
+#include "dbwidgets/DBCheckBox.h"
 #include "dbwidgets/DBEdit.h"
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBLookupComboBox.h"
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -35,7 +38,10 @@ constexpr int DesignClientHeight = 690;
 constexpr int MenuHeight = 22;
 
 const QString NotAvailableMessage = QStringLiteral("This command is not available in this version.");
-const QString NotBuiltMessage = QStringLiteral("not yet implemented");
+const QString NoTitleForPartsMessage =
+    QStringLiteral("You cannot enter instrumentation without first entering a musical piece.");
+const QString RenumberQuestion =
+    QStringLiteral("You are changing the number of a section ordering.  Are you sure you want to do this?");
 const QString UpdateTablesMessage =
     QStringLiteral("Please go to the main menu screen and choose the Administration --> Update Database Tables menu option");
 
@@ -387,17 +393,99 @@ void TfrmMusicMain::reportCommandClick(const QString&) { platform::showMessage(N
 
 // ---------------------------------------------------------------- hooks of the title, part and rental commands
 
-void TfrmMusicMain::dbNavSheetMusicMainInsertClick() { platform::showMessage(NotBuiltMessage); }
-void TfrmMusicMain::wwNavButton67Click() { platform::showMessage(NotBuiltMessage); }
-void TfrmMusicMain::dbNavSheetMusicDetailInsertClick() {}
-void TfrmMusicMain::dbNavSheetMusicDetailPostClick() {}
-void TfrmMusicMain::dbNavSheetMusicDetailMultiEntryClick() { platform::showMessage(NotBuiltMessage); }
-void TfrmMusicMain::dblkcbPartExit(const QString&) {}
-void TfrmMusicMain::dbedSectionOrderingEnter(const QString&) {}
-void TfrmMusicMain::dbedSectionOrderingExit(const QString&) {}
-void TfrmMusicMain::dbNavSheetMusicMain2EditClick() {}
-void TfrmMusicMain::wwNavButton69Click() {}
+void TfrmMusicMain::dbNavSheetMusicMainInsertClick() { CatalogueService(dm).newTitle(); }
+void TfrmMusicMain::wwNavButton67Click() { CatalogueService(dm).newRentalTitle(); }
+bool TfrmMusicMain::dbNavSheetMusicDetailInsertClick()
+{
+    const std::optional<int> ref = CatalogueService(dm).titleForParts();
+    if (!ref) {
+        platform::showError(NoTitleForPartsMessage);
+        return false;
+    }
+    workingSession().CurrentReferenceNum = *ref;
+    return true;
+}
+
+void TfrmMusicMain::dbNavSheetMusicDetailPostClick() { CatalogueService(dm).defaultMissingCopies(); }
+void TfrmMusicMain::dbNavSheetMusicDetailMultiEntryClick()
+{
+    if (!dbNavSheetMusicDetailInsertClick())
+        return;
+    std::unique_ptr<TfrmPartsQuickEntry> entry;
+    {
+        platform::HourglassGuard busy;
+        entry = std::make_unique<TfrmPartsQuickEntry>(this);
+    }
+    platform::dialogs().execDialog(*entry);
+}
+void TfrmMusicMain::dblkcbPartExit(const QString& text) { CatalogueService(dm).copySectionOrdering(text); }
+void TfrmMusicMain::dbedSectionOrderingEnter(const QString& text)
+{
+    OldSectionOrdering = CatalogueService::parseOrdering(text, -1).value_or(-1);
+}
+
+void TfrmMusicMain::dbedSectionOrderingExit(const QString& text)
+{
+    CatalogueService service(dm);
+    service.zeroMissingOrdering();
+    const std::optional<int> typed = CatalogueService::parseOrdering(text, 0);
+    if (!typed) {
+        platform::showError(QStringLiteral("'%1' is not a whole number: the section ordering was not changed.").arg(text));
+        return;
+    }
+    NewSectionOrdering = *typed;
+    if (OldSectionOrdering == -1 || OldSectionOrdering == NewSectionOrdering)
+        return;
+    if (platform::messageDlg(RenumberQuestion, platform::MsgType::Information, platform::mbYes | platform::mbNo)
+        != platform::mbYes)
+        return;
+    if (dbw::NavigatorButton* edit = dbNavlkParts->button(dbw::NavButton::Edit); edit->isEnabled())
+        dbNavlkParts->press(edit);
+    service.renumberSectionOrdering(OldSectionOrdering, NewSectionOrdering);
+}
+void TfrmMusicMain::dbNavSheetMusicMain2EditClick() { CatalogueService(dm).startTitleEdit(); }
+void TfrmMusicMain::wwNavButton69Click() { CatalogueService(dm).startTitleEdit(); }
 void TfrmMusicMain::dbNavlkPartsEditClick() {}
-void TfrmMusicMain::btnAddRentalDealerClick() { platform::showMessage(NotBuiltMessage); }
-void TfrmMusicMain::btnRemoveRentedFromClick() { platform::showMessage(NotBuiltMessage); }
-void TfrmMusicMain::DuplicateTitleandParts1Click() { platform::showMessage(NotBuiltMessage); }
+void TfrmMusicMain::btnAddRentalDealerClick()
+{
+    if (!dbchkbRental->isChecked()) {
+        platform::showError(QStringLiteral("This piece is not listed as a rental."));
+        return;
+    }
+    CatalogueService service(dm);
+    const std::optional<CatalogueService::Dealer> dealer = service.currentDealer();
+    if (!dealer) {
+        platform::showError(QStringLiteral("You must enter the name of at least one music rental company."));
+        return;
+    }
+    // A title names one dealer at a time; Remove Rented from... clears it.
+    if (service.titleHasDealer())
+        return;
+    if (!platform::confirm(QStringLiteral("You have rented ") + dbedTitleRented->text() + QStringLiteral(" from ")
+                           + dealer->name + QStringLiteral(". Correct?")))
+        return;
+    service.addRentalDealer(*dealer);
+}
+
+void TfrmMusicMain::btnRemoveRentedFromClick()
+{
+    CatalogueService service(dm);
+    if (!service.titleHasDealer())
+        return;
+    if (service.hasRentalRow()
+        && !platform::confirm(QStringLiteral("You are about to remove the name of the dealer from which this music was "
+                                             "rented.  Are you sure you want to do this?")))
+        return;
+    service.removeRentalDealer();
+}
+void TfrmMusicMain::DuplicateTitleandParts1Click()
+{
+    // Only a plain No stops: closing the box in any other way goes on with the copy.
+    if (platform::messageDlg(
+            QStringLiteral("You are about to make a complete copy of this title and its parts.  Continue?"),
+            platform::MsgType::Confirmation, platform::mbYes | platform::mbNo)
+        == platform::mbNo)
+        return;
+    if (!CatalogueService(dm).duplicateTitle())
+        platform::showMessage(QStringLiteral("Unable to save record."));
+}

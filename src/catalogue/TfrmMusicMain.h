@@ -160,12 +160,13 @@ public:
     void MasterListofMusic1Click();
     void Exit1Click();
 
-    // Titles, parts, section ordering, rental and duplication: their commands
-    // hang on these hooks. A hook that runs before a button's own action does
-    // nothing more yet; a command with no action of its own says it is not built.
+    // Titles, parts, section ordering, rental and duplication. The navigator
+    // hooks run before the button's own action; New, the rental page's Insert
+    // and Enter Multiple Parts have none of their own.
     void dbNavSheetMusicMainInsertClick();
     void wwNavButton67Click();
-    void dbNavSheetMusicDetailInsertClick();
+    // False when the navigator's own insert must not follow.
+    bool dbNavSheetMusicDetailInsertClick();
     void dbNavSheetMusicDetailPostClick();
     void dbNavSheetMusicDetailMultiEntryClick();
     void dblkcbPartExit(const QString& text);

@@ -102,6 +102,8 @@ struct Button {
     std::function<void()> handler = {};
     bool handlerOnly = false;
     QString hint = {};
+    // Run instead of `handler`: the button's own action follows only when it answers true.
+    std::function<bool()> guard = {};
 };
 
 using Buttons = QList<Button>;
@@ -132,7 +134,9 @@ dbw::DBNavigator* navigator(QWidget* page, const char* name, const QRect& r, db:
                                      [h = want.handler](bool&) { h(); });
         } else {
             b = nav->addButton(want.kind, captions ? want.caption : QString());
-            if (want.handler)
+            if (want.guard)
+                b->onClick = [g = want.guard](bool& doAction) { doAction = g(); };
+            else if (want.handler)
                 b->onClick = [h = want.handler, only = want.handlerOnly](bool& doAction) {
                     h();
                     if (only)
@@ -365,7 +369,7 @@ void TfrmMusicMain::buildDetails()
     Buttons parts = standardButtons({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior,
                                      NavButton::Next, NavButton::Last, NavButton::Insert, NavButton::Custom,
                                      NavButton::Delete, NavButton::Edit, NavButton::Post, NavButton::Cancel});
-    parts[6].handler = [this] { dbNavSheetMusicDetailInsertClick(); };
+    parts[6].guard = [this] { return dbNavSheetMusicDetailInsertClick(); };
     parts[7] = Button{NavButton::Custom, QStringLiteral("Enter Multiple Parts"),
                       [this] { dbNavSheetMusicDetailMultiEntryClick(); }, true, QStringLiteral("Enter Multiple Parts")};
     parts[10].handler = [this] { dbNavSheetMusicDetailPostClick(); };

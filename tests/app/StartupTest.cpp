@@ -1,5 +1,8 @@
 #include "app/AppFixture.h"
 #include "app/StartupHelpers.h"
+#include "catalogue/TfrmPartsQuickEntry.h"
+
+#include <QComboBox>
 
 namespace {
 
@@ -58,6 +61,11 @@ TEST_F(StartupTest, MakesTempFolderCreatesModulesAndLogsIn)
     EXPECT_EQ(frmMain->CurrentUserName, "admin");
     EXPECT_EQ(QApplication::applicationDisplayName(), "Tamblor Folvane");
     EXPECT_EQ(&workingSession(), static_cast<WorkingSession*>(frmMain));
+    // The quick entry is made hidden, its publisher list already read.
+    ASSERT_NE(frmPartsQuickEntry, nullptr);
+    EXPECT_FALSE(frmPartsQuickEntry->isVisible());
+    EXPECT_TRUE(dmTamblorMain->tblkPublisher->isActive());
+    EXPECT_EQ(frmPartsQuickEntry->cbPublishers->count(), dmTamblorMain->tblkPublisher->recordCount());
 }
 
 TEST_F(StartupTest, SupportLibraryIsCopiedOnlyWhereMissing)

@@ -7,6 +7,7 @@
 #include "dbengine/Transaction.h"
 #include "dbengine/Field.h"
 #include "dbengine/Table.h"
+#include "data/UnitUtilsTamblor.h"
 #include "dbwidgets/DBEdit.h"
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBLookupComboBox.h"
@@ -16,15 +17,23 @@
 #include "dbwidgets/SharedActions.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
+#include <latch>
+#include <thread>
 
 namespace {
 
 const QString TitlesQuestion =
     "Are you sure you want to delete ALL RECORDS from SheetMusicMain.dat and SheetMusicDetail.dat?";
+const QString NoTitleMessage = "You cannot enter instrumentation without first entering a musical piece.";
+const QString RenumberQuestion =
+    "You are changing the number of a section ordering.  Are you sure you want to do this?";
 const QString UpdateMessage =
     "Please go to the main menu screen and choose the Administration --> Update Database Tables menu option";
 
@@ -104,6 +113,59 @@ protected:
     }
 
     int rows(const QString& table) { return fresh(table)->recordCount(); }
+
+    // The counter of title numbers holding one row per value (a null value: a row
+    // with an empty number).
+    void setCounter(const QVariantList& values)
+    {
+        auto t = fresh("SheetMusicNum");
+        t->emptyTable();
+        for (const QVariant& v : values) {
+            t->append();
+            if (!v.isNull())
+                t->fieldByName("ReferenceNum").setValue(v);
+            t->post();
+        }
+    }
+
+    // A dealer with a name, an address but no zip code, current in the dealer list.
+    int addDealer()
+    {
+        db::Table& dealers = *dm->tblkRentalMusicDealers;
+        dealers.append();
+        dealers.fieldByName("RentalMusicDealer").setValue("Hire Music Ltd");
+        dealers.fieldByName("Address").setValue("1 High St");
+        dealers.fieldByName("City").setValue("Leeds");
+        dealers.fieldByName("Phone").setValue("555-0101");
+        dealers.post();
+        return dealers.fieldByName("DealerNum").asInteger();
+    }
+
+    // The window's current title becomes a rental.
+    void markRental()
+    {
+        db::Table& titles = *dm->tbSheetMusicMain;
+        titles.edit();
+        titles.fieldByName("Rental").setValue(true);
+        titles.post();
+    }
+
+    // The part rows of every title with section ordering `ordering`.
+    int partsWithOrdering(int ordering)
+    {
+        int n = 0;
+        auto t = fresh("SheetMusicDetail");
+        for (t->first(); !t->eof(); t->next()) n += t->fieldByName("SectionOrdering").asInteger() == ordering;
+        return n;
+    }
+
+    // The title numbered `ref`, read afresh.
+    std::unique_ptr<db::Table> title(int ref)
+    {
+        auto t = fresh("SheetMusicMain");
+        EXPECT_TRUE(t->locate("ReferenceNum", ref)) << ref;
+        return t;
+    }
 
     void addTitle(int ref, const QString& composer, const QString& title)
     {
@@ -540,11 +602,6 @@ TEST_F(TfrmMusicMainTest, NavigatorsAndNotes)
     EXPECT_EQ(form->dbNavSheetMusicMain2->toolTip(), "Navigation bar for Titles");
     EXPECT_EQ(form->dbNavSheetMusicDetail->button("nbMultiEntry")->toolTip(), "Enter Multiple Parts");
 
-    // "New" has no action of its own: no row is inserted.
-    nav->press(nav->button(dbw::NavButton::Insert));
-    EXPECT_EQ(dm->tbSheetMusicMain->state(), db::DataSetState::Browse);
-    EXPECT_EQ(script.messages(), QStringList{"not yet implemented"});
-
     // Insert of the parts navigator inserts a part of the current title.
     const int ref = dm->tbSheetMusicMain->fieldByName("ReferenceNum").asInteger();
     form->dbNavSheetMusicDetail->press(form->dbNavSheetMusicDetail->button(dbw::NavButton::Insert));
@@ -559,6 +616,576 @@ TEST_F(TfrmMusicMainTest, NavigatorsAndNotes)
     });
     form->btnNotes->click();
     EXPECT_EQ(caption, "Notes about " + dm->tbSheetMusicMain->fieldByName("Title").asString());
+}
+
+TEST_F(TfrmMusicMainTest, NewTitleIsNumberedPostedAndLeftInEdit)
+{
+    workingSession().CurrentUserName = "Clerk";
+    struct Case {
+        const char* name;
+        QVariantList stored;
+        int expected;
+    } cases[] = {{"empty counter", {}, 2}, {"empty value", {QVariant()}, 2}, {"counter 41", {41}, 42}};
+    open();
+    dbw::DBNavigator* navs[] = {form->dbNavSheetMusicMain, form->dbNavSheetMusicMain2, form->dbNavSheetMusicMain};
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setCounter(c.stored);
+        fresh("SheetMusicMain")->emptyTable();   // numbers are handed out from the counter alone
+        dm->tbSheetMusicMain->refresh();
+        const int before = rows("SheetMusicMain");
+        dbw::DBNavigator* nav = navs[i++];
+        nav->press(nav->button(dbw::NavButton::Insert));
+        db::Table& titles = *dm->tbSheetMusicMain;
+        EXPECT_EQ(titles.state(), db::DataSetState::Edit);
+        EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), c.expected);
+        titles.cancel();   // the title is already saved: Cancel only drops the edit
+        EXPECT_EQ(rows("SheetMusicMain"), before + 1);
+        auto t = title(c.expected);
+        EXPECT_EQ(t->fieldByName("CatalogNum").asString(), QString::number(c.expected));
+        EXPECT_FALSE(t->fieldByName("Rental").asBoolean());
+        EXPECT_EQ(t->fieldByName("MtceDate").asDate(), QDate::currentDate());
+        EXPECT_EQ(t->fieldByName("MtceBy").asString(), "Clerk");
+        EXPECT_TRUE(t->fieldByName("Title").isNull());
+        auto counter = fresh("SheetMusicNum");
+        EXPECT_EQ(counter->recordCount(), 1);
+        EXPECT_EQ(counter->fieldByName("ReferenceNum").asInteger(), c.expected);
+    }
+    EXPECT_EQ(script.messages(), QStringList{});
+    EXPECT_FALSE(dm->tbSheetMusicNum->isActive());
+}
+
+TEST_F(TfrmMusicMainTest, NewRentalTitleWaitsForItsSaveAndUsesItsNumberUp)
+{
+    setCounter({41});
+    open();
+    db::Table& titles = *dm->tbSheetMusicMain;
+    titles.first();
+    const int previous = titles.fieldByName("ReferenceNum").asInteger();
+    const QVariant previousStamp = title(previous)->fieldByName("MtceDate").value();
+    const int before = rows("SheetMusicMain");
+    dbw::DBNavigator* nav = form->dbNavSMMainRental;
+    nav->press(nav->button(dbw::NavButton::Insert));
+    EXPECT_EQ(titles.state(), db::DataSetState::Insert);
+    EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), 42);
+    EXPECT_TRUE(titles.fieldByName("Rental").asBoolean());
+    EXPECT_TRUE(titles.fieldByName("CatalogNum").isNull() || titles.fieldByName("CatalogNum").asString().isEmpty());
+    EXPECT_EQ(rows("SheetMusicMain"), before);   // nothing saved until the user saves it
+    titles.cancel();
+    EXPECT_EQ(title(previous)->fieldByName("MtceDate").value(), previousStamp);
+
+    // The cancelled rental title used its number up.
+    form->dbNavSheetMusicMain->press(form->dbNavSheetMusicMain->button(dbw::NavButton::Insert));
+    EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), 43);
+    titles.cancel();
+}
+
+TEST_F(TfrmMusicMainTest, NewTitleWhileAnotherWorkstationHoldsTheCounterAddsNothing)
+{
+    setCounter({41});
+    open();
+    const int before = rows("SheetMusicMain");
+    {
+        OtherWorkstationWriting busy(path("Databases"), TablePassword, "SheetMusicNum", "ReferenceNum", 50);
+        form->dbNavSheetMusicMain->press(form->dbNavSheetMusicMain->button(dbw::NavButton::Insert));
+        ASSERT_EQ(script.messages().size(), 1);
+        EXPECT_TRUE(script.messages()[0].contains("SheetMusicNum")) << script.messages()[0].toStdString();
+    }
+    EXPECT_EQ(dm->tbSheetMusicMain->state(), db::DataSetState::Browse);
+    EXPECT_EQ(rows("SheetMusicMain"), before);
+    form->dbNavSheetMusicMain->press(form->dbNavSheetMusicMain->button(dbw::NavButton::Insert));
+    EXPECT_EQ(dm->tbSheetMusicMain->fieldByName("ReferenceNum").asInteger(), 42);
+    dm->tbSheetMusicMain->cancel();
+}
+
+TEST_F(TfrmMusicMainTest, PartsNeedATitle)
+{
+    fresh("SheetMusicMain")->emptyTable();
+    fresh("SheetMusicDetail")->emptyTable();
+    open();
+    dbw::DBNavigator* nav = form->dbNavSheetMusicDetail;
+    nav->press(nav->button(dbw::NavButton::Insert));
+    EXPECT_EQ(script.messages(), QStringList{NoTitleMessage});
+    EXPECT_EQ(script.shown()[0].type, platform::MsgType::Error);
+    EXPECT_EQ(dm->tbSheetMusicDetail->state(), db::DataSetState::Browse);
+    EXPECT_EQ(rows("SheetMusicDetail"), 0);
+    EXPECT_EQ(rows("SheetMusicMain"), 0);
+}
+
+TEST_F(TfrmMusicMainTest, NewPartHangsOnItsTitleTakesItsOrderingAndCountsNoneMissing)
+{
+    workingSession().CurrentUserName = "Clerk";
+    addTitle(901, "Bach, Johann Sebastian", "Air on the G String");
+    setCounter({41});
+    {
+        auto t = title(901);   // a title brought in without a number
+        t->edit();
+        t->fieldByName("ReferenceNum").clear();
+        t->post();
+    }
+    open();
+    db::Table& titles = *dm->tbSheetMusicMain;
+    ASSERT_TRUE(titles.locate("Title", "Air on the G String"));
+    db::Table& parts = *dm->tbSheetMusicDetail;
+    dbw::DBNavigator* nav = form->dbNavSheetMusicDetail;
+
+    nav->press(nav->button(dbw::NavButton::Insert));
+    EXPECT_TRUE(script.messages().isEmpty());
+    EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), 42);
+    EXPECT_EQ(workingSession().CurrentReferenceNum, 42);
+    ASSERT_EQ(parts.state(), db::DataSetState::Insert);
+    EXPECT_EQ(parts.fieldByName("ReferenceNum").asInteger(), 42);
+
+    // Leaving the Part cell copies the ordering of the part named exactly so.
+    struct Case {
+        const char* text;
+        int ordering;
+    } cases[] = {{"Oboe", 20}, {"oboe", 0}, {"Kazoo", 0}, {"Viola", 150}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        parts.fieldByName("Part").setValue(c.text);
+        form->dblkcbPartExit(c.text);
+        EXPECT_EQ(parts.fieldByName("SectionOrdering").asInteger(), c.ordering);
+    }
+    parts.fieldByName("NumOfCopies").setValue(3);
+    nav->press(nav->button(dbw::NavButton::Post));
+    EXPECT_EQ(parts.state(), db::DataSetState::Browse);
+    auto stored = fresh("SheetMusicDetail");
+    ASSERT_TRUE(stored->locate(QStringList{"ReferenceNum", "Part"}, QVariantList{42, "Viola"}));
+    EXPECT_EQ(stored->fieldByName("SectionOrdering").asInteger(), 150);
+    EXPECT_EQ(stored->fieldByName("NumOfCopies").asInteger(), 3);
+    EXPECT_FALSE(stored->fieldByName("NumOfCopiesMissing").isNull());
+    EXPECT_EQ(stored->fieldByName("NumOfCopiesMissing").asInteger(), 0);
+
+    // An unchanged row keeps its ordering whatever the cell says.
+    form->dblkcbPartExit("Oboe");
+    EXPECT_EQ(parts.fieldByName("SectionOrdering").asInteger(), 150);
+
+    // A numbered title is only put into edit mode, which stamps it.
+    titles.cancel();
+    nav->press(nav->button(dbw::NavButton::Insert));
+    EXPECT_EQ(titles.state(), db::DataSetState::Edit);
+    EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), 42);
+    EXPECT_EQ(fresh("SheetMusicNum")->fieldByName("ReferenceNum").asInteger(), 42);
+    parts.cancel();
+    titles.cancel();
+}
+
+TEST_F(TfrmMusicMainTest, ChangingASectionOrderingRenumbersEveryTitlesPartsOnlyOnYes)
+{
+    const int flutes = partsWithOrdering(10);
+    ASSERT_GT(flutes, 1);
+    open();
+    db::Table& list = *dm->tblkParts;
+    ASSERT_TRUE(list.locate("PartName", "Flute"));
+    auto change = [&](const QString& before, const QVariant& after, const QString& typed) {
+        form->dbedSectionOrderingEnter(before);
+        list.edit();
+        list.fieldByName("SectionOrdering").setValue(after);
+        form->dbedSectionOrderingExit(typed);
+    };
+
+    script.answerMessage(platform::mbNo);
+    change("10", 12, "12");
+    EXPECT_EQ(script.messages(), QStringList{RenumberQuestion});
+    EXPECT_EQ(script.shown()[0].type, platform::MsgType::Information);
+    EXPECT_EQ(partsWithOrdering(10), flutes);
+    EXPECT_EQ(partsWithOrdering(12), 0);
+
+    // A text that is no whole number is refused before anything is asked or run.
+    for (const char* typed : {"1x", "99999999999"}) {
+        SCOPED_TRACE(typed);
+        script.clear();
+        change("10", QVariant(), typed);
+        ASSERT_EQ(script.messages().size(), 1);
+        EXPECT_EQ(script.shown()[0].type, platform::MsgType::Error);
+        EXPECT_TRUE(script.messages()[0].contains(typed));
+        EXPECT_EQ(partsWithOrdering(10), flutes);
+    }
+
+    script.clear();
+    script.answerMessage(platform::mbYes);
+    change("10", 12, "12");
+    EXPECT_EQ(script.messages(), QStringList{RenumberQuestion});
+    EXPECT_EQ(partsWithOrdering(10), 0);
+    EXPECT_EQ(partsWithOrdering(12), flutes);
+    list.post();
+    ASSERT_TRUE(list.locate("PartName", "Flute"));
+    EXPECT_EQ(list.fieldByName("SectionOrdering").asInteger(), 12);
+
+    // Clearing an ordering makes it 0, and on Yes the parts that had it follow.
+    const int zeros = partsWithOrdering(0);
+    script.clear();
+    script.answerMessage(platform::mbYes);
+    change("12", QVariant(), "");
+    EXPECT_EQ(script.messages(), QStringList{RenumberQuestion});
+    EXPECT_EQ(list.fieldByName("SectionOrdering").asInteger(), 0);
+    EXPECT_EQ(partsWithOrdering(12), 0);
+    EXPECT_EQ(partsWithOrdering(0), zeros + flutes);
+
+    // Leaving an empty cell that was empty gives the part 0 and asks nothing.
+    script.clear();
+    ASSERT_TRUE(list.locate("PartName", "Oboe"));
+    change("", QVariant(), "");
+    EXPECT_TRUE(script.messages().isEmpty());
+    EXPECT_EQ(list.state(), db::DataSetState::Browse);
+    EXPECT_EQ(list.fieldByName("SectionOrdering").asInteger(), 0);
+    EXPECT_FALSE(list.fieldByName("SectionOrdering").isNull());
+}
+
+TEST_F(TfrmMusicMainTest, RentedFromRecordsAndRemovesTheDealer)
+{
+    addTitle(901, "Bach, Johann Sebastian", "Air on the G String");
+    open();
+    db::Table& titles = *dm->tbSheetMusicMain;
+    ASSERT_TRUE(titles.locate("ReferenceNum", 901));
+    auto rentalRows = [&] { return rows("SheetMusicRentalInfo"); };
+
+    // Refusals change nothing: not a rental, then no dealer to name.
+    form->btnAddRentalDealer->click();
+    markRental();
+    form->btnAddRentalDealer->click();
+    EXPECT_EQ(script.messages(), (QStringList{"This piece is not listed as a rental.",
+                                              "You must enter the name of at least one music rental company."}));
+    for (const auto& m : script.shown()) EXPECT_EQ(m.type, platform::MsgType::Error);
+    EXPECT_EQ(rentalRows(), 0);
+
+    const int dealer = addDealer();
+    const QString question = "You have rented Air on the G String from Hire Music Ltd. Correct?";
+
+    script.clear();
+    script.answerMessage(platform::mbNo);
+    form->btnAddRentalDealer->click();
+    EXPECT_EQ(script.messages(), QStringList{question});
+    EXPECT_TRUE(title(901)->fieldByName("DealerNum").isNull());
+    EXPECT_EQ(rentalRows(), 0);
+
+    script.clear();
+    script.answerMessage(platform::mbYes);
+    form->btnAddRentalDealer->click();
+    EXPECT_EQ(script.messages(), QStringList{question});
+    EXPECT_EQ(title(901)->fieldByName("DealerNum").asInteger(), dealer);
+    db::Table& rental = *dm->tbSheetMusicRentalInfo;
+    EXPECT_EQ(rental.state(), db::DataSetState::Edit);
+    rental.cancel();
+    {
+        auto r = fresh("SheetMusicRentalInfo");
+        ASSERT_EQ(r->recordCount(), 1);
+        EXPECT_EQ(r->fieldByName("ReferenceNum").asInteger(), 901);
+        EXPECT_EQ(r->fieldByName("DealerNum").asInteger(), dealer);
+        EXPECT_EQ(r->fieldByName("RentalMusicDealer").asString(), "Hire Music Ltd");
+        EXPECT_EQ(r->fieldByName("City").asString(), "Leeds");
+        EXPECT_EQ(r->fieldByName("Phone").asString(), "555-0101");
+        EXPECT_TRUE(r->fieldByName("Zip").isNull());
+        EXPECT_EQ(r->fieldByName("RentalDate").asDate(), QDate::currentDate());
+    }
+
+    // A title names one dealer at a time: a second add says and does nothing.
+    script.clear();
+    form->btnAddRentalDealer->click();
+    EXPECT_TRUE(script.messages().isEmpty());
+    EXPECT_EQ(rentalRows(), 1);
+
+    const QString removeQuestion =
+        "You are about to remove the name of the dealer from which this music was rented.  Are you sure you want to do this?";
+    script.answerMessage(platform::mbNo);
+    form->btnRemoveRentedFrom->click();
+    EXPECT_EQ(script.messages(), QStringList{removeQuestion});
+    EXPECT_EQ(title(901)->fieldByName("DealerNum").asInteger(), dealer);
+    EXPECT_EQ(rentalRows(), 1);
+
+    script.clear();
+    script.answerMessage(platform::mbYes);
+    form->btnRemoveRentedFrom->click();
+    EXPECT_EQ(script.messages(), QStringList{removeQuestion});
+    EXPECT_TRUE(title(901)->fieldByName("DealerNum").isNull());
+    EXPECT_EQ(rentalRows(), 0);
+
+    // Nothing left to remove: no question.
+    script.clear();
+    form->btnRemoveRentedFrom->click();
+    EXPECT_TRUE(script.messages().isEmpty());
+}
+
+TEST_F(TfrmMusicMainTest, EditStampsTheTitleAtOnceAndOnAnEmptyListMakesOne)
+{
+    workingSession().CurrentUserName = "Clerk";
+    open();
+    db::Table& titles = *dm->tbSheetMusicMain;
+    for (dbw::DBNavigator* nav : {form->dbNavSheetMusicMain, form->dbNavSheetMusicMain2, form->dbNavSMMainRental}) {
+        SCOPED_TRACE(nav->objectName().toStdString());
+        titles.first();
+        const int ref = titles.fieldByName("ReferenceNum").asInteger();
+        {
+            auto t = title(ref);
+            t->edit();
+            t->fieldByName("MtceBy").setValue("Someone");
+            t->fieldByName("MtceDate").setValue(QDate(2001, 2, 3));
+            t->post();
+        }
+        titles.refresh();
+        nav->press(nav->button(dbw::NavButton::Edit));
+        EXPECT_EQ(titles.state(), db::DataSetState::Edit);
+        titles.cancel();
+        auto t = title(ref);
+        EXPECT_EQ(t->fieldByName("MtceBy").asString(), "Clerk");
+        EXPECT_EQ(t->fieldByName("MtceDate").asDate(), QDate::currentDate());
+    }
+    form.reset();
+    fresh("SheetMusicMain")->emptyTable();
+    setCounter({41});
+    open();
+    form->dbNavSheetMusicMain2->press(form->dbNavSheetMusicMain2->button(dbw::NavButton::Edit));
+    EXPECT_EQ(rows("SheetMusicMain"), 1);
+    EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), 42);
+    EXPECT_EQ(titles.state(), db::DataSetState::Edit);
+    titles.cancel();
+}
+
+// Every field of every row of `table` for title `ref`, but the number, in key order.
+QList<QVariantList> rowsOf(db::Table& table, int ref)
+{
+    QList<QVariantList> out;
+    for (table.first(); !table.eof(); table.next()) {
+        if (table.fieldByName("ReferenceNum").asInteger() != ref)
+            continue;
+        QVariantList row;
+        for (int i = 0; i < table.fieldCount(); ++i)
+            if (table.field(i).name() != "ReferenceNum")
+                row << table.field(i).value();
+        out << row;
+    }
+    return out;
+}
+
+TEST_F(TfrmMusicMainTest, DuplicateCopiesTheTitleAndEveryPartUnderANewNumber)
+{
+    setCounter({41});
+    {
+        auto t = title(1);
+        t->edit();
+        t->fieldByName("CatalogNum").setValue("CAT-7");
+        t->fieldByName("Notes").setValue("Bowings marked");
+        t->fieldByName("MtceBy").setValue("Someone");
+        t->post();
+    }
+    open();
+    db::Table& titles = *dm->tbSheetMusicMain;
+    ASSERT_TRUE(titles.locate("ReferenceNum", 1));
+    const QList<QVariantList> sourceParts = rowsOf(*fresh("SheetMusicDetail"), 1);
+    ASSERT_GT(sourceParts.size(), 1);
+    const int parts = rows("SheetMusicDetail");
+    const int before = rows("SheetMusicMain");
+    const QString question = "You are about to make a complete copy of this title and its parts.  Continue?";
+
+    script.answerMessage(platform::mbNo);
+    find<QAction>("DuplicateTitleandParts1")->trigger();
+    EXPECT_EQ(script.messages(), QStringList{question});
+    EXPECT_EQ(rows("SheetMusicMain"), before);
+
+    // Closing the question any other way goes on.
+    script.clear();
+    script.answerMessage(platform::mbCancel);
+    find<QAction>("DuplicateTitleandParts1")->trigger();
+    EXPECT_EQ(script.messages(), QStringList{question});
+    EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), 42);
+    EXPECT_EQ(rows("SheetMusicMain"), before + 1);
+    EXPECT_EQ(rowsOf(*fresh("SheetMusicMain"), 42), rowsOf(*fresh("SheetMusicMain"), 1));
+    EXPECT_EQ(rowsOf(*fresh("SheetMusicDetail"), 42), sourceParts);
+    EXPECT_EQ(rowsOf(*fresh("SheetMusicDetail"), 1), sourceParts);
+    EXPECT_EQ(rows("SheetMusicDetail"), parts + sourceParts.size());
+    EXPECT_EQ(dm->tbSheetMusicDetail->recordCount(), sourceParts.size());
+
+    // A copy that cannot be saved leaves no part of it behind; its number stays used.
+    ASSERT_TRUE(titles.locate("ReferenceNum", 1));
+    script.clear();
+    script.answerMessage(platform::mbYes);
+    {
+        OtherWorkstationWriting busy(path("Databases"), TablePassword, "SheetMusicMain", "Notes", "busy");
+        find<QAction>("DuplicateTitleandParts1")->trigger();
+    }
+    EXPECT_EQ(script.messages(), (QStringList{question, "Unable to save record."}));
+    EXPECT_EQ(rows("SheetMusicMain"), before + 1);
+    EXPECT_EQ(rows("SheetMusicDetail"), parts + sourceParts.size());
+    EXPECT_TRUE(rowsOf(*fresh("SheetMusicDetail"), 43).isEmpty());
+    EXPECT_EQ(titles.state(), db::DataSetState::Browse);
+    EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), 1);
+    EXPECT_EQ(fresh("SheetMusicNum")->fieldByName("ReferenceNum").asInteger(), 43);
+}
+
+TEST_F(TfrmMusicMainTest, QuickEntryAddsOneRowPerSelectedPartInSelectionOrder)
+{
+    addTitle(901, "Bach, Johann Sebastian", "Air on the G String");
+    {
+        auto list = fresh("lkParts");   // a part without a name is passed over
+        list->append();
+        list->fieldByName("SectionOrdering").setValue(5);
+        list->post();
+    }
+    open();
+    ASSERT_TRUE(dm->tbSheetMusicMain->locate("ReferenceNum", 901));
+    QStringList publishers, offered;
+    {
+        auto t = fresh("lkPublisher");
+        for (t->first(); !t->eof(); t->next()) publishers << t->fieldByName("PublisherName").asString();
+        publishers.sort();   // the list's own order
+    }
+    script.answerDialog([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Instrumentation Quick Entry");
+        auto* combo = d.findChild<QComboBox*>("cbPublishers");
+        for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
+        auto* tree = d.findChild<QTreeWidget*>("dbtvlkParts");
+        for (const QString& name : {"Viola", "", "Flute", "Trumpet in Bb"}) {
+            const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly);
+            EXPECT_EQ(found.size(), 1) << name.toStdString();
+            if (!found.isEmpty())
+                found[0]->setSelected(true);
+        }
+        combo->setEditText("Typed Editions");
+        d.findChild<QPushButton*>("btnOK")->click();
+        return d.result();
+    });
+    db::Table& parts = *dm->tbSheetMusicDetail;
+    QStringList posted;
+    const db::DataSet::Event before = parts.beforePost;
+    parts.beforePost = [&](db::DataSet& ds) {
+        posted << ds.fieldByName("Part").asString();
+        if (before)
+            before(ds);
+    };
+    form->dbNavSheetMusicDetail->press(form->dbNavSheetMusicDetail->button("nbMultiEntry"));
+    parts.beforePost = before;
+    EXPECT_EQ(posted, (QStringList{"Viola", "Flute", "Trumpet in Bb"}));
+    EXPECT_EQ(offered, publishers);
+    EXPECT_EQ(workingSession().CurrentReferenceNum, 901);
+    EXPECT_EQ(dm->tbSheetMusicMain->state(), db::DataSetState::Edit);   // stamped, left for the user
+    dm->tbSheetMusicMain->cancel();
+    EXPECT_EQ(rowsOf(*fresh("SheetMusicDetail"), 901),
+              (QList<QVariantList>{{"Viola", "Typed Editions", 1, 0, 150},
+                                   {"Flute", "Typed Editions", 1, 0, 10},
+                                   {"Trumpet in Bb", "Typed Editions", 1, 0, 70}}));
+    EXPECT_EQ(dm->tbSheetMusicDetail->recordCount(), 3);
+
+    // Cancel adds nothing; neither does a title list with no title.
+    script.answerDialog([&](QDialog& d) {
+        d.findChild<QTreeWidget*>("dbtvlkParts")->topLevelItem(0)->setSelected(true);
+        d.findChild<QPushButton*>("btnCancel")->click();
+        return d.result();
+    });
+    form->dbNavSheetMusicDetail->press(form->dbNavSheetMusicDetail->button("nbMultiEntry"));
+    dm->tbSheetMusicMain->cancel();
+    EXPECT_EQ(rowsOf(*fresh("SheetMusicDetail"), 901).size(), 3);
+    form.reset();
+    fresh("SheetMusicMain")->emptyTable();
+    open();
+    script.clear();
+    form->dbNavSheetMusicDetail->press(form->dbNavSheetMusicDetail->button("nbMultiEntry"));
+    EXPECT_EQ(script.messages(), QStringList{NoTitleMessage});
+}
+
+TEST_F(TfrmMusicMainTest, OrderingTypedIntoThePartsListGridAsksAndRenumbers)
+{
+    const int flutes = partsWithOrdering(10);
+    open();
+    dbw::DBGrid* grid = form->dbgrdLKParts;
+    focusOn(grid);
+    const int column = grid->columnOf("SectionOrdering");
+    auto clickCell = [&](int row, int col) {
+        const QRect r = grid->visualRect(grid->model()->index(row, col));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    clickCell(0, grid->columnOf("Section"));
+    clickCell(0, column);   // Flute, first in order
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    EXPECT_EQ(grid->cellEditor()->objectName(), "dbedSectionOrdering");
+    EXPECT_EQ(form->OldSectionOrdering, 10);
+    form->dbNavlkParts->press(form->dbNavlkParts->button(dbw::NavButton::Edit));
+    QTest::keyClick(grid->cellEditor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(grid->cellEditor(), "12");
+    script.answerMessage(platform::mbYes);
+    clickCell(1, column);
+    EXPECT_EQ(script.messages(), QStringList{RenumberQuestion});
+    EXPECT_EQ(form->NewSectionOrdering, 12);
+    EXPECT_EQ(partsWithOrdering(10), 0);
+    EXPECT_EQ(partsWithOrdering(12), flutes);
+}
+
+TEST_F(TfrmMusicMainTest, TitleNumbersTakenOnTwoWorkstationsAtOnceNeverRepeat)
+{
+    constexpr int PerSide = 60;
+    setCounter({41});
+    QList<int> mine, theirs;
+    std::string failure;
+    std::latch ready(2);
+    std::thread other([&] {
+        bool arrived = false;
+        try {
+            db::Session session("OtherWorkstation");
+            session.open();
+            session.addPassword(TablePassword);
+            db::Database library(session, "dbnOther");
+            library.setDirectory(path("Databases"));
+            library.connect();
+            arrived = true;
+            ready.arrive_and_wait();
+            for (int i = 0; i < PerSide; ++i) theirs << NextCounterValue(library, "SheetMusicNum", "ReferenceNum");
+            library.disconnect();
+        } catch (const std::exception& e) {
+            failure = e.what();
+            if (!arrived)
+                ready.count_down();
+        }
+    });
+    ready.arrive_and_wait();
+    CatalogueService service(*dm);
+    for (int i = 0; i < PerSide; ++i) mine << service.nextReferenceNum();
+    other.join();
+    EXPECT_EQ(failure, "");
+    QSet<int> all;
+    for (int n : mine + theirs) all.insert(n);
+    EXPECT_EQ(all.size(), 2 * PerSide);
+    EXPECT_EQ(*std::min_element(all.begin(), all.end()), 42);
+    EXPECT_EQ(*std::max_element(all.begin(), all.end()), 41 + 2 * PerSide);
+}
+
+TEST_F(TfrmMusicMainTest, RentedFromChangesThatCannotBeSavedChangeNothing)
+{
+    addTitle(901, "Bach, Johann Sebastian", "Air on the G String");
+    open();
+    db::Table& titles = *dm->tbSheetMusicMain;
+    ASSERT_TRUE(titles.locate("ReferenceNum", 901));
+    markRental();
+    addDealer();
+    script.answerMessage(platform::mbYes);
+    {
+        OtherWorkstationWriting busy(path("Databases"), TablePassword, "SheetMusicRentalInfo", "DealerNum", 99);
+        form->btnAddRentalDealer->click();
+    }
+    ASSERT_EQ(script.messages().size(), 2);
+    EXPECT_TRUE(script.messages()[1].contains("SheetMusicRentalInfo")) << script.messages()[1].toStdString();
+    EXPECT_EQ(titles.state(), db::DataSetState::Browse);
+    EXPECT_TRUE(titles.fieldByName("DealerNum").isNull());
+    EXPECT_TRUE(title(901)->fieldByName("DealerNum").isNull());
+    EXPECT_EQ(rows("SheetMusicRentalInfo"), 0);
+
+    // Recorded, then a removal that cannot be saved keeps both the dealer and the row.
+    script.clear();
+    script.answerMessage(platform::mbYes);
+    form->btnAddRentalDealer->click();
+    dm->tbSheetMusicRentalInfo->cancel();
+    const int dealer = title(901)->fieldByName("DealerNum").asInteger();
+    ASSERT_NE(dealer, 0);
+    script.clear();
+    script.answerMessage(platform::mbYes);
+    {
+        OtherWorkstationWriting busy(path("Databases"), TablePassword, "SheetMusicRentalInfo", "DealerNum", 99);
+        form->btnRemoveRentedFrom->click();
+    }
+    EXPECT_EQ(script.messages().size(), 2);
+    EXPECT_EQ(titles.fieldByName("DealerNum").asInteger(), dealer);
+    EXPECT_EQ(title(901)->fieldByName("DealerNum").asInteger(), dealer);
+    EXPECT_EQ(rows("SheetMusicRentalInfo"), 1);
 }
 
 } // namespace
