@@ -41,10 +41,16 @@ void paintPage(QPainter& painter, const Page& page)
         painter.setPen(QPen(line.color, qMax(1, line.thickness), Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(line.from, line.to);
     }
+    // Texts of a page mostly share a few fonts; building the font and setting it
+    // only when it changes spares the font lookup for every text.
+    const FontSpec* current = nullptr;
     for (const TextItem& text : page.texts) {
         if (text.text.isEmpty())
             continue;
-        painter.setFont(qtFont(text.font));
+        if (!current || !(*current == text.font)) {
+            painter.setFont(qtFont(text.font));
+            current = &text.font;
+        }
         painter.setPen(text.color);
         painter.drawText(QRectF(text.rect), textFlags(text.align, text.wordWrap), text.text);
     }

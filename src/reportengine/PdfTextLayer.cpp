@@ -131,6 +131,16 @@ QByteArray applyEdits(const QByteArray& pdf, const std::vector<Edit>& edits)
 
 QByteArray withSupplementaryCharacters(const QByteArray& pdf, const PageDocument& document)
 {
+    // Laying every text out again costs as much as painting it, so a document without
+    // a character beyond the basic plane, nearly every one, skips the whole pass.
+    const auto beyondBasicPlane = [](const TextItem& item) {
+        return std::any_of(item.text.begin(), item.text.end(), [](QChar c) { return c.isHighSurrogate(); });
+    };
+    if (std::none_of(document.pages.begin(), document.pages.end(), [&](const Page& page) {
+            return std::any_of(page.texts.begin(), page.texts.end(), beyondBasicPlane);
+        }))
+        return pdf;
+
     const std::map<QString, FaceUse> faces = faceUses(document);
     if (std::none_of(faces.begin(), faces.end(), [](const auto& f) { return !f.second.supplementary.empty(); }))
         return pdf;
