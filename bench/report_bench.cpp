@@ -4,6 +4,7 @@
 // the program's own complete listing end to end over a library of that size,
 // from building its result tables to the finished PDF, beside a bare loop that
 // writes the same rows as plain lines of text to a PDF.
+#include "BenchSupport.h"
 #include "data/TdmTamblorMain.h"
 #include "dbengine/Database.h"
 #include "dbengine/Session.h"
@@ -285,11 +286,5 @@ BENCHMARK(BM_PlainPdfOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(1
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }
