@@ -19,6 +19,7 @@
 #include "lending/GridColumns.h"
 #include "lending/LoanService.h"
 #include "lending/TfrmChooseBorrower.h"
+#include "layout/TElasticForm.h"
 #include "platform/Dialogs.h"
 #include "platform/ShellOpenAction.h"
 
@@ -82,7 +83,7 @@ struct ListPage {
 ListPage listPage(QWidget* owner, QWidget* page, db::DataSource* source, const ListPageNames& names)
 {
     ListPage p;
-    p.navigator = dbw::place<dbw::DBNavigator>(page, names.navigator, {8, 8, 420, 25});
+    p.navigator = dbw::place<dbw::DBNavigator>(page, names.navigator, {8, 8, 420, 24});
     p.navigator->setShowCaptions(true);
     p.navigator->setDataSource(source);
     p.navigator->setButtons({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior,
@@ -91,9 +92,9 @@ ListPage listPage(QWidget* owner, QWidget* page, db::DataSource* source, const L
     p.locate->setObjectName(QString::fromLatin1(names.locate));
     p.locate->setInitialField(QString::fromLatin1(names.locateField));
     p.navigator->setLocateDialog(p.locate);
-    p.button = dbw::place<QPushButton>(page, names.button, {560, 8, 210, 25});
+    p.button = dbw::place<QPushButton>(page, names.button, {560, 8, 210, 24});
     p.button->setText(QString::fromLatin1(names.caption));
-    p.grid = dbw::place<dbw::DBGrid>(page, names.grid, {8, 40, 770, 460});
+    p.grid = dbw::place<dbw::DBGrid>(page, names.grid, {8, 38, 770, 434});
     p.grid->setReadOnly(true);
     p.grid->setTitleBold(true);
     p.grid->setDataSource(source);
@@ -118,9 +119,19 @@ TfrmCheckedOutBT::TfrmCheckedOutBT(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCheckedOutBT"));
     setWindowTitle(QStringLiteral("Tamblor Folvane --- What is checked out? (by Title)"));
-    resize(800, 600);
+    // The design client area, from which the resizing component scales.
+    resize(792, 534);
+    ElasticForm1 = new TElasticForm(this);
+    for (const auto& [name, value] : {std::pair{"DesignScreenWidth", 1448}, {"DesignScreenHeight", 908},
+                                      {"DesignPixelsPerInch", 120}, {"DesignFormWidth", 800}, {"DesignFormHeight", 600},
+                                      {"DesignFormClientWidth", 792}, {"DesignFormClientHeight", 534},
+                                      {"DesignFormLeft", 205}, {"DesignFormTop", 159}})
+        ElasticForm1->setProperty(name, value);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(12);
+    ElasticForm1->setFont(arial);
     createMenus();
-    PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, 24, 792, 540});
+    PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, 24, 792, 510});
     PageControl1->setTabsAsButtons(true);
     createTitlePage();
     createPartPage();
@@ -137,7 +148,7 @@ TfrmCheckedOutBT::~TfrmCheckedOutBT()
 void TfrmCheckedOutBT::createMenus()
 {
     const SharedActions& shared = sharedActions();
-    MainMenu1 = dbw::place<QMenuBar>(this, "MainMenu1", {0, 0, 800, 22});
+    MainMenu1 = dbw::place<QMenuBar>(this, "MainMenu1", {0, 0, 792, 22});
     File1 = MainMenu1->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
     Print1 = File1->addMenu(QStringLiteral("&Print"));
@@ -180,7 +191,7 @@ void TfrmCheckedOutBT::createTitlePage()
                            column("CompositionYear", 4, "CompositionYear"), column("ArrangedBy", 50, "Arranged By"),
                            column("TranscribedBy", 50, "Transcribed By"), column("ReferenceNum", 5, "Ref #")});
     // Keeps the current title's number at hand for the lend commands, out of sight.
-    dbedReferenceNum = dbw::place<dbw::DBEdit>(tsMusicList, "dbedReferenceNum", {8, 504, 60, 21});
+    dbedReferenceNum = dbw::place<dbw::DBEdit>(tsMusicList, "dbedReferenceNum", {8, 476, 60, 20});
     dbedReferenceNum->setDataSource(dm().dsSheetMusicMain);
     dbedReferenceNum->setDataField(QStringLiteral("ReferenceNum"));
     dbedReferenceNum->setReadOnly(true);
@@ -216,28 +227,28 @@ void TfrmCheckedOutBT::createLoanPage()
     db::DataSource* titles = dm().dsSheetMusicMain;
     db::DataSource* loans = dm().dsSMCheckedOut;
 
-    lblComposerMain = dbw::place<QLabel>(tsCheckedOut, "lblComposerMain", {8, 10, 60, 20});
+    lblComposerMain = dbw::place<QLabel>(tsCheckedOut, "lblComposerMain", {8, 9, 60, 19});
     lblComposerMain->setText(QStringLiteral("Composer"));
-    dbedComposerMain = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedComposerMain", {70, 8, 300, 22});
-    lblTitle = dbw::place<QLabel>(tsCheckedOut, "lblTitle", {384, 10, 36, 20});
+    dbedComposerMain = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedComposerMain", {70, 8, 300, 21});
+    lblTitle = dbw::place<QLabel>(tsCheckedOut, "lblTitle", {384, 9, 36, 19});
     lblTitle->setText(QStringLiteral("Title"));
-    dbedTitle = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedTitle", {420, 8, 358, 22});
+    dbedTitle = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedTitle", {420, 8, 358, 21});
     for (auto [edit, field] : {std::pair{dbedComposerMain, "Composer"}, std::pair{dbedTitle, "Title"}}) {
         edit->setDataSource(titles);
         edit->setDataField(QString::fromLatin1(field));
         edit->setReadOnly(true);
     }
 
-    rgCheckedOutFilter = dbw::place<QGroupBox>(tsCheckedOut, "rgCheckedOutFilter", {8, 36, 180, 44});
+    rgCheckedOutFilter = dbw::place<QGroupBox>(tsCheckedOut, "rgCheckedOutFilter", {8, 34, 180, 42});
     rbCurrent = new QRadioButton(QStringLiteral("Current"), rgCheckedOutFilter);
     rbCurrent->setGeometry(10, 18, 80, 20);
     rbAll = new QRadioButton(QStringLiteral("All"), rgCheckedOutFilter);
     rbAll->setGeometry(96, 18, 70, 20);
     rbCurrent->setChecked(true);
-    btnCheckPartIn = dbw::place<QPushButton>(tsCheckedOut, "btnCheckPartIn", {200, 48, 120, 25});
+    btnCheckPartIn = dbw::place<QPushButton>(tsCheckedOut, "btnCheckPartIn", {200, 45, 120, 24});
     btnCheckPartIn->setText(QStringLiteral("Check part in"));
 
-    dbNavSMCheckedOut = dbw::place<dbw::DBNavigator>(tsCheckedOut, "dbNavSMCheckedOut", {330, 48, 448, 25});
+    dbNavSMCheckedOut = dbw::place<dbw::DBNavigator>(tsCheckedOut, "dbNavSMCheckedOut", {330, 45, 448, 24});
     dbNavSMCheckedOut->setImageList(sharedActions().ImageList1);
     dbNavSMCheckedOut->setDataSource(loans);
     dbNavSMCheckedOut->setButtons({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior,
@@ -246,7 +257,7 @@ void TfrmCheckedOutBT::createLoanPage()
     dbNavSMCheckedOut->button(NavButton::Edit)->onClick = [this](bool& doAction) { dbNavSMCheckedOutEditClick(doAction); };
     dbNavSMCheckedOut->button(NavButton::Post)->onClick = [this](bool&) { dbNavSMCheckedOutPostClick(); };
 
-    dbgrdSMCheckedOut = dbw::place<dbw::DBGrid>(tsCheckedOut, "dbgrdSMCheckedOut", {8, 86, 770, 250});
+    dbgrdSMCheckedOut = dbw::place<dbw::DBGrid>(tsCheckedOut, "dbgrdSMCheckedOut", {8, 81, 770, 236});
     dbgrdSMCheckedOut->setTitleBold(true);
     dbgrdSMCheckedOut->setRecordIndicator(true);
     GridColumn copy = column("CopyNum", 10, "Copy #");
@@ -283,9 +294,9 @@ void TfrmCheckedOutBT::createLoanPage()
                                   viewField("BorrowerNum", "Borrower #", true),
                                   viewField("SectionOrdering", "Section Ordering")});
 
-    lblCheckedOutTo = dbw::place<QLabel>(tsCheckedOut, "lblCheckedOutTo", {8, 342, 200, 18});
+    lblCheckedOutTo = dbw::place<QLabel>(tsCheckedOut, "lblCheckedOutTo", {8, 323, 200, 17});
     lblCheckedOutTo->setText(QStringLiteral("Checked out to:"));
-    wwRecordViewPanel1 = dbw::place<dbw::RecordViewPanel>(tsCheckedOut, "wwRecordViewPanel1", {8, 362, 770, 146});
+    wwRecordViewPanel1 = dbw::place<dbw::RecordViewPanel>(tsCheckedOut, "wwRecordViewPanel1", {8, 342, 770, 138});
     wwRecordViewPanel1->setLayoutStyle(dbw::RecordViewPanel::Layout::Grid, 4);
     wwRecordViewPanel1->setReadOnly(true);
     wwRecordViewPanel1->setFields({viewField("LastName", "Last Name"), viewField("FirstName", "First Name"),
