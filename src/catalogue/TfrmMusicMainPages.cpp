@@ -47,10 +47,13 @@ constexpr int Col2 = 344;
 constexpr int Col3 = 680;
 constexpr int ColWidth = 320;
 constexpr int FieldHeight = 22;
+// A label's text needs 14 pixels of the design client area; what it labels starts below that.
+constexpr int LabelHeight = 18;
+constexpr int LabelGap = 19;
 
 QLabel* label(QWidget* page, const char* name, const QString& text, int x, int y, int w = 200)
 {
-    auto* l = dbw::place<QLabel>(page, name, designed({x, y, w, 16}));
+    auto* l = dbw::place<QLabel>(page, name, designed({x, y, w, LabelHeight}));
     l->setText(text);
     return l;
 }
@@ -209,7 +212,7 @@ dbw::DBCheckBox* check(QWidget* page, const char* name, const QRect& r, const QS
 }
 
 // A labelled control at one cell of the three-column design grid.
-QRect below(int x, int y, int w = ColWidth) { return {x, y + 16, w, FieldHeight}; }
+QRect below(int x, int y, int w = ColWidth) { return {x, y + LabelGap, w, FieldHeight}; }
 
 QWidget* page(dbw::PageControl* pages, const char* name, const QString& caption)
 {
@@ -449,7 +452,7 @@ void TfrmMusicMain::buildRentalManagement()
     wwDBDateTimePicker1 = date(p, "wwDBDateTimePicker1", below(Col3, 80, 150), titles, "ReturnedDate");
 
     label(p, "lblRentedFrom", "Rented from:", Col1, 128);
-    wwRecordViewPanel1 = dbw::place<dbw::RecordViewPanel>(p, "wwRecordViewPanel1", designed({Col1, 144, 996, 150}));
+    wwRecordViewPanel1 = dbw::place<dbw::RecordViewPanel>(p, "wwRecordViewPanel1", designed({Col1, 128 + LabelGap, 996, 147}));
     wwRecordViewPanel1->setLayoutStyle(dbw::RecordViewPanel::Layout::Grid, 5);
     wwRecordViewPanel1->setFields({viewField("DueDate", "Due Date"), viewField("RentalDate", "Rental Date"),
                                    viewField("RentalMusicDealer", "Rental Music Dealer"), viewField("Address", "Address"),
@@ -464,7 +467,7 @@ void TfrmMusicMain::buildRentalManagement()
     connect(btnRemoveRentedFrom, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnRemoveRentedFromClick(); }));
 
     label(p, "lblRentalMusicDealers", "Music Rental Dealers:", Col1, 336);
-    dbNavlkRentalMusicDealers = navigator(p, "dbNavlkRentalMusicDealers", {4, 352, 290, 26}, dm.dslkRentalMusicDealers,
+    dbNavlkRentalMusicDealers = navigator(p, "dbNavlkRentalMusicDealers", {4, 336 + LabelGap, 290, 26}, dm.dslkRentalMusicDealers,
                                           false, standardButtons(ListButtons), locdlgRentalMusicDealers);
     dbgrdlkRentalMusicDealers =
         grid(p, "dbgrdlkRentalMusicDealers", {4, 382, 1000, 222}, dm.dslkRentalMusicDealers,
@@ -506,7 +509,7 @@ void TfrmMusicMain::buildLookupLists()
     int x = 4;
     for (const List& l : lists) {
         label(p, l.labelName, l.caption, x + 4, 4);
-        *l.nav = navigator(p, l.navName, {x, 20, 246, 26}, l.source, false, standardButtons(ListButtons), l.locate);
+        *l.nav = navigator(p, l.navName, {x, 4 + LabelGap, 246, 26}, l.source, false, standardButtons(ListButtons), l.locate);
         *l.grid = grid(p, l.gridName, {x, 50, 246, 554}, l.source, {column(l.field, l.title, l.width)}, Keys::Keyboard,
                        Rows::Alternating);
         x += 252;
@@ -519,7 +522,7 @@ void TfrmMusicMain::buildPartsList()
     label(tsParts, "lblParts", "Parts", Col1, 4);
     Buttons b = captioned(ListButtons);
     b[8].handler = [this] { dbNavlkPartsEditClick(); };
-    dbNavlkParts = navigator(tsParts, "dbNavlkParts", {4, 20, 660, 26}, dm.dslkParts, true, b);
+    dbNavlkParts = navigator(tsParts, "dbNavlkParts", {4, 4 + LabelGap, 660, 26}, dm.dslkParts, true, b);
     dbNavlkParts->button(NavButton::Edit)->setObjectName("dbNavlkPartsEdit");
 
     GridColumn ordering = masked(column("SectionOrdering", "Ordering", 9), NumberMask);
@@ -539,13 +542,13 @@ void TfrmMusicMain::buildPublishers()
     tsPublishers = page(PageControl1, "tsPublishers", QStringLiteral("Publishers"));
     QWidget* p = tsPublishers;
     label(p, "lblPublishers", "Publishers", Col1, 4);
-    dbNavlkPublishers = navigator(p, "dbNavlkPublishers", {4, 20, 660, 26}, dm.dslkPublisher, true,
+    dbNavlkPublishers = navigator(p, "dbNavlkPublishers", {4, 4 + LabelGap, 660, 26}, dm.dslkPublisher, true,
                                   captioned(ListButtons), dlgLoclkPublisher);
     wwDBGrid6 = grid(p, "wwDBGrid6", {4, 50, 1000, 250}, dm.dslkPublisher,
                      {column("PublisherName", "Publisher Name", 100)}, Keys::Keyboard, Rows::Plain);
     label(p, "lblNationalities", "Nationalities", Col1, 306);
     // Its Locate opens a locate dialog on the nationality list of its own.
-    wwDBNavigator1 = navigator(p, "wwDBNavigator1", {4, 322, 660, 26}, dm.dslkNationality, true, captioned(ListButtons));
+    wwDBNavigator1 = navigator(p, "wwDBNavigator1", {4, 306 + LabelGap, 660, 26}, dm.dslkNationality, true, captioned(ListButtons));
     wwDBGrid4 = grid(p, "wwDBGrid4", {4, 352, 1000, 252}, dm.dslkNationality, {}, Keys::Keyboard, Rows::Plain);
 }
 
