@@ -241,8 +241,10 @@ void TfrmCheckedOutBT::createLoanPage()
 
     rgCheckedOutFilter = dbw::place<QGroupBox>(tsCheckedOut, "rgCheckedOutFilter", {8, 34, 180, 42});
     rbCurrent = new QRadioButton(QStringLiteral("Current"), rgCheckedOutFilter);
+    rbCurrent->setObjectName(QStringLiteral("rbCurrent"));   // named, so the resizing component places it
     rbCurrent->setGeometry(10, 18, 80, 20);
     rbAll = new QRadioButton(QStringLiteral("All"), rgCheckedOutFilter);
+    rbAll->setObjectName(QStringLiteral("rbAll"));
     rbAll->setGeometry(96, 18, 70, 20);
     rbCurrent->setChecked(true);
     btnCheckPartIn = dbw::place<QPushButton>(tsCheckedOut, "btnCheckPartIn", {200, 45, 120, 24});

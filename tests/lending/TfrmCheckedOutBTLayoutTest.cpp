@@ -30,6 +30,9 @@ TEST_F(TfrmCheckedOutBTLayoutTest, FillsAScreenLargerThanItsDesign)
 {
     window = std::make_unique<TfrmCheckedOutBT>();
     expectFillsTheLargerScreen(*window, *window->ElasticForm1);
+    // The filter's choices grow with their font, so their captions stay whole.
+    for (QRadioButton* choice : {window->rbCurrent, window->rbAll})
+        EXPECT_GE(choice->width(), choice->sizeHint().width()) << qPrintable(choice->text());
 }
 
 } // namespace
