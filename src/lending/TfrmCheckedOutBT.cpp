@@ -191,7 +191,7 @@ void TfrmCheckedOutBT::createTitlePage()
                            column("CompositionYear", 4, "CompositionYear"), column("ArrangedBy", 50, "Arranged By"),
                            column("TranscribedBy", 50, "Transcribed By"), column("ReferenceNum", 5, "Ref #")});
     // Keeps the current title's number at hand for the lend commands, out of sight.
-    dbedReferenceNum = dbw::place<dbw::DBEdit>(tsMusicList, "dbedReferenceNum", {8, 476, 60, 20});
+    dbedReferenceNum = dbw::place<dbw::DBEdit>(tsMusicList, "dbedReferenceNum", {8, 8, 60, 20});
     dbedReferenceNum->setDataSource(dm().dsSheetMusicMain);
     dbedReferenceNum->setDataField(QStringLiteral("ReferenceNum"));
     dbedReferenceNum->setReadOnly(true);

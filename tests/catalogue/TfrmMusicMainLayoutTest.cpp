@@ -2,9 +2,11 @@
 #include "common/ElasticLayoutCheck.h"
 #include "common/LibraryFixture.h"
 #include "dbwidgets/DBGrid.h"
+#include "dbwidgets/PageControl.h"
 #include "dbwidgets/RecordViewDialog.h"
 
 #include <QAbstractButton>
+#include <QTabBar>
 
 namespace {
 
@@ -39,7 +41,12 @@ TEST_F(TfrmMusicMainLayoutTest, CarriesTheResizingComponentWithItsDesignValues)
 TEST_F(TfrmMusicMainLayoutTest, FillsAScreenLargerThanItsDesign)
 {
     form = std::make_unique<TfrmMusicMain>();
+    // The tabs' captions follow the window's font, as designed and as scaled.
+    QTabBar* tabs = form->PageControl1->tabBar();
+    EXPECT_EQ(tabs->font().pixelSize(), 12);
     expectFillsTheLargerScreen(*form, *form->ElasticForm1);
+    EXPECT_GT(tabs->font().pixelSize(), 12);
+    EXPECT_EQ(tabs->font(), form->PageControl1->font());
 }
 
 // The title and dealer record views show the component's font as the last pass
