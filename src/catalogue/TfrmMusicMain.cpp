@@ -19,6 +19,7 @@
 #include "dbwidgets/RecordViewDialog.h"
 #include "dbwidgets/RecordViewPanel.h"
 #include "dbwidgets/SharedActions.h"
+#include "layout/TElasticForm.h"
 #include "platform/Dialogs.h"
 #include "platform/ShellOpenAction.h"
 
@@ -32,9 +33,9 @@
 
 namespace {
 
-// The window as designed: a 1024 by 768 screen, less the frame.
-constexpr int DesignClientWidth = 1016;
-constexpr int DesignClientHeight = 690;
+// The window's design client area; the resizing component scales from it.
+constexpr int DesignClientWidth = 792;
+constexpr int DesignClientHeight = 534;
 constexpr int MenuHeight = 22;
 
 const QString NotAvailableMessage = QStringLiteral("This command is not available in this version.");
@@ -93,12 +94,22 @@ TfrmMusicMain::TfrmMusicMain(QWidget* parent) : QDialog(parent), dm(dataModule()
     arial.setPixelSize(13);
     setFont(arial);
     resize(DesignClientWidth, DesignClientHeight);
+    ElasticForm1 = new TElasticForm(this);
+    for (const auto& [name, value] : {std::pair{"DesignScreenWidth", 1448}, {"DesignScreenHeight", 908},
+                                      {"DesignPixelsPerInch", 120}, {"DesignFormWidth", 800}, {"DesignFormHeight", 600},
+                                      {"DesignFormClientWidth", 792}, {"DesignFormClientHeight", 534},
+                                      {"DesignFormLeft", 303}, {"DesignFormTop", 145}})
+        ElasticForm1->setProperty(name, value);
+    QFont elastic(QStringLiteral("Arial"));
+    elastic.setPixelSize(12);
+    ElasticForm1->setFont(elastic);
 
     buildDialogs();
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    MainMenu1->setGeometry(0, 0, DesignClientWidth, MenuHeight);
     buildMenu();
-    PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, MenuHeight + 2, DesignClientWidth, 640});
+    PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, MenuHeight + 2, DesignClientWidth, 490});
     PageControl1->setTabsAsButtons(true);
     buildMasterList();
     buildDetails();
@@ -112,7 +123,7 @@ TfrmMusicMain::TfrmMusicMain(QWidget* parent) : QDialog(parent), dm(dataModule()
     PageControl1->setPageEnter(tsRentalManagement, [this] { tsRentalManagementEnter(); });
     PageControl1->setPageExit(tsPerformanceHist, [this] { tsPerformanceHistExit(); });
 
-    lblFooter = dbw::place<QLabel>(this, "lblFooter", {8, 668, 1000, 16});
+    lblFooter = dbw::place<QLabel>(this, "lblFooter", {6, 517, 780, 12});
     QFont small = font();
     small.setPixelSize(10);
     small.setItalic(true);
@@ -132,7 +143,8 @@ TfrmMusicMain::~TfrmMusicMain()
 void TfrmMusicMain::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    MainMenu1->setGeometry(0, 0, width(), MenuHeight);
+    // The resizing component scales the menu's height with the rest; it only follows the width here.
+    MainMenu1->resize(width(), MainMenu1->height());
 }
 
 void TfrmMusicMain::buildMenu()
@@ -302,8 +314,8 @@ void TfrmMusicMain::dbgrdMusicMainCalcCellColors(const QString& field, int, bool
 
 void TfrmMusicMain::wwDBGrid1IButtonClick()
 {
-    rvdlgSheetMusicMain->setControlFont(font());
-    rvdlgSheetMusicMain->setLabelFont(font());
+    rvdlgSheetMusicMain->setControlFont(ElasticForm1->font());
+    rvdlgSheetMusicMain->setLabelFont(ElasticForm1->font());
     rvdlgSheetMusicMain->execute();
 }
 
@@ -311,8 +323,8 @@ void TfrmMusicMain::dbgrdSheetMusicDetailIButtonClick() { rvdlgSheetMusicDetail-
 
 void TfrmMusicMain::wwDBGrid4IButtonClick()
 {
-    rvdlglkRentalMusicDealers->setControlFont(font());
-    rvdlglkRentalMusicDealers->setLabelFont(font());
+    rvdlglkRentalMusicDealers->setControlFont(ElasticForm1->font());
+    rvdlglkRentalMusicDealers->setLabelFont(ElasticForm1->font());
     rvdlglkRentalMusicDealers->execute();
 }
 

@@ -12,6 +12,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class TdmTamblorMain;
+class TElasticForm;
 
 namespace db {
 class DataSource;
@@ -62,6 +63,7 @@ public:
     QWidget* tsParts = nullptr;
     QWidget* tsPublishers = nullptr;
     QLabel* lblFooter = nullptr;
+    TElasticForm* ElasticForm1 = nullptr;   // scales the controls with the window and the screen
 
     dbw::DBGrid* dbgrdMusicMain = nullptr;
     dbw::DBGrid* dbgrdSheetMusicDetail = nullptr;

@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <cmath>
 
 using dbw::GridColumn;
 using dbw::NavButton;
@@ -32,16 +33,27 @@ const QColor AlternateRowColour(215, 228, 242);
 const QString NumberMask = QStringLiteral("#*#");
 const QString YearMask = QStringLiteral("#[#][#][#]");
 
+// The pages were drawn for a 1016 by 640 page control; the window's design client
+// area is 792 wide and leaves the page control 490 of its height. Every rectangle
+// and column width is converted once, here, so the resizing component scales
+// from coordinates that fit its design client size.
+int designX(double x) { return static_cast<int>(std::lrint(x * 792.0 / 1016.0)); }
+int designY(double y) { return static_cast<int>(std::lrint(y * 490.0 / 640.0)); }
+QRect designed(const QRect& r) { return {designX(r.x()), designY(r.y()), designX(r.width()), designY(r.height())}; }
+
 // Design grid of the single-record pages: three columns of labelled controls.
 constexpr int Col1 = 8;
 constexpr int Col2 = 344;
 constexpr int Col3 = 680;
 constexpr int ColWidth = 320;
 constexpr int FieldHeight = 22;
+// A label's text needs 14 pixels of the design client area; what it labels starts below that.
+constexpr int LabelHeight = 18;
+constexpr int LabelGap = 19;
 
 QLabel* label(QWidget* page, const char* name, const QString& text, int x, int y, int w = 200)
 {
-    auto* l = dbw::place<QLabel>(page, name, {x, y, w, 16});
+    auto* l = dbw::place<QLabel>(page, name, designed({x, y, w, LabelHeight}));
     l->setText(text);
     return l;
 }
@@ -51,7 +63,7 @@ GridColumn column(const QString& field, const QString& title, int width)
     GridColumn c;
     c.field = field;
     c.title = title;
-    c.width = width;
+    c.width = designX(width);
     return c;
 }
 
@@ -78,7 +90,7 @@ enum class Rows { Plain, Alternating };
 dbw::DBGrid* grid(QWidget* page, const char* name, const QRect& r, db::DataSource* source,
                   const QList<GridColumn>& columns, Keys keys, Rows rows)
 {
-    auto* g = dbw::place<dbw::DBGrid>(page, name, r);
+    auto* g = dbw::place<dbw::DBGrid>(page, name, designed(r));
     g->setDataSource(source);
     g->setColumns(columns);
     g->setRecordIndicator(true);
@@ -123,7 +135,7 @@ const QList<NavButton> ListButtons{NavButton::Filter, NavButton::Locate, NavButt
 dbw::DBNavigator* navigator(QWidget* page, const char* name, const QRect& r, db::DataSource* source, bool captions,
                             const Buttons& buttons, dbw::LocateDialog* locate = nullptr)
 {
-    auto* nav = dbw::place<dbw::DBNavigator>(page, name, r);
+    auto* nav = dbw::place<dbw::DBNavigator>(page, name, designed(r));
     nav->setDataSource(source);
     nav->setImageList(sharedActions().ImageList1);
     nav->setLocateDialog(locate);
@@ -166,7 +178,7 @@ Buttons captioned(const QList<NavButton>& kinds)
 dbw::DBEdit* edit(QWidget* page, const char* name, const QRect& r, db::DataSource* source, const QString& field,
                   const QString& mask = {})
 {
-    auto* e = dbw::place<dbw::DBEdit>(page, name, r);
+    auto* e = dbw::place<dbw::DBEdit>(page, name, designed(r));
     e->setDataSource(source);
     e->setDataField(field);
     if (!mask.isEmpty())
@@ -177,7 +189,7 @@ dbw::DBEdit* edit(QWidget* page, const char* name, const QRect& r, db::DataSourc
 dbw::DBLookupComboBox* pick(QWidget* page, const char* name, const QRect& r, db::DataSource* source,
                             const QString& field, db::DataSource* list, const QString& listField)
 {
-    auto* c = dbw::place<dbw::DBLookupComboBox>(page, name, r);
+    auto* c = dbw::place<dbw::DBLookupComboBox>(page, name, designed(r));
     c->setDataSource(source);
     c->setDataField(field);
     c->setLookupSource(list, listField);
@@ -186,7 +198,7 @@ dbw::DBLookupComboBox* pick(QWidget* page, const char* name, const QRect& r, db:
 
 dbw::DBDateEdit* date(QWidget* page, const char* name, const QRect& r, db::DataSource* source, const QString& field)
 {
-    auto* d = dbw::place<dbw::DBDateEdit>(page, name, r);
+    auto* d = dbw::place<dbw::DBDateEdit>(page, name, designed(r));
     d->setDataSource(source);
     d->setDataField(field);
     return d;
@@ -195,7 +207,7 @@ dbw::DBDateEdit* date(QWidget* page, const char* name, const QRect& r, db::DataS
 dbw::DBCheckBox* check(QWidget* page, const char* name, const QRect& r, const QString& text, db::DataSource* source,
                        const QString& field)
 {
-    auto* c = dbw::place<dbw::DBCheckBox>(page, name, r);
+    auto* c = dbw::place<dbw::DBCheckBox>(page, name, designed(r));
     c->setText(text);
     c->setDataSource(source);
     c->setDataField(field);
@@ -204,7 +216,7 @@ dbw::DBCheckBox* check(QWidget* page, const char* name, const QRect& r, const QS
 }
 
 // A labelled control at one cell of the three-column design grid.
-QRect below(int x, int y, int w = ColWidth) { return {x, y + 16, w, FieldHeight}; }
+QRect below(int x, int y, int w = ColWidth) { return {x, y + LabelGap, w, FieldHeight}; }
 
 QWidget* page(dbw::PageControl* pages, const char* name, const QString& caption)
 {
@@ -357,7 +369,7 @@ void TfrmMusicMain::buildDetails()
     wwDBDateTimePicker2 = date(p, "wwDBDateTimePicker2", below(Col3 + 170, 212, 150), titles, "LastDatePerformed");
 
     dbcbRental = check(p, "dbcbRental", {Col1, 262, 150, FieldHeight}, "Rental?", titles, "Rental");
-    btnNotes = dbw::place<QPushButton>(p, "btnNotes", {Col2, 260, 120, 26});
+    btnNotes = dbw::place<QPushButton>(p, "btnNotes", designed({Col2, 260, 120, 26}));
     btnNotes->setText(QStringLiteral("Add Notes"));
     connect(btnNotes, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnNotesClick(); }));
     // Other commands read the current title's number from this control.
@@ -444,22 +456,22 @@ void TfrmMusicMain::buildRentalManagement()
     wwDBDateTimePicker1 = date(p, "wwDBDateTimePicker1", below(Col3, 80, 150), titles, "ReturnedDate");
 
     label(p, "lblRentedFrom", "Rented from:", Col1, 128);
-    wwRecordViewPanel1 = dbw::place<dbw::RecordViewPanel>(p, "wwRecordViewPanel1", {Col1, 144, 996, 150});
+    wwRecordViewPanel1 = dbw::place<dbw::RecordViewPanel>(p, "wwRecordViewPanel1", designed({Col1, 128 + LabelGap, 996, 147}));
     wwRecordViewPanel1->setLayoutStyle(dbw::RecordViewPanel::Layout::Grid, 5);
     wwRecordViewPanel1->setFields({viewField("DueDate", "Due Date"), viewField("RentalDate", "Rental Date"),
                                    viewField("RentalMusicDealer", "Rental Music Dealer"), viewField("Address", "Address"),
                                    viewField("City", "City"), viewField("State", "State"), viewField("Zip", "Zip"),
                                    viewField("Phone", "Phone"), viewField("Email", "Email")});
     wwRecordViewPanel1->setDataSource(dm.dsSheetMusicRentalInfo);
-    btnAddRentalDealer = dbw::place<QPushButton>(p, "btnAddRentalDealer", {Col1, 300, 160, 26});
+    btnAddRentalDealer = dbw::place<QPushButton>(p, "btnAddRentalDealer", designed({Col1, 300, 160, 26}));
     btnAddRentalDealer->setText(QStringLiteral("Add Rented from..."));
     connect(btnAddRentalDealer, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnAddRentalDealerClick(); }));
-    btnRemoveRentedFrom = dbw::place<QPushButton>(p, "btnRemoveRentedFrom", {Col1 + 170, 300, 160, 26});
+    btnRemoveRentedFrom = dbw::place<QPushButton>(p, "btnRemoveRentedFrom", designed({Col1 + 170, 300, 160, 26}));
     btnRemoveRentedFrom->setText(QStringLiteral("Remove Rented from..."));
     connect(btnRemoveRentedFrom, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnRemoveRentedFromClick(); }));
 
     label(p, "lblRentalMusicDealers", "Music Rental Dealers:", Col1, 336);
-    dbNavlkRentalMusicDealers = navigator(p, "dbNavlkRentalMusicDealers", {4, 352, 290, 26}, dm.dslkRentalMusicDealers,
+    dbNavlkRentalMusicDealers = navigator(p, "dbNavlkRentalMusicDealers", {4, 336 + LabelGap, 290, 26}, dm.dslkRentalMusicDealers,
                                           false, standardButtons(ListButtons), locdlgRentalMusicDealers);
     dbgrdlkRentalMusicDealers =
         grid(p, "dbgrdlkRentalMusicDealers", {4, 382, 1000, 222}, dm.dslkRentalMusicDealers,
@@ -501,7 +513,7 @@ void TfrmMusicMain::buildLookupLists()
     int x = 4;
     for (const List& l : lists) {
         label(p, l.labelName, l.caption, x + 4, 4);
-        *l.nav = navigator(p, l.navName, {x, 20, 246, 26}, l.source, false, standardButtons(ListButtons), l.locate);
+        *l.nav = navigator(p, l.navName, {x, 4 + LabelGap, 246, 26}, l.source, false, standardButtons(ListButtons), l.locate);
         *l.grid = grid(p, l.gridName, {x, 50, 246, 554}, l.source, {column(l.field, l.title, l.width)}, Keys::Keyboard,
                        Rows::Alternating);
         x += 252;
@@ -514,7 +526,7 @@ void TfrmMusicMain::buildPartsList()
     label(tsParts, "lblParts", "Parts", Col1, 4);
     Buttons b = captioned(ListButtons);
     b[8].handler = [this] { dbNavlkPartsEditClick(); };
-    dbNavlkParts = navigator(tsParts, "dbNavlkParts", {4, 20, 660, 26}, dm.dslkParts, true, b);
+    dbNavlkParts = navigator(tsParts, "dbNavlkParts", {4, 4 + LabelGap, 660, 26}, dm.dslkParts, true, b);
     dbNavlkParts->button(NavButton::Edit)->setObjectName("dbNavlkPartsEdit");
 
     GridColumn ordering = masked(column("SectionOrdering", "Ordering", 9), NumberMask);
@@ -534,13 +546,13 @@ void TfrmMusicMain::buildPublishers()
     tsPublishers = page(PageControl1, "tsPublishers", QStringLiteral("Publishers"));
     QWidget* p = tsPublishers;
     label(p, "lblPublishers", "Publishers", Col1, 4);
-    dbNavlkPublishers = navigator(p, "dbNavlkPublishers", {4, 20, 660, 26}, dm.dslkPublisher, true,
+    dbNavlkPublishers = navigator(p, "dbNavlkPublishers", {4, 4 + LabelGap, 660, 26}, dm.dslkPublisher, true,
                                   captioned(ListButtons), dlgLoclkPublisher);
     wwDBGrid6 = grid(p, "wwDBGrid6", {4, 50, 1000, 250}, dm.dslkPublisher,
                      {column("PublisherName", "Publisher Name", 100)}, Keys::Keyboard, Rows::Plain);
     label(p, "lblNationalities", "Nationalities", Col1, 306);
     // Its Locate opens a locate dialog on the nationality list of its own.
-    wwDBNavigator1 = navigator(p, "wwDBNavigator1", {4, 322, 660, 26}, dm.dslkNationality, true, captioned(ListButtons));
+    wwDBNavigator1 = navigator(p, "wwDBNavigator1", {4, 306 + LabelGap, 660, 26}, dm.dslkNationality, true, captioned(ListButtons));
     wwDBGrid4 = grid(p, "wwDBGrid4", {4, 352, 1000, 252}, dm.dslkNationality, {}, Keys::Keyboard, Rows::Plain);
 }
 

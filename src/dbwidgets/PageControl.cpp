@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QTabBar>
 
 namespace dbw {
@@ -24,6 +25,14 @@ void PageControl::setTabsAsButtons(bool on)
                                                 "QTabBar::tab:selected { border-style: inset; background: palette(midlight); }")
                                : QString());
     setDocumentMode(on);
+}
+
+void PageControl::changeEvent(QEvent* e)
+{
+    QTabWidget::changeEvent(e);
+    // The tab bar's style sheet keeps it from following the control's font by itself.
+    if (e->type() == QEvent::FontChange)
+        tabBar()->setFont(font());
 }
 
 QWidget* PageControl::pageOf(QWidget* w) const

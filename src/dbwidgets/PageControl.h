@@ -25,6 +25,9 @@ public:
     Event onEnter;
     Event onExit;
 
+protected:
+    void changeEvent(QEvent* e) override;
+
 private:
     void focusMoved(QWidget* old, QWidget* now);
     QWidget* pageOf(QWidget* w) const;   // the page holding w, or this control itself for its tab bar; nullptr outside

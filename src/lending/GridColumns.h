@@ -163,7 +163,7 @@ inline void closeDetail(db::Table& table)
 inline ListPage listPage(QWidget* owner, QWidget* page, db::DataSource* source, const ListPageNames& names)
 {
     ListPage p;
-    p.navigator = dbw::place<dbw::DBNavigator>(page, names.navigator, {8, 8, 420, 25});
+    p.navigator = dbw::place<dbw::DBNavigator>(page, names.navigator, {8, 8, 420, 24});
     p.navigator->setShowCaptions(true);
     p.navigator->setDataSource(source);
     p.navigator->setButtons({dbw::NavButton::Filter, dbw::NavButton::Locate, dbw::NavButton::First, dbw::NavButton::Prior,
@@ -173,9 +173,9 @@ inline ListPage listPage(QWidget* owner, QWidget* page, db::DataSource* source, 
     p.locate->setObjectName(QString::fromLatin1(names.locate));
     p.locate->setInitialField(QString::fromLatin1(names.locateField));
     p.navigator->setLocateDialog(p.locate);
-    p.button = dbw::place<QPushButton>(page, names.button, {560, 8, 210, 25});
+    p.button = dbw::place<QPushButton>(page, names.button, {560, 8, 210, 24});
     p.button->setText(QString::fromLatin1(names.caption));
-    p.grid = dbw::place<dbw::DBGrid>(page, names.grid, {8, 40, 770, 460});
+    p.grid = dbw::place<dbw::DBGrid>(page, names.grid, {8, 38, 770, 434});
     p.grid->setReadOnly(true);
     p.grid->setTitleBold(true);
     p.grid->setDataSource(source);

@@ -19,6 +19,7 @@
 #include "lending/GridColumns.h"
 #include "lending/LoanService.h"
 #include "lending/TfrmChooseBorrower.h"
+#include "layout/TElasticForm.h"
 #include "platform/Dialogs.h"
 #include "platform/ShellOpenAction.h"
 
@@ -55,9 +56,19 @@ TfrmCheckedOutBT::TfrmCheckedOutBT(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCheckedOutBT"));
     setWindowTitle(QStringLiteral("Tamblor Folvane --- What is checked out? (by Title)"));
-    resize(800, 600);
+    // The design client area, from which the resizing component scales.
+    resize(792, 534);
+    ElasticForm1 = new TElasticForm(this);
+    for (const auto& [name, value] : {std::pair{"DesignScreenWidth", 1448}, {"DesignScreenHeight", 908},
+                                      {"DesignPixelsPerInch", 120}, {"DesignFormWidth", 800}, {"DesignFormHeight", 600},
+                                      {"DesignFormClientWidth", 792}, {"DesignFormClientHeight", 534},
+                                      {"DesignFormLeft", 205}, {"DesignFormTop", 159}})
+        ElasticForm1->setProperty(name, value);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(12);
+    ElasticForm1->setFont(arial);
     createMenus();
-    PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, 24, 792, 540});
+    PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, 24, 792, 510});
     PageControl1->setTabsAsButtons(true);
     createTitlePage();
     createPartPage();
@@ -73,7 +84,7 @@ TfrmCheckedOutBT::~TfrmCheckedOutBT()
 
 void TfrmCheckedOutBT::createMenus()
 {
-    MainMenu1 = dbw::place<QMenuBar>(this, "MainMenu1", {0, 0, 800, 22});
+    MainMenu1 = dbw::place<QMenuBar>(this, "MainMenu1", {0, 0, 792, 22});
     File1 = MainMenu1->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
     Print1 = File1->addMenu(QStringLiteral("&Print"));
@@ -108,7 +119,7 @@ void TfrmCheckedOutBT::createTitlePage()
     wwDBGrid1->setGroupField(QStringLiteral("Composer"));
     wwDBGrid1->setColumns(lending::titleColumns());
     // Keeps the current title's number at hand for the lend commands, out of sight.
-    dbedReferenceNum = dbw::place<dbw::DBEdit>(tsMusicList, "dbedReferenceNum", {8, 504, 60, 21});
+    dbedReferenceNum = dbw::place<dbw::DBEdit>(tsMusicList, "dbedReferenceNum", {8, 8, 60, 20});
     dbedReferenceNum->setDataSource(dm().dsSheetMusicMain);
     dbedReferenceNum->setDataField(QStringLiteral("ReferenceNum"));
     dbedReferenceNum->setReadOnly(true);
@@ -142,28 +153,30 @@ void TfrmCheckedOutBT::createLoanPage()
     db::DataSource* titles = dm().dsSheetMusicMain;
     db::DataSource* loans = dm().dsSMCheckedOut;
 
-    lblComposerMain = dbw::place<QLabel>(tsCheckedOut, "lblComposerMain", {8, 10, 60, 20});
+    lblComposerMain = dbw::place<QLabel>(tsCheckedOut, "lblComposerMain", {8, 9, 60, 19});
     lblComposerMain->setText(QStringLiteral("Composer"));
-    dbedComposerMain = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedComposerMain", {70, 8, 300, 22});
-    lblTitle = dbw::place<QLabel>(tsCheckedOut, "lblTitle", {384, 10, 36, 20});
+    dbedComposerMain = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedComposerMain", {70, 8, 300, 21});
+    lblTitle = dbw::place<QLabel>(tsCheckedOut, "lblTitle", {384, 9, 36, 19});
     lblTitle->setText(QStringLiteral("Title"));
-    dbedTitle = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedTitle", {420, 8, 358, 22});
+    dbedTitle = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedTitle", {420, 8, 358, 21});
     for (auto [edit, field] : {std::pair{dbedComposerMain, "Composer"}, std::pair{dbedTitle, "Title"}}) {
         edit->setDataSource(titles);
         edit->setDataField(QString::fromLatin1(field));
         edit->setReadOnly(true);
     }
 
-    rgCheckedOutFilter = dbw::place<QGroupBox>(tsCheckedOut, "rgCheckedOutFilter", {8, 36, 180, 44});
+    rgCheckedOutFilter = dbw::place<QGroupBox>(tsCheckedOut, "rgCheckedOutFilter", {8, 34, 180, 42});
     rbCurrent = new QRadioButton(QStringLiteral("Current"), rgCheckedOutFilter);
+    rbCurrent->setObjectName(QStringLiteral("rbCurrent"));   // named, so the resizing component places it
     rbCurrent->setGeometry(10, 18, 80, 20);
     rbAll = new QRadioButton(QStringLiteral("All"), rgCheckedOutFilter);
+    rbAll->setObjectName(QStringLiteral("rbAll"));
     rbAll->setGeometry(96, 18, 70, 20);
     rbCurrent->setChecked(true);
-    btnCheckPartIn = dbw::place<QPushButton>(tsCheckedOut, "btnCheckPartIn", {200, 48, 120, 25});
+    btnCheckPartIn = dbw::place<QPushButton>(tsCheckedOut, "btnCheckPartIn", {200, 45, 120, 24});
     btnCheckPartIn->setText(QStringLiteral("Check part in"));
 
-    dbNavSMCheckedOut = dbw::place<dbw::DBNavigator>(tsCheckedOut, "dbNavSMCheckedOut", {330, 48, 448, 25});
+    dbNavSMCheckedOut = dbw::place<dbw::DBNavigator>(tsCheckedOut, "dbNavSMCheckedOut", {330, 45, 448, 24});
     dbNavSMCheckedOut->setImageList(sharedActions().ImageList1);
     dbNavSMCheckedOut->setDataSource(loans);
     dbNavSMCheckedOut->setButtons({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior,
@@ -172,7 +185,7 @@ void TfrmCheckedOutBT::createLoanPage()
     dbNavSMCheckedOut->button(NavButton::Edit)->onClick = [this](bool& doAction) { dbNavSMCheckedOutEditClick(doAction); };
     dbNavSMCheckedOut->button(NavButton::Post)->onClick = [this](bool&) { dbNavSMCheckedOutPostClick(); };
 
-    dbgrdSMCheckedOut = dbw::place<dbw::DBGrid>(tsCheckedOut, "dbgrdSMCheckedOut", {8, 86, 770, 250});
+    dbgrdSMCheckedOut = dbw::place<dbw::DBGrid>(tsCheckedOut, "dbgrdSMCheckedOut", {8, 81, 770, 236});
     dbgrdSMCheckedOut->setTitleBold(true);
     dbgrdSMCheckedOut->setRecordIndicator(true);
     GridColumn copy = column("CopyNum", 10, "Copy #");
@@ -204,9 +217,9 @@ void TfrmCheckedOutBT::createLoanPage()
                                   viewField("BorrowerNum", "Borrower #", true),
                                   viewField("SectionOrdering", "Section Ordering")});
 
-    lblCheckedOutTo = dbw::place<QLabel>(tsCheckedOut, "lblCheckedOutTo", {8, 342, 200, 18});
+    lblCheckedOutTo = dbw::place<QLabel>(tsCheckedOut, "lblCheckedOutTo", {8, 323, 200, 17});
     lblCheckedOutTo->setText(QStringLiteral("Checked out to:"));
-    wwRecordViewPanel1 = lending::borrowerPanel(tsCheckedOut, QRect{8, 362, 770, 146});
+    wwRecordViewPanel1 = lending::borrowerPanel(tsCheckedOut, QRect{8, 342, 770, 138});
 
     connect(rbCurrent, &QRadioButton::toggled, this, dbw::guardedSlot([this] { rgCheckedOutFilterChange(); }));
     connect(btnCheckPartIn, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnCheckPartInClick(); }));

@@ -10,6 +10,7 @@ class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class QWidget;
+class TElasticForm;
 
 namespace dbw {
 class DBEdit;
@@ -40,6 +41,7 @@ public:
     QMenu* Edit1 = nullptr;
     QMenu* Help1 = nullptr;
 
+    TElasticForm* ElasticForm1 = nullptr;   // scales the controls with the window and the screen
     dbw::PageControl* PageControl1 = nullptr;
     QWidget* tsMusicList = nullptr;
     QWidget* tsCheckOutPart = nullptr;

@@ -268,7 +268,7 @@ TEST_F(TfrmMusicMainTest, MasterGridColumnsColoursAndGroups)
                                    "ReturnedDate", "ReferenceNum"}));
     EXPECT_EQ(titles[11], "CompositionYear");
     EXPECT_EQ(titles[17], "Reference #");
-    EXPECT_EQ(widths, (QList<int>{5, 30, 55, 35, 50, 50, 25, 15, 10, 50, 35, 4, 50, 50, 50, 50, 10, 10}));
+    EXPECT_EQ(widths, (QList<int>{4, 23, 43, 27, 39, 39, 19, 12, 8, 39, 27, 3, 39, 39, 39, 39, 8, 8}));
     EXPECT_EQ(g->columns()[11].mask, "#[#][#][#]");
     EXPECT_TRUE(g->columns()[17].readOnly);
 

@@ -1,0 +1,72 @@
+#include "catalogue/TfrmMusicMain.h"
+#include "common/ElasticLayoutCheck.h"
+#include "common/LibraryFixture.h"
+#include "dbwidgets/DBGrid.h"
+#include "dbwidgets/PageControl.h"
+#include "dbwidgets/RecordViewDialog.h"
+
+#include <QAbstractButton>
+#include <QTabBar>
+
+namespace {
+
+class TfrmMusicMainLayoutTest : public ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        makeLibrary(false, true);
+        openModule();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        ProgramFolderTest::TearDown();
+    }
+
+    platform::ScopedScreenMetrics screen{LargeScreen};
+    std::unique_ptr<TfrmMusicMain> form;
+};
+
+TEST_F(TfrmMusicMainLayoutTest, CarriesTheResizingComponentWithItsDesignValues)
+{
+    form = std::make_unique<TfrmMusicMain>();
+    expectDesignedComponent(*form, form->ElasticForm1,
+                            {{"DesignScreenWidth", 1448}, {"DesignScreenHeight", 908}, {"DesignPixelsPerInch", 120},
+                             {"DesignFormWidth", 800}, {"DesignFormHeight", 600}, {"DesignFormClientWidth", 792},
+                             {"DesignFormClientHeight", 534}, {"DesignFormLeft", 303}, {"DesignFormTop", 145}});
+}
+
+TEST_F(TfrmMusicMainLayoutTest, FillsAScreenLargerThanItsDesign)
+{
+    form = std::make_unique<TfrmMusicMain>();
+    // The tabs' captions follow the window's font, as designed and as scaled.
+    QTabBar* tabs = form->PageControl1->tabBar();
+    EXPECT_EQ(tabs->font().pixelSize(), 12);
+    expectFillsTheLargerScreen(*form, *form->ElasticForm1);
+    EXPECT_GT(tabs->font().pixelSize(), 12);
+    EXPECT_EQ(tabs->font(), form->PageControl1->font());
+}
+
+// The title and dealer record views show the component's font as the last pass
+// scaled it, not the form's design font.
+TEST_F(TfrmMusicMainLayoutTest, RecordViewsTakeTheScaledFont)
+{
+    form = std::make_unique<TfrmMusicMain>();
+    expectFillsTheLargerScreen(*form, *form->ElasticForm1);
+    const int scaled = form->ElasticForm1->font().pixelSize();
+    ASSERT_GT(scaled, 12);
+    for (dbw::DBGrid* grid : {form->dbgrdMusicMain, form->dbgrdlkRentalMusicDealers}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        int shown = 0;
+        script.answerDialog([&](QDialog& d) {
+            shown = dynamic_cast<dbw::RecordViewDialog&>(d).panel()->font().pixelSize();
+            return int(QDialog::Rejected);
+        });
+        grid->cornerButton()->click();
+        EXPECT_EQ(shown, scaled);
+    }
+}
+
+} // namespace
