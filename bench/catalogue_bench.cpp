@@ -211,23 +211,47 @@ void BM_FirstToLastWithPartsShowing(benchmark::State& state)
     benchmark::DoNotOptimize(lib.dm->tbSheetMusicDetail->recordCount());
 
     // Memory after stepping through titles one by one, then after jumping back and forth.
-    nav->press(nav->button(dbw::NavButton::First));
-    QApplication::processEvents();
-    const long before = residentKb();
-    for (int i = 0; i < 2000; ++i) {
-        nav->press(nav->button(dbw::NavButton::Next));
-        form.dbgrdSheetMusicDetail->viewport()->repaint();
-    }
-    QApplication::processEvents();
-    const long afterSteps = residentKb();
-    for (int i = 0; i < 50; ++i) {
-        nav->press(nav->button(dbw::NavButton::Last));
+    // Each press stands for one user action, after which the program's event loop deletes
+    // what was released with deleteLater (the parts grid's cell editor, made anew for each
+    // title); processEvents() outside a running loop never does, so it is done here.
+    const auto actionDone = [] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    };
+    const auto stepThroughTitles = [&] {
         nav->press(nav->button(dbw::NavButton::First));
+        actionDone();
+        for (int i = 0; i < 2000; ++i) {
+            nav->press(nav->button(dbw::NavButton::Next));
+            form.dbgrdSheetMusicDetail->viewport()->repaint();
+            actionDone();
+        }
+    };
+    const auto jumpEndToEnd = [&] {
+        for (int i = 0; i < 50; ++i) {
+            nav->press(nav->button(dbw::NavButton::Last));
+            actionDone();
+            nav->press(nav->button(dbw::NavButton::First));
+            actionDone();
+        }
+    };
+    nav->press(nav->button(dbw::NavButton::First));
+    actionDone();
+    const long before = residentKb();
+    stepThroughTitles();
+    const long afterSteps = residentKb();
+    jumpEndToEnd();
+    const long afterJumps = residentKb();
+    // Five more rounds of the same: the caches (each table file's page cache, the grids'
+    // row windows) are full by now, so a leak would show as further growth.
+    for (int round = 0; round < 5; ++round) {
+        stepThroughTitles();
+        jumpEndToEnd();
     }
-    QApplication::processEvents();
     state.counters["rss_kb_start"] = double(before);
     state.counters["rss_kb_after_2000_steps"] = double(afterSteps);
-    state.counters["rss_kb_after_100_jumps"] = double(residentKb());
+    state.counters["rss_kb_after_100_jumps"] = double(afterJumps);
+    state.counters["rss_kb_after_5_more_rounds"] = double(residentKb());
     form.close();
 }
 BENCHMARK(BM_FirstToLastWithPartsShowing)->UseManualTime()->Unit(benchmark::kMillisecond);

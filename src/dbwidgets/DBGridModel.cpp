@@ -5,6 +5,9 @@
 #include "dbwidgets/FieldText.h"
 #include "platform/Dialogs.h"
 
+#include <QTimer>
+#include <algorithm>
+
 namespace dbw {
 
 namespace {
@@ -75,17 +78,86 @@ void DBGridModel::reload()
     resolveColumns();
     db::DataSet* ds = link->active() ? link->dataSet() : nullptr;
     count = 0;
+    countKnown = true;
     insertAt = -1;
     lastCurrent = -1;
     lastState = ds ? ds->state() : db::DataSetState::Inactive;
-    if (ds) {
+    if (ds && lastState == db::DataSetState::Insert) {
         platform::guarded([&] { count = ds->recordCount(); });
-        if (lastState == db::DataSetState::Insert)
-            insertAt = count;
-        lastCurrent = insertAt >= 0 ? insertAt : cursorPosition(*ds) - 1;
+        insertAt = count;
+        lastCurrent = insertAt;
+    } else if (ds) {
+        lastCurrent = cursorPosition(*ds) - 1;
+        platform::guarded([&] { readBottom(*ds); });
     }
     endResetModel();
     emit cursorRowChanged(lastCurrent);
+}
+
+void DBGridModel::readBottom(db::DataSet& ds)
+{
+    // The window holding the cursor is read now, as the view draws it first; a
+    // window that comes back short ends the rows, so the count is exact anyway.
+    const int block = std::max(lastCurrent, 0) / WindowSize;
+    std::vector<db::RowData> rows = ds.readWindow(block * WindowSize, WindowSize);
+    readCount += qint64(rows.size());
+    const int read = int(rows.size());
+    windows.insert(block, std::move(rows));
+    count = block * WindowSize + read;
+    countKnown = read < WindowSize;
+}
+
+void DBGridModel::settleCount()
+{
+    db::DataSet* ds = link->active() ? link->dataSet() : nullptr;
+    if (countKnown || !ds)
+        return;
+    int exact = count;
+    if (!platform::guarded([&] { exact = ds->recordCount(); }))
+        return;
+    countKnown = true;
+    const int bottom = count;
+    if (exact > bottom) {
+        beginInsertRows({}, bottom, exact - 1);
+        count = exact;
+        endInsertRows();
+    } else if (exact < bottom) {
+        // Rows went away since the bottom was read.
+        beginRemoveRows({}, exact, bottom - 1);
+        count = exact;
+        windows.clear();
+        endRemoveRows();
+    }
+    touchRow(std::min(bottom, count) - 1);   // the former last row may no longer end its group
+}
+
+void DBGridModel::queueSettle() const
+{
+    if (countKnown || settleQueued)
+        return;
+    settleQueued = true;
+    // Runs once the event loop is back, after the paint that asked for the rows.
+    QTimer::singleShot(0, const_cast<DBGridModel*>(this), [this] {
+        settleQueued = false;
+        const_cast<DBGridModel*>(this)->settleCount();
+    });
+}
+
+void DBGridModel::reachRow(int row) const
+{
+    if (row >= count && !countKnown)
+        const_cast<DBGridModel*>(this)->settleCount();   // a caller asks past the bottom
+}
+
+bool DBGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !countKnown;
+}
+
+void DBGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        settleCount();
 }
 
 void DBGridModel::onStateChanged()
@@ -101,6 +173,7 @@ void DBGridModel::onStateChanged()
     }
     lastState = st;
     if (st == db::DataSetState::Insert) {
+        settleCount();   // an appended row goes after the last row, which must be known
         // An inserted row sits before the cursor's row, an appended one after the last row.
         const int pos = ds->isAppending() || lastCurrent < 0 ? count : lastCurrent;
         beginInsertRows({}, pos, pos);
@@ -132,6 +205,8 @@ void DBGridModel::onRecordChanged()
         lastCurrent = insertAt;
     } else {
         lastCurrent = cursorPosition(*ds) - 1;
+        if (lastCurrent >= count)
+            settleCount();
         // The row may have been re-read: drop its cached window.
         if (lastCurrent >= 0)
             windows.remove(lastCurrent / WindowSize);
@@ -203,6 +278,7 @@ QVariant DBGridModel::value(int row, int column) const
 {
     const int fi = fieldIndex(column);
     db::DataSet* ds = link->active() ? link->dataSet() : nullptr;
+    reachRow(row);
     if (fi < 0 || !ds || row < 0 || row >= rowCount())
         return {};
     if (row == lastCurrent && ds->isEditing())
@@ -217,6 +293,7 @@ QVariant DBGridModel::value(int row, const QString& field) const
     db::Field* f = ds ? ds->findField(field) : nullptr;
     if (!f)
         return {};
+    reachRow(row);
     const int c = int(fieldIdx.indexOf(f->index()));
     if (c >= 0)
         return value(row, c);
@@ -233,6 +310,7 @@ int DBGridModel::currentRow() const
 
 db::Bookmark DBGridModel::bookmark(int row) const
 {
+    reachRow(row);
     if (row < 0 || row >= rowCount())
         return db::NoBookmark;
     const db::RowData* r = cachedRow(dataSetRow(row));
@@ -274,6 +352,7 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
+    queueSettle();
     const GridColumn& c = cols.at(index.column());
     const bool check = c.editor == GridColumn::Editor::CheckBox
         || (c.editor == GridColumn::Editor::Auto && fieldType(index.column()) == db::FieldType::Boolean);

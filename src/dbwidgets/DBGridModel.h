@@ -18,6 +18,11 @@ class DataLink;
 // cached window is dropped when the data set says its rows changed. The row under
 // the cursor shows the data set's edit buffer while it is edited; a row being
 // inserted appears as an extra row at its place.
+//
+// Counting a large filtered table costs more than reading its first page, so a
+// reload takes no count: the rows end at a provisional bottom (the window holding
+// the cursor) and the exact count is taken once the view has painted, or as soon
+// as the view or a caller needs rows past the bottom.
 class DBGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -46,6 +51,8 @@ public:
     QString indicator(int row) const;                  // record indicator: ">" browse, "I" edit, "*" insert
     bool isGroupEnd(int row) const;                    // last row of a run sharing the group field's value
     qint64 rowsRead() const { return readCount; }      // rows fetched from the data set so far
+    bool countSettled() const { return countKnown; }   // rowCount() is the data set's exact count
+    void settleCount();                                // counts the rows now if not yet known
 
     // Style of a cell (Qt::FontRole, ForegroundRole, BackgroundRole) from the grid.
     std::function<QVariant(const QModelIndex&, int role)> styleData;
@@ -55,6 +62,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 signals:
@@ -62,6 +71,9 @@ signals:
 
 private:
     void reload();
+    void readBottom(db::DataSet& ds);
+    void queueSettle() const;
+    void reachRow(int row) const;
     void resolveColumns();
     void onStateChanged();
     void onRecordChanged();
@@ -76,7 +88,9 @@ private:
     QList<int> fieldIdx;
     QString groupField;
     bool readOnlyGrid = false;
-    int count = 0;               // rows of the data set
+    int count = 0;               // rows of the data set, or the provisional bottom while not countKnown
+    bool countKnown = true;
+    mutable bool settleQueued = false;
     int insertAt = -1;           // model row of a row being inserted
     int lastCurrent = -1;
     db::DataSetState lastState = db::DataSetState::Inactive;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -387,21 +388,32 @@ TEST_F(DBGridTest, DetailGridFollowsTheMasterAndNewRowsTakeTheLinkValues)
     grid->setDataSource(nullptr);
 }
 
-TEST_F(DBGridTest, HundredThousandRowsOpenAndScrollWithoutReadingThemAll)
+class DBGridLargeTest : public DBGridTest {
+protected:
+    std::unique_ptr<db::Table> big;
+
+    // A table of 100,000 rows numbered from 1.
+    void SetUp() override
+    {
+        DBGridTest::SetUp();
+        db::TableDef def;
+        def.name = "Big";
+        def.encrypted = false;
+        def.fields = {{"ReferenceNum", db::FieldType::Integer}, {"Title", db::FieldType::String, 55}};
+        def.indexes = {{{}, {"ReferenceNum"}, true}};
+        database->createTable(def);
+        database->execSql("INSERT INTO Big (ReferenceNum, Title) SELECT 1, 'Title 1'");
+        // Doubling 17 times gives 131,072 rows; keep the first 100,000.
+        for (int i = 0; i < 17; ++i)
+            database->execSql("INSERT INTO Big (ReferenceNum, Title) SELECT ReferenceNum + (SELECT MAX(ReferenceNum) FROM Big),"
+                              " 'Title' FROM Big");
+        database->execSql("DELETE FROM Big WHERE ReferenceNum > 100000");
+        big = openTable("Big");
+    }
+};
+
+TEST_F(DBGridLargeTest, HundredThousandRowsOpenAndScrollWithoutReadingThemAll)
 {
-    db::TableDef def;
-    def.name = "Big";
-    def.encrypted = false;
-    def.fields = {{"ReferenceNum", db::FieldType::Integer}, {"Title", db::FieldType::String, 55}};
-    def.indexes = {{{}, {"ReferenceNum"}, true}};
-    database->createTable(def);
-    database->execSql("INSERT INTO Big (ReferenceNum, Title) SELECT 1, 'Title 1'");
-    // Doubling 17 times gives 131,072 rows; keep the first 100,000.
-    for (int i = 0; i < 17; ++i)
-        database->execSql("INSERT INTO Big (ReferenceNum, Title) SELECT ReferenceNum + (SELECT MAX(ReferenceNum) FROM Big),"
-                          " 'Title' FROM Big");
-    database->execSql("DELETE FROM Big WHERE ReferenceNum > 100000");
-    auto big = openTable("Big");
     db::DataSource dsBig(big.get(), false);
 
     grid->setDataSource(&dsBig);
@@ -418,6 +430,51 @@ TEST_F(DBGridTest, HundredThousandRowsOpenAndScrollWithoutReadingThemAll)
     grid->viewport()->grab();
     EXPECT_LT(grid->gridModel()->rowsRead(), 500);
     grid->setDataSource(nullptr);
+}
+
+// Counting a large table costs more than reading its first page: the grid draws the
+// rows it has read and counts only after that paint (or when rows past the ones read
+// are asked for), then sets the scroll range from the count.
+TEST_F(DBGridLargeTest, TheRowsAreCountedAfterTheFirstPaint)
+{
+    db::DataSource dsBig(big.get(), false);
+    grid->setDataSource(&dsBig);
+    EXPECT_LT(grid->model()->rowCount(), 100000);   // nothing counted yet
+    window.show();
+    grid->viewport()->repaint();
+    EXPECT_FALSE(grid->gridModel()->countSettled());
+    EXPECT_EQ(grid->value(0, "ReferenceNum").toInt(), 1);
+    for (int turn = 0; turn < 10 && !grid->gridModel()->countSettled(); ++turn)
+        QApplication::processEvents();   // the event loop goes on after the paint
+    EXPECT_TRUE(grid->gridModel()->countSettled());
+    EXPECT_EQ(grid->model()->rowCount(), 100000);
+    const int shown = grid->verticalScrollBar()->pageStep();
+    EXPECT_GE(grid->verticalScrollBar()->maximum(), 100000 - shown - 1);
+    grid->setDataSource(nullptr);
+}
+
+// Before the count is taken, whatever needs the rows past those read takes it first.
+TEST_F(DBGridLargeTest, RowsPastThoseReadAreCountedWhenNeeded)
+{
+    const std::vector<std::pair<const char*, std::function<void(DBGrid&)>>> cases = {
+        {"cursor moved to the last row", [&](DBGrid&) { big->last(); }},
+        {"row appended", [&](DBGrid&) { big->append(); }},
+        {"value read past the rows read", [&](DBGrid& g) { EXPECT_EQ(g.value(99999, "ReferenceNum").toInt(), 100000); }},
+    };
+    for (const auto& [name, action] : cases) {
+        SCOPED_TRACE(name);
+        db::DataSource dsBig(big.get(), false);
+        big->first();
+        grid->setDataSource(&dsBig);
+        ASSERT_FALSE(grid->gridModel()->countSettled());
+        action(*grid);
+        EXPECT_TRUE(grid->gridModel()->countSettled());
+        const int extra = big->state() == db::DataSetState::Insert ? 1 : 0;
+        EXPECT_EQ(grid->model()->rowCount(), 100000 + extra);
+        EXPECT_EQ(grid->gridModel()->currentRow(), big->state() == db::DataSetState::Browse ? big->recNo() - 1 : 100000);
+        big->cancel();
+        grid->setDataSource(nullptr);
+    }
 }
 
 TEST_F(DBGridTest, CellEnterAndExitEventsGetTheCellsOwnText)
