@@ -11,6 +11,7 @@
 // Targets (printed, not asserted): the first page under 50 ms; memory flat.
 // Run: build-*/bench/catalogue_bench [--benchmark_filter=...]
 
+#include "BenchSupport.h"
 #include "catalogue/TfrmMusicMain.h"
 #include "data/TdmTamblorMain.h"
 #include "dbengine/Database.h"
@@ -34,27 +35,14 @@
 
 namespace {
 
-const QStringList Composers = {"Bach", "Mozart", "Beethoven", "Brahms", "Elgar", "Holst", "Sousa", "Grainger",
-                               "Copland", "Ravel", "Dvorak", "Verdi", "Handel", "Haydn", "Schubert", "Sibelius"};
-const QStringList Parts = {"Flute", "Oboe", "Clarinet in Bb", "Bassoon", "Horn in F",
-                           "Trumpet in Bb", "Trombone", "Tuba", "Timpani", "Violin I"};
+using bench::Composers;
+using bench::Parts;
+using bench::residentKb;
+using bench::titleCount;
+
 constexpr const char* TablePassword = "benchkey";
 
-int titleCount()
-{
-    const int n = qEnvironmentVariableIntValue("TAMBLOR_BENCH_TITLES");
-    return n > 0 ? n : 100000;
-}
 
-long residentKb()
-{
-    QFile f("/proc/self/status");
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 void importRows(db::Database& library, const QString& table, const QString& file)
 {
@@ -260,13 +248,5 @@ BENCHMARK(BM_FirstToLastWithPartsShowing)->UseManualTime()->Unit(benchmark::kMil
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks<QApplication>(argc, argv);
 }
