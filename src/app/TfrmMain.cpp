@@ -187,12 +187,7 @@ void TfrmMain::createComponents()
             guardedSlot([this] { btnCheckedOutByBorrowerClick(); }));
 
     ElasticForm1 = new TElasticForm(this);
-    for (const auto& [name, value] : {std::pair{"DesignScreenWidth", 1440}, {"DesignScreenHeight", 900},
-                                      {"DesignPixelsPerInch", 120}, {"DesignFormWidth", 800}, {"DesignFormHeight", 609},
-                                      {"DesignFormClientWidth", 792}, {"DesignFormClientHeight", 543},
-                                      {"DesignFormLeft", 581}, {"DesignFormTop", 250}})
-        ElasticForm1->setProperty(name, value);
-    ElasticForm1->setFont(arial(10));
+    ElasticForm1->setDesign({{1440, 900}, 120, {800, 609}, {792, 543}, {581, 250}, 10});
 }
 
 void TfrmMain::createMenus()

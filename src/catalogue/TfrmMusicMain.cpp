@@ -95,14 +95,7 @@ TfrmMusicMain::TfrmMusicMain(QWidget* parent) : QDialog(parent), dm(dataModule()
     setFont(arial);
     resize(DesignClientWidth, DesignClientHeight);
     ElasticForm1 = new TElasticForm(this);
-    for (const auto& [name, value] : {std::pair{"DesignScreenWidth", 1448}, {"DesignScreenHeight", 908},
-                                      {"DesignPixelsPerInch", 120}, {"DesignFormWidth", 800}, {"DesignFormHeight", 600},
-                                      {"DesignFormClientWidth", 792}, {"DesignFormClientHeight", 534},
-                                      {"DesignFormLeft", 303}, {"DesignFormTop", 145}})
-        ElasticForm1->setProperty(name, value);
-    QFont elastic(QStringLiteral("Arial"));
-    elastic.setPixelSize(12);
-    ElasticForm1->setFont(elastic);
+    ElasticForm1->setDesign({{1448, 908}, 120, {800, 600}, {792, 534}, {303, 145}, 12});
 
     buildDialogs();
     MainMenu1 = new QMenuBar(this);

@@ -47,6 +47,22 @@ TElasticForm::TElasticForm(QObject* ownerObject) : QObject(ownerObject)
 
 TElasticForm::~TElasticForm() = default;
 
+void TElasticForm::setDesign(const Design& design)
+{
+    DesignScreenWidth = design.screen.width();
+    DesignScreenHeight = design.screen.height();
+    DesignPixelsPerInch = design.pixelsPerInch;
+    DesignFormWidth = design.form.width();
+    DesignFormHeight = design.form.height();
+    DesignFormClientWidth = design.client.width();
+    DesignFormClientHeight = design.client.height();
+    DesignFormLeft = design.topLeft.x();
+    DesignFormTop = design.topLeft.y();
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(design.fontPixels);
+    setFont(arial);
+}
+
 QWidget* TElasticForm::clientArea() const
 {
     if (auto* main = qobject_cast<QMainWindow*>(owner); main && main->centralWidget()) return main->centralWidget();

@@ -5,7 +5,9 @@
 #include <QFont>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -109,6 +111,18 @@ public:
     // already carries a component; the half-made component is then gone again.
     explicit TElasticForm(QObject* owner);
     ~TElasticForm() override;
+
+    // What a window records of the screen and the form it was designed on, and the
+    // font its controls were designed in ("Arial" at a pixel height).
+    struct Design {
+        QSize screen;
+        int pixelsPerInch = 0;
+        QSize form;
+        QSize client;
+        QPoint topLeft;
+        int fontPixels = 0;
+    };
+    void setDesign(const Design& design);
 
     // Published settings; see the class comment for what the pass reads.
     bool ElasticHorizontal = true;

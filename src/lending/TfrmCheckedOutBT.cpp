@@ -59,14 +59,7 @@ TfrmCheckedOutBT::TfrmCheckedOutBT(QWidget* parent) : QDialog(parent)
     // The design client area, from which the resizing component scales.
     resize(792, 534);
     ElasticForm1 = new TElasticForm(this);
-    for (const auto& [name, value] : {std::pair{"DesignScreenWidth", 1448}, {"DesignScreenHeight", 908},
-                                      {"DesignPixelsPerInch", 120}, {"DesignFormWidth", 800}, {"DesignFormHeight", 600},
-                                      {"DesignFormClientWidth", 792}, {"DesignFormClientHeight", 534},
-                                      {"DesignFormLeft", 205}, {"DesignFormTop", 159}})
-        ElasticForm1->setProperty(name, value);
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPixelSize(12);
-    ElasticForm1->setFont(arial);
+    ElasticForm1->setDesign({{1448, 908}, 120, {800, 600}, {792, 534}, {205, 159}, 12});
     createMenus();
     PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, 24, 792, 510});
     PageControl1->setTabsAsButtons(true);
