@@ -20,6 +20,7 @@
 #include "lending/BorrowerService.h"
 #include "lending/GridColumns.h"
 #include "lending/LoanService.h"
+#include "layout/TElasticForm.h"
 #include "platform/Dialogs.h"
 #include "platform/ShellOpenAction.h"
 
@@ -56,9 +57,12 @@ TfrmCheckedOutBB::TfrmCheckedOutBB(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCheckedOutBB"));
     setWindowTitle(QStringLiteral("Tamblor Folvane --- What is checked out? (by Borrower)"));
-    resize(800, 600);
+    // The design client area, from which the resizing component scales.
+    resize(792, 534);
+    ElasticForm1 = new TElasticForm(this);
+    ElasticForm1->setDesign({{1440, 900}, 120, {800, 600}, {792, 534}, {192, 114}, 12});
     createMenus();
-    PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, 24, 792, 540});
+    PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, 24, 792, 510});
     PageControl1->setTabsAsButtons(true);
     createBorrowerPage();
     createDetailPage();
@@ -73,7 +77,7 @@ TfrmCheckedOutBB::~TfrmCheckedOutBB()
 
 void TfrmCheckedOutBB::createMenus()
 {
-    MainMenu1 = dbw::place<QMenuBar>(this, "MainMenu1", {0, 0, 800, 22});
+    MainMenu1 = dbw::place<QMenuBar>(this, "MainMenu1", {0, 0, 792, 22});
     File1 = MainMenu1->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
     Print1 = File1->addMenu(QStringLiteral("&Print"));
@@ -137,7 +141,7 @@ void TfrmCheckedOutBB::createBorrowerPage()
     PageControl1->addTab(tsBorrowers, QStringLiteral("Borrowers"));
     db::DataSource* borrowers = dm().dsBorrowers;
 
-    rbgrpFilterBorrowers = dbw::place<QGroupBox>(tsBorrowers, "rbgrpFilterBorrowers", {8, 4, 280, 44});
+    rbgrpFilterBorrowers = dbw::place<QGroupBox>(tsBorrowers, "rbgrpFilterBorrowers", {8, 4, 280, 42});
     rbgrpFilterBorrowers->setTitle(QStringLiteral("Filter borrowers"));
     rbShowOnlyActive = new QRadioButton(QStringLiteral("Show only active"), rbgrpFilterBorrowers);
     rbShowOnlyActive->setObjectName(QStringLiteral("rbShowOnlyActive"));
@@ -147,7 +151,7 @@ void TfrmCheckedOutBB::createBorrowerPage()
     rbShowAll->setGeometry(150, 18, 110, 20);
     rbShowAll->setChecked(true);
 
-    dbNavBorrowers = borrowerNavigator(tsBorrowers, "dbNavBorrowers", {8, 54, 770, 25}, true);
+    dbNavBorrowers = borrowerNavigator(tsBorrowers, "dbNavBorrowers", {8, 51, 770, 24}, true);
     locDlgBorrowers = new dbw::LocateDialog(borrowers, this);
     locDlgBorrowers->setObjectName(QStringLiteral("locDlgBorrowers"));
     locDlgBorrowers->setInitialField(QStringLiteral("LastName"));
@@ -157,7 +161,7 @@ void TfrmCheckedOutBB::createBorrowerPage()
     locDlgBorrowers->setShowMessages(true);
     dbNavBorrowers->setLocateDialog(locDlgBorrowers);
 
-    wwDBGrid3 = dbw::place<dbw::DBGrid>(tsBorrowers, "wwDBGrid3", {8, 86, 770, 420});
+    wwDBGrid3 = dbw::place<dbw::DBGrid>(tsBorrowers, "wwDBGrid3", {8, 81, 770, 397});
     wwDBGrid3->setTitleBold(true);
     wwDBGrid3->setRecordIndicator(true);
     GridColumn active = column("Active", 5, "Active");
@@ -198,7 +202,7 @@ void TfrmCheckedOutBB::createDetailPage()
     db::DataSource* borrowers = dm().dsBorrowers;
     db::DataSource* loans = dm().dsSMCheckedOut;
 
-    wwRecordViewPanel1 = dbw::place<dbw::RecordViewPanel>(tsBorrowerDetail, "wwRecordViewPanel1", {8, 4, 770, 180});
+    wwRecordViewPanel1 = dbw::place<dbw::RecordViewPanel>(tsBorrowerDetail, "wwRecordViewPanel1", {8, 4, 770, 170});
     wwRecordViewPanel1->setLayoutStyle(dbw::RecordViewPanel::Layout::Grid, 4);
     dbw::RecordViewField activeField = viewField("Active", "Active");
     activeField.checkBox = true;
@@ -206,13 +210,13 @@ void TfrmCheckedOutBB::createDetailPage()
     detail << activeField;
     wwRecordViewPanel1->setFields(detail);
     wwRecordViewPanel1->setDataSource(borrowers);
-    dbNavBorrowers2 = borrowerNavigator(tsBorrowerDetail, "dbNavBorrowers2", {8, 188, 300, 25}, false);
+    dbNavBorrowers2 = borrowerNavigator(tsBorrowerDetail, "dbNavBorrowers2", {8, 178, 300, 24}, false);
 
     int x = 320;
     for (auto [edit, name, field] : {std::tuple{&dbedFirstName, "dbedFirstName", "FirstName"},
                                      std::tuple{&dbedLastName, "dbedLastName", "LastName"},
                                      std::tuple{&dbedBorrowerNum, "dbedBorrowerNum", "BorrowerNum"}}) {
-        *edit = dbw::place<dbw::DBEdit>(tsBorrowerDetail, name, {x, 188, 60, 21});
+        *edit = dbw::place<dbw::DBEdit>(tsBorrowerDetail, name, {x, 178, 60, 20});
         (*edit)->setDataSource(borrowers);
         (*edit)->setDataField(QString::fromLatin1(field));
         (*edit)->setReadOnly(true);
@@ -220,9 +224,9 @@ void TfrmCheckedOutBB::createDetailPage()
         x += 64;
     }
 
-    lblPartsCheckedOut = dbw::place<QLabel>(tsBorrowerDetail, "lblPartsCheckedOut", {8, 218, 240, 18});
+    lblPartsCheckedOut = dbw::place<QLabel>(tsBorrowerDetail, "lblPartsCheckedOut", {8, 206, 240, 17});
     lblPartsCheckedOut->setText(QStringLiteral("Parts checked out by this borrower:"));
-    dbNavSMCheckedOut = dbw::place<dbw::DBNavigator>(tsBorrowerDetail, "dbNavSMCheckedOut", {8, 238, 420, 25});
+    dbNavSMCheckedOut = dbw::place<dbw::DBNavigator>(tsBorrowerDetail, "dbNavSMCheckedOut", {8, 225, 420, 24});
     dbNavSMCheckedOut->setImageList(sharedActions().ImageList1);
     dbNavSMCheckedOut->setDataSource(loans);
     dbNavSMCheckedOut->setButtons({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior,
@@ -231,7 +235,7 @@ void TfrmCheckedOutBB::createDetailPage()
     dbNavSMCheckedOut->button(NavButton::Edit)->onClick = [this](bool& doAction) { dbNavSMCheckedOutEditClick(doAction); };
     dbNavSMCheckedOut->button(NavButton::Post)->onClick = [this](bool&) { dbNavSMCheckedOutPostClick(); };
 
-    wwDBGrid2 = dbw::place<dbw::DBGrid>(tsBorrowerDetail, "wwDBGrid2", {8, 266, 770, 196});
+    wwDBGrid2 = dbw::place<dbw::DBGrid>(tsBorrowerDetail, "wwDBGrid2", {8, 251, 770, 185});
     wwDBGrid2->setTitleBold(true);
     wwDBGrid2->setRecordIndicator(true);
     GridColumn lost = column("Missing", 5, "Lost?");
@@ -260,12 +264,12 @@ void TfrmCheckedOutBB::createDetailPage()
                                   viewField("BorrowerNum", "Borrower #", true),
                                   viewField("SectionOrdering", "Section Ordering")});
 
-    lblComposer = dbw::place<QLabel>(tsBorrowerDetail, "lblComposer", {8, 468, 300, 18});
+    lblComposer = dbw::place<QLabel>(tsBorrowerDetail, "lblComposer", {8, 441, 300, 17});
     lblComposer->setText(QStringLiteral("Composer"));
-    DBEdit1 = dbw::place<dbw::DBEdit>(tsBorrowerDetail, "DBEdit1", {8, 486, 300, 22});
-    lblTitle = dbw::place<QLabel>(tsBorrowerDetail, "lblTitle", {320, 468, 300, 18});
+    DBEdit1 = dbw::place<dbw::DBEdit>(tsBorrowerDetail, "DBEdit1", {8, 460, 300, 21});
+    lblTitle = dbw::place<QLabel>(tsBorrowerDetail, "lblTitle", {320, 441, 300, 17});
     lblTitle->setText(QStringLiteral("Title"));
-    dbedTitle = dbw::place<dbw::DBEdit>(tsBorrowerDetail, "dbedTitle", {320, 486, 458, 22});
+    dbedTitle = dbw::place<dbw::DBEdit>(tsBorrowerDetail, "dbedTitle", {320, 460, 458, 21});
     for (auto [edit, field] : {std::pair{DBEdit1, "Composer"}, std::pair{dbedTitle, "Title"}}) {
         edit->setDataSource(dm().dsSheetMusicMainResult);
         edit->setDataField(QString::fromLatin1(field));

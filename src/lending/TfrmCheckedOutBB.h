@@ -9,6 +9,7 @@ class QMenu;
 class QMenuBar;
 class QRadioButton;
 class QWidget;
+class TElasticForm;
 
 namespace dbw {
 class DBEdit;
@@ -43,6 +44,7 @@ public:
     QAction* BorrowerList1 = nullptr;
     QMenu* Help1 = nullptr;
 
+    TElasticForm* ElasticForm1 = nullptr;   // scales the controls with the window and the screen
     dbw::PageControl* PageControl1 = nullptr;
     QWidget* tsBorrowers = nullptr;
     QWidget* tsBorrowerDetail = nullptr;

@@ -18,6 +18,7 @@
 #include "lending/GridColumns.h"
 #include "lending/LoanService.h"
 #include "lending/TfrmChooseBorrower.h"
+#include "layout/TElasticForm.h"
 #include "platform/Dialogs.h"
 #include "platform/ShellOpenAction.h"
 
@@ -56,11 +57,13 @@ TfrmPartsRequested::TfrmPartsRequested(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmPartsRequested"));
     setWindowTitle(QStringLiteral("Tamblor Folvane --- Requests for Parts"));
     setStyleSheet(QStringLiteral("QDialog#frmPartsRequested { background-color: #c0dcc0; }"));
-    QFont arial(QStringLiteral("Arial"));
-    setFont(arial);
-    resize(800, 600);
+    // The design client area, from which the resizing component scales; the component
+    // also gives the window its Arial font.
+    resize(792, 534);
+    ElasticForm1 = new TElasticForm(this);
+    ElasticForm1->setDesign({{1448, 908}, 120, {800, 600}, {792, 534}, {428, 132}, 12});
     createMenus();
-    PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, 24, 792, 540});
+    PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, 24, 792, 510});
     PageControl1->setTabsAsButtons(true);
     createListPages();
     createRequestPage();
@@ -75,7 +78,7 @@ TfrmPartsRequested::~TfrmPartsRequested()
 
 void TfrmPartsRequested::createMenus()
 {
-    MainMenu1 = dbw::place<QMenuBar>(this, "MainMenu1", {0, 0, 800, 22});
+    MainMenu1 = dbw::place<QMenuBar>(this, "MainMenu1", {0, 0, 792, 22});
     File1 = MainMenu1->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
     Print1 = File1->addMenu(QStringLiteral("&Print"));
@@ -134,13 +137,13 @@ void TfrmPartsRequested::createRequestPage()
     db::DataSource* titles = dm().dsSheetMusicMain;
     db::DataSource* requests = dm().dsSMPartsRequested;
 
-    lblComposerMain = dbw::place<QLabel>(tsCheckedOut, "lblComposerMain", {8, 4, 300, 18});
+    lblComposerMain = dbw::place<QLabel>(tsCheckedOut, "lblComposerMain", {8, 4, 300, 17});
     lblComposerMain->setText(QStringLiteral("<b>Composer</b>"));
-    dbedComposerMain = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedComposerMain", {8, 22, 300, 22});
-    lblTitle = dbw::place<QLabel>(tsCheckedOut, "lblTitle", {320, 4, 300, 18});
+    dbedComposerMain = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedComposerMain", {8, 23, 300, 21});
+    lblTitle = dbw::place<QLabel>(tsCheckedOut, "lblTitle", {320, 4, 300, 17});
     lblTitle->setText(QStringLiteral("Title"));
-    dbedTitle = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedTitle", {320, 22, 458, 22});
-    dbedReferenceNum = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedReferenceNum", {8, 504, 60, 21});
+    dbedTitle = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedTitle", {320, 23, 458, 21});
+    dbedReferenceNum = dbw::place<dbw::DBEdit>(tsCheckedOut, "dbedReferenceNum", {8, 8, 60, 20});
     for (auto [edit, field] : {std::pair{dbedComposerMain, "Composer"}, std::pair{dbedTitle, "Title"},
                                std::pair{dbedReferenceNum, "ReferenceNum"}}) {
         edit->setDataSource(titles);
@@ -152,16 +155,16 @@ void TfrmPartsRequested::createRequestPage()
     dbedComposerMain->setFont(bold);
     dbedReferenceNum->hide();
 
-    dbNavSMCheckedOut = dbw::place<dbw::DBNavigator>(tsCheckedOut, "dbNavSMCheckedOut", {8, 52, 420, 25});
+    dbNavSMCheckedOut = dbw::place<dbw::DBNavigator>(tsCheckedOut, "dbNavSMCheckedOut", {8, 49, 420, 24});
     dbNavSMCheckedOut->setImageList(sharedActions().ImageList1);
     dbNavSMCheckedOut->setDataSource(requests);
     dbNavSMCheckedOut->setButtons({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior,
                                    NavButton::Next, NavButton::Last, NavButton::Insert, NavButton::Delete,
                                    NavButton::Edit, NavButton::Post, NavButton::Refresh, NavButton::Cancel});
-    btnCheckPartIn = dbw::place<QPushButton>(tsCheckedOut, "btnCheckPartIn", {440, 52, 120, 25});
+    btnCheckPartIn = dbw::place<QPushButton>(tsCheckedOut, "btnCheckPartIn", {440, 49, 120, 24});
     btnCheckPartIn->setText(QStringLiteral("Part Delivered"));
 
-    wwDBGrid2 = dbw::place<dbw::DBGrid>(tsCheckedOut, "wwDBGrid2", {8, 84, 770, 250});
+    wwDBGrid2 = dbw::place<dbw::DBGrid>(tsCheckedOut, "wwDBGrid2", {8, 79, 770, 236});
     wwDBGrid2->setTitleBold(true);
     wwDBGrid2->setColumns({lending::pickList("Part", 25, "Part", dm().dslkParts, "PartName", "dblkcbPart"),
                            column("RequestedDate", 10, "RequestedDate"), column("DeliveredDate", 10, "DeliveredDate"),
@@ -170,9 +173,9 @@ void TfrmPartsRequested::createRequestPage()
                                              "dblkcbPublisher")});
     wwDBGrid2->setDataSource(requests);
 
-    lblRequestedBy = dbw::place<QLabel>(tsCheckedOut, "lblRequestedBy", {8, 342, 200, 18});
+    lblRequestedBy = dbw::place<QLabel>(tsCheckedOut, "lblRequestedBy", {8, 323, 200, 17});
     lblRequestedBy->setText(QStringLiteral("Requested by:"));
-    wwRecordViewPanel1 = lending::borrowerPanel(tsCheckedOut, QRect{8, 362, 770, 140});
+    wwRecordViewPanel1 = lending::borrowerPanel(tsCheckedOut, QRect{8, 342, 770, 132});
 
     connect(btnCheckPartIn, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnCheckPartInClick(); }));
 }

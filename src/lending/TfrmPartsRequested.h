@@ -8,6 +8,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QWidget;
+class TElasticForm;
 
 namespace dbw {
 class DBEdit;
@@ -35,6 +36,7 @@ public:
     QMenu* Edit1 = nullptr;
     QMenu* Help1 = nullptr;
 
+    TElasticForm* ElasticForm1 = nullptr;   // scales the controls with the window and the screen
     dbw::PageControl* PageControl1 = nullptr;
     QWidget* tsMusicList = nullptr;
     QWidget* tsCheckOutPart = nullptr;
