@@ -6,9 +6,11 @@
 #include "dbwidgets/DBNavigator.h"
 #include "dbwidgets/FormHelpers.h"
 #include "dbwidgets/LocateDialog.h"
+#include "dbwidgets/PageControl.h"
 #include "dbwidgets/GridColumn.h"
 #include "dbwidgets/RecordViewPanel.h"
 #include "dbwidgets/SharedActions.h"
+#include "layout/TElasticForm.h"
 #include "lending/LoanService.h"
 #include "platform/Dialogs.h"
 #include "platform/ShellOpenAction.h"
@@ -16,6 +18,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <initializer_list>
+#include <utility>
 
 namespace lending {
 
@@ -52,6 +56,53 @@ inline dbw::RecordViewField viewField(const char* field, const char* label, bool
 }
 
 // The Edit and Help menus of the lending windows, with the main window's actions.
+// The frame every lending window shares: the design client area, from which its
+// resizing component scales, the menu bar and, below it, the page control.
+struct WindowFrame {
+    TElasticForm* elastic;
+    QMenuBar* menu;
+    dbw::PageControl* pages;
+};
+
+inline WindowFrame windowFrame(QDialog* window, const TElasticForm::Design& design)
+{
+    window->resize(792, 534);
+    WindowFrame f;
+    f.elastic = new TElasticForm(window);
+    f.elastic->setDesign(design);
+    f.menu = dbw::place<QMenuBar>(window, "MainMenu1", {0, 0, 792, 22});
+    f.pages = dbw::place<dbw::PageControl>(window, "PageControl1", {0, 24, 792, 510});
+    f.pages->setTabsAsButtons(true);
+    return f;
+}
+
+// "&File" with "&Print" holding the window's reports, given as object name and
+// caption, then a separator and "Close".
+struct FileMenu {
+    QMenu* file;
+    QMenu* print;
+    QList<QAction*> reports;
+    QAction* close;
+};
+
+inline FileMenu fileMenu(QMenuBar* bar, std::initializer_list<std::pair<const char*, const char*>> reports)
+{
+    FileMenu m;
+    m.file = bar->addMenu(QStringLiteral("&File"));
+    m.file->setObjectName(QStringLiteral("File1"));
+    m.print = m.file->addMenu(QStringLiteral("&Print"));
+    m.print->setObjectName(QStringLiteral("Print1"));
+    for (const auto& [name, caption] : reports) {
+        QAction* a = m.print->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        m.reports << a;
+    }
+    m.file->addSeparator();
+    m.close = m.file->addAction(QStringLiteral("Close"));
+    m.close->setObjectName(QStringLiteral("Exit1"));
+    return m;
+}
+
 inline QMenu* editMenu(QMenuBar* bar)
 {
     const SharedActions& shared = sharedActions();

@@ -57,13 +57,12 @@ TfrmCheckedOutBB::TfrmCheckedOutBB(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmCheckedOutBB"));
     setWindowTitle(QStringLiteral("Tamblor Folvane --- What is checked out? (by Borrower)"));
-    // The design client area, from which the resizing component scales.
-    resize(792, 534);
-    ElasticForm1 = new TElasticForm(this);
-    ElasticForm1->setDesign({{1440, 900}, 120, {800, 600}, {792, 534}, {192, 114}, 12});
+    const lending::WindowFrame frame =
+        lending::windowFrame(this, {{1440, 900}, 120, {800, 600}, {792, 534}, {192, 114}, 12});
+    ElasticForm1 = frame.elastic;
+    MainMenu1 = frame.menu;
+    PageControl1 = frame.pages;
     createMenus();
-    PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, 24, 792, 510});
-    PageControl1->setTabsAsButtons(true);
     createBorrowerPage();
     createDetailPage();
     PageControl1->setCurrentIndex(0);
@@ -77,20 +76,16 @@ TfrmCheckedOutBB::~TfrmCheckedOutBB()
 
 void TfrmCheckedOutBB::createMenus()
 {
-    MainMenu1 = dbw::place<QMenuBar>(this, "MainMenu1", {0, 0, 792, 22});
-    File1 = MainMenu1->addMenu(QStringLiteral("&File"));
-    File1->setObjectName(QStringLiteral("File1"));
-    Print1 = File1->addMenu(QStringLiteral("&Print"));
-    Print1->setObjectName(QStringLiteral("Print1"));
-    ItemsCheckedOutforthisBorrower1 = Print1->addAction(QStringLiteral("Items Checked Out for this Borrower"));
-    ItemsCheckedOutforthisBorrower1->setObjectName(QStringLiteral("ItemsCheckedOutforthisBorrower1"));
-    AllItemsCheckedOut1 = Print1->addAction(QStringLiteral("All Items Checked Out"));
-    AllItemsCheckedOut1->setObjectName(QStringLiteral("AllItemsCheckedOut1"));
-    AllItemsOverdue1 = Print1->addAction(QStringLiteral("All Items Overdue"));
-    AllItemsOverdue1->setObjectName(QStringLiteral("AllItemsOverdue1"));
-    File1->addSeparator();
-    Exit1 = File1->addAction(QStringLiteral("Close"));
-    Exit1->setObjectName(QStringLiteral("Exit1"));
+    const lending::FileMenu file = lending::fileMenu(
+        MainMenu1, {{"ItemsCheckedOutforthisBorrower1", "Items Checked Out for this Borrower"},
+                    {"AllItemsCheckedOut1", "All Items Checked Out"},
+                    {"AllItemsOverdue1", "All Items Overdue"}});
+    File1 = file.file;
+    Print1 = file.print;
+    ItemsCheckedOutforthisBorrower1 = file.reports[0];
+    AllItemsCheckedOut1 = file.reports[1];
+    AllItemsOverdue1 = file.reports[2];
+    Exit1 = file.close;
     Edit1 = lending::editMenu(MainMenu1);
     Tools1 = MainMenu1->addMenu(QStringLiteral("Tools"));
     Tools1->setObjectName(QStringLiteral("Tools1"));

@@ -57,14 +57,12 @@ TfrmPartsRequested::TfrmPartsRequested(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmPartsRequested"));
     setWindowTitle(QStringLiteral("Tamblor Folvane --- Requests for Parts"));
     setStyleSheet(QStringLiteral("QDialog#frmPartsRequested { background-color: #c0dcc0; }"));
-    // The design client area, from which the resizing component scales; the component
-    // also gives the window its Arial font.
-    resize(792, 534);
-    ElasticForm1 = new TElasticForm(this);
-    ElasticForm1->setDesign({{1448, 908}, 120, {800, 600}, {792, 534}, {428, 132}, 12});
+    const lending::WindowFrame frame =
+        lending::windowFrame(this, {{1448, 908}, 120, {800, 600}, {792, 534}, {428, 132}, 12});
+    ElasticForm1 = frame.elastic;
+    MainMenu1 = frame.menu;
+    PageControl1 = frame.pages;
     createMenus();
-    PageControl1 = dbw::place<dbw::PageControl>(this, "PageControl1", {0, 24, 792, 510});
-    PageControl1->setTabsAsButtons(true);
     createListPages();
     createRequestPage();
     PageControl1->setCurrentIndex(0);
@@ -78,16 +76,12 @@ TfrmPartsRequested::~TfrmPartsRequested()
 
 void TfrmPartsRequested::createMenus()
 {
-    MainMenu1 = dbw::place<QMenuBar>(this, "MainMenu1", {0, 0, 792, 22});
-    File1 = MainMenu1->addMenu(QStringLiteral("&File"));
-    File1->setObjectName(QStringLiteral("File1"));
-    Print1 = File1->addMenu(QStringLiteral("&Print"));
-    Print1->setObjectName(QStringLiteral("Print1"));
-    ItemsCheckedOutforthisTitle1 = Print1->addAction(QStringLiteral("Items Requested for this Title"));
-    ItemsCheckedOutforthisTitle1->setObjectName(QStringLiteral("ItemsCheckedOutforthisTitle1"));
-    File1->addSeparator();
-    Exit1 = File1->addAction(QStringLiteral("Close"));
-    Exit1->setObjectName(QStringLiteral("Exit1"));
+    const lending::FileMenu file =
+        lending::fileMenu(MainMenu1, {{"ItemsCheckedOutforthisTitle1", "Items Requested for this Title"}});
+    File1 = file.file;
+    Print1 = file.print;
+    ItemsCheckedOutforthisTitle1 = file.reports[0];
+    Exit1 = file.close;
     Edit1 = lending::editMenu(MainMenu1);
     Help1 = lending::helpMenu(MainMenu1);
 
