@@ -38,7 +38,6 @@ constexpr int DesignClientWidth = 792;
 constexpr int DesignClientHeight = 534;
 constexpr int MenuHeight = 22;
 
-const QString NotAvailableMessage = QStringLiteral("This command is not available in this version.");
 const QString NoTitleForPartsMessage =
     QStringLiteral("You cannot enter instrumentation without first entering a musical piece.");
 const QString RenumberQuestion =
@@ -153,29 +152,28 @@ void TfrmMusicMain::buildMenu()
     item(fileNew, "Style1", "Style", this, [this] { Style1Click(); });
     file->addSeparator();
 
-    struct Command {
-        const char* name;
-        const char* caption;
-    };
-    auto commands = [this](QMenu* menu, std::initializer_list<Command> list) {
-        for (const Command& c : list) {
-            const QString component = QString::fromLatin1(c.name);
-            item(menu, c.name, c.caption, this, [this, component] { reportCommandClick(component); });
-        }
+    auto command = [this](QMenu* menu, const char* name, const char* caption, void (TfrmMusicMain::*handler)()) {
+        item(menu, name, caption, this, [this, handler] { (this->*handler)(); });
     };
     QMenu* print = submenu(file, "Print1", "&Print");
-    commands(submenu(print, "AbbreviatedListing1", "Abbreviated Listing"),
-             {{"BothOwnedandRentedAbbrev", "Both Owned and Rented"}, {"OwnedMusic2", "Owned Music"},
-              {"RentedMusic2", "Rented Music"}});
-    commands(submenu(print, "CompleteListingof1", "Complete Listing of"),
-             {{"BothOwnedandRented1", "Both Owned and Rented"}, {"OwnedMusic1", "Owned Music"},
-              {"RentedMusic1", "Rented Music"}});
-    commands(print, {{"CustomizedListing1", "Customized Listing"}});
-    commands(submenu(print, "Labels1", "Labels"),
-             {{"AllMusic1", "All Music (Titles Only)"}, {"hisTitleAllParts1", "This Title, All Parts"},
-              {"AllMusicTitlesOnly1column1", "All Music (Titles Only), as Data File"},
-              {"hisTitleAllPartsUnformatted1", "This Title, All Parts, as Data File"}});
-    commands(print, {{"MissingPartsListing1", "Missing Parts Listing"}, {"hisTitle1", "This Title"}});
+    QMenu* abbreviated = submenu(print, "AbbreviatedListing1", "Abbreviated Listing");
+    command(abbreviated, "BothOwnedandRentedAbbrev", "Both Owned and Rented", &TfrmMusicMain::BothOwnedandRentedAbbrevClick);
+    command(abbreviated, "OwnedMusic2", "Owned Music", &TfrmMusicMain::OwnedMusic2Click);
+    command(abbreviated, "RentedMusic2", "Rented Music", &TfrmMusicMain::RentedMusic2Click);
+    QMenu* complete = submenu(print, "CompleteListingof1", "Complete Listing of");
+    command(complete, "BothOwnedandRented1", "Both Owned and Rented", &TfrmMusicMain::BothOwnedandRented1Click);
+    command(complete, "OwnedMusic1", "Owned Music", &TfrmMusicMain::OwnedMusic1Click);
+    command(complete, "RentedMusic1", "Rented Music", &TfrmMusicMain::RentedMusic1Click);
+    command(print, "CustomizedListing1", "Customized Listing", &TfrmMusicMain::CustomizedListing1Click);
+    QMenu* labels = submenu(print, "Labels1", "Labels");
+    command(labels, "AllMusic1", "All Music (Titles Only)", &TfrmMusicMain::AllMusic1Click);
+    command(labels, "hisTitleAllParts1", "This Title, All Parts", &TfrmMusicMain::hisTitleAllParts1Click);
+    command(labels, "AllMusicTitlesOnly1column1", "All Music (Titles Only), as Data File",
+            &TfrmMusicMain::AllMusicTitlesOnly1column1Click);
+    command(labels, "hisTitleAllPartsUnformatted1", "This Title, All Parts, as Data File",
+            &TfrmMusicMain::hisTitleAllPartsUnformatted1Click);
+    command(print, "MissingPartsListing1", "Missing Parts Listing", &TfrmMusicMain::MissingPartsListing1Click);
+    command(print, "hisTitle1", "This Title", &TfrmMusicMain::hisTitle1Click);
     file->addSeparator();
     item(file, "Exit1", "Close", this, [this] { Exit1Click(); });
 
@@ -194,13 +192,17 @@ void TfrmMusicMain::buildMenu()
     QMenu* sort = submenu(tools, "SortMasterListby1", "Sort Master List by");
     item(sort, "Composer1", "Composer", this, [this] { Composer1Click(); });
     item(sort, "itle1", "Title", this, [this] { itle1Click(); });
-    commands(submenu(tools, "Import1", "Import"),
-             {{"ComposersandTitlesfromTextFile1", "List of Titles from Text File"},
-              {"ListofComposers1", "List of Composers from Text File"},
-              {"ListofPartsfromTextFile1", "List of Parts from Text File"},
-              {"ListofPublishersfromTextFile1", "List of Publishers from Text File"}});
-    commands(submenu(submenu(tools, "Export1", "Export"), "MasterList1", "Master List"),
-             {{"oText1", "To Text"}, {"oExcel1", "To Excel"}});
+    QMenu* import = submenu(tools, "Import1", "Import");
+    command(import, "ComposersandTitlesfromTextFile1", "List of Titles from Text File",
+            &TfrmMusicMain::ComposersandTitlesfromTextFile1Click);
+    command(import, "ListofComposers1", "List of Composers from Text File", &TfrmMusicMain::ListofComposers1Click);
+    command(import, "ListofPartsfromTextFile1", "List of Parts from Text File",
+            &TfrmMusicMain::ListofPartsfromTextFile1Click);
+    command(import, "ListofPublishersfromTextFile1", "List of Publishers from Text File",
+            &TfrmMusicMain::ListofPublishersfromTextFile1Click);
+    QMenu* masterList = submenu(submenu(tools, "Export1", "Export"), "MasterList1", "Master List");
+    command(masterList, "oText1", "To Text", &TfrmMusicMain::oText1Click);
+    command(masterList, "oExcel1", "To Excel", &TfrmMusicMain::oExcel1Click);
     tools->addSeparator();
     item(submenu(tools, "Empty1", "Empty"), "MasterListofMusic1", "Master List of Music", this,
          [this] { MasterListofMusic1Click(); });
@@ -393,8 +395,6 @@ void TfrmMusicMain::MasterListofMusic1Click()
         break;
     }
 }
-
-void TfrmMusicMain::reportCommandClick(const QString&) { platform::showMessage(NotAvailableMessage); }
 
 // ---------------------------------------------------------------- hooks of the title, part and rental commands
 

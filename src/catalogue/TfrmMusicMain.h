@@ -181,8 +181,26 @@ public:
     void btnRemoveRentedFromClick();
     void DuplicateTitleandParts1Click();
 
-    // Print, label, export and import commands.
-    void reportCommandClick(const QString& component);
+    // Print, label, import and export commands (TfrmMusicMainCommands.cpp).
+    void hisTitle1Click();
+    void BothOwnedandRented1Click();
+    void OwnedMusic1Click();
+    void RentedMusic1Click();
+    void CustomizedListing1Click();
+    void BothOwnedandRentedAbbrevClick();
+    void OwnedMusic2Click();
+    void RentedMusic2Click();
+    void MissingPartsListing1Click();
+    void AllMusic1Click();
+    void hisTitleAllParts1Click();
+    void AllMusicTitlesOnly1column1Click();
+    void hisTitleAllPartsUnformatted1Click();
+    void ComposersandTitlesfromTextFile1Click();
+    void ListofComposers1Click();
+    void ListofPartsfromTextFile1Click();
+    void ListofPublishersfromTextFile1Click();
+    void oText1Click();
+    void oExcel1Click();
 
     // The section ordering seen when the Ordering cell was entered and left.
     int OldSectionOrdering = -1;
