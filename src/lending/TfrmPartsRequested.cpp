@@ -21,6 +21,7 @@
 #include "layout/TElasticForm.h"
 #include "platform/Dialogs.h"
 #include "platform/ShellOpenAction.h"
+#include "reports/RequestedPartsReport.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -262,7 +263,9 @@ void TfrmPartsRequested::btnCheckPartInClick()
 
 void TfrmPartsRequested::ItemsCheckedOutforthisTitle1Click()
 {
-    platform::showMessage(QStringLiteral("Printing the requested-parts report is not available in this version."));
+    if (!rvprjCheckedOut)
+        rvprjCheckedOut = std::make_unique<RequestedPartsReport>(dm());
+    rvprjCheckedOut->ItemsRequestedForTitle(dbedTitle->text(), dbedComposerMain->text(), dbedReferenceNum->text());
 }
 
 void TfrmPartsRequested::Exit1Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -8,6 +9,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QWidget;
+class RequestedPartsReport;
 class TElasticForm;
 
 namespace dbw {
@@ -83,4 +85,6 @@ private:
     void createRequestPage();
     void FormClose();
     bool closed = false;
+    // The requested-parts report, made on the first print and kept while the window lives.
+    std::unique_ptr<RequestedPartsReport> rvprjCheckedOut;
 };

@@ -54,6 +54,10 @@ rpt::DataText& captioned(rpt::Container& line, const QString& name, const QStrin
 void listingFrame(rpt::Report& report, rpt::Pipeline* titles, double titlePoints, rpt::Length titleLeft,
                   rpt::Length titleWidth);
 
+// The stretching region at the top of a title's detail: composer and title in
+// bold italic, the title wrapping onto further lines.
+rpt::Region& composerAndTitle(rpt::Band& detail, rpt::Pipeline* titles, rpt::Length height);
+
 // "Yes" for the text "True", "No" for anything else (a null flag included).
 void rentalYesNo(rpt::TextComponent& text, QString& value);
 

@@ -72,6 +72,17 @@ void listingFrame(Report& report, Pipeline* titles, double titlePoints, Length t
     report.pageFooter.addLine("lnFooter", {0, 5500, BandWidth, 800}, 1.5, Qt::gray);
 }
 
+Region& composerAndTitle(Band& detail, Pipeline* titles, Length height)
+{
+    Region& main = detail.addRegion("regMain", {0, 1500, BandWidth, height});
+    main.stretch = true;
+    captioned(main, "Composer", "Composer:", titles, "Composer", LeftValue, 150000, 300, 11, true);
+    DataText& title = captioned(main, "Title", "Title:", titles, "Title", LeftValue, 152929, 5600, 11, true);
+    title.wordWrap = true;
+    title.stretch = true;
+    return main;
+}
+
 void rentalYesNo(TextComponent&, QString& value) { value = value == QLatin1String("True") ? "Yes" : "No"; }
 
 } // namespace catalogue_layout
@@ -83,12 +94,7 @@ void CatalogueReports::buildListing()
     listingFrame(r, t, 14, 7408, 191347);
     Band& d = r.detail;
 
-    Region& main = d.addRegion("regMain", {0, 1500, BandWidth, 20000});
-    main.stretch = true;
-    captioned(main, "Composer", "Composer:", t, "Composer", LeftValue, 150000, 300, 11, true);
-    DataText& title = captioned(main, "Title", "Title:", t, "Title", LeftValue, 152929, 5600, 11, true);
-    title.wordWrap = true;
-    title.stretch = true;
+    Region& main = composerAndTitle(d, t, 20000);
     Region& line3 = main.addRegion("regLine3", {0, 11000, BandWidth, 2 * LineHeight + 1500});
     line3.shiftBelow = main.find("dbtxtTitle");
     captioned(line3, "CatalogNum", "Catalog #:", t, "CatalogNum", LeftValue, 30000);

@@ -6,7 +6,9 @@
 #include "lending/TfrmPartsRequested.h"
 #include "dbengine/Transaction.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QFile>
 
 namespace {
 
@@ -162,11 +164,49 @@ TEST_F(TfrmPartsRequestedTest, PartDeliveredNeedsARequestWithABorrower)
     EXPECT_EQ(dm->tbSMPartsRequested->state(), db::DataSetState::Browse);
 }
 
-TEST_F(TfrmPartsRequestedTest, ClosingClearsTheLinksAndPrintSaysNotAvailable)
+TEST_F(TfrmPartsRequestedTest, PrintListsTheOpenRequestsAndLeavesTheWindowsResults)
 {
+    requestAll("Okafor");
+    ASSERT_TRUE(dm->tbSMPartsRequested->locate("Part", "Cello"));
+    window->btnCheckPartIn->click();
+    QFile shown(dm->ResultsPath + "/BorrowersResult.dat");
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    const QByteArray before = shown.readAll();
+    shown.close();
+
+    QStringList opened;
+    platform::setShellOpenHandler([&opened](const QString& file) {
+        opened << file;
+        return true;
+    });
+    script.answerDialog([](QDialog& d) {   // Print Options: "Rich Text File"
+        d.findChild<QAbstractButton*>("rbPrintOption4")->click();
+        d.findChild<QAbstractButton*>("OKBtn")->click();
+        return d.result();
+    });
+    script.answerDialog([](QDialog&) { return QDialog::Accepted; });   // the print dialog
     window->ItemsCheckedOutforthisTitle1->trigger();
-    EXPECT_EQ(script.messages(),
-              QStringList{"Printing the requested-parts report is not available in this version."});
+    platform::setShellOpenHandler({});
+    EXPECT_EQ(script.messages(), QStringList{});
+    const QString rtf = dm->ResultsPath + "/rptRequestedByTitle.rtf";
+    EXPECT_EQ(opened, QStringList{rtf});
+    QFile report(rtf);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray text = report.readAll();
+    for (const char* printed : {"Parts Requested for Concerto in D by Albinoni, Tomaso", "Daniel", "Violin I"})
+        EXPECT_TRUE(text.contains(printed)) << printed;
+    EXPECT_FALSE(text.contains("Cello"));   // delivered
+
+    // The borrower copy the window shows is neither rewritten nor closed.
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shown.readAll(), before);
+    EXPECT_TRUE(dm->tbBorrowersResult->isActive());
+    EXPECT_EQ(dm->tbBorrowersResult->masterSource(), dm->dsSMPartsRequested);
+    EXPECT_EQ(dm->tbBorrowersResult->fieldByName("LastName").asString(), "Okafor");
+}
+
+TEST_F(TfrmPartsRequestedTest, ClosingClearsTheLinks)
+{
     window->Exit1->trigger();
     for (db::Table* t : {dm->tbSMPartsRequested, dm->tbBorrowersResult}) {
         EXPECT_FALSE(t->isActive());
