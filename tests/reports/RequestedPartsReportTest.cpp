@@ -1,6 +1,7 @@
 #include "reports/RequestedPartsReport.h"
 #include "reports/ReportsFixture.h"
 
+#include "dbengine/Database.h"
 #include "dbengine/Query.h"
 #include "dbengine/Table.h"
 
@@ -161,6 +162,17 @@ TEST_F(RequestedPartsReportTest, CancelOrABadNumberBuildsAndPrintsNothing)
     for (const char* file : {"PartReq.sql", "SheetMusicMainResult.dat", "SMPartsRequestedResult.dat",
                              "BorrowersResult2.dat", "rptRequestedByTitle.pdf"})
         EXPECT_FALSE(QFileInfo::exists(results(file))) << file;
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(RequestedPartsReportTest, ARequestStatementThatFailsLeavesNoSavedText)
+{
+    dm->dbTamblorMain->execSql("drop table SMPartsRequested");
+    answerPrintOptions(5);
+    EXPECT_FALSE(print());
+    EXPECT_TRUE(script.lastMessage().contains("SMPartsRequested")) << script.lastMessage().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(results("PartReq.sql")));
+    EXPECT_FALSE(QFileInfo::exists(results("SMPartsRequestedResult.dat")));
     EXPECT_TRUE(opened.isEmpty());
 }
 
