@@ -85,7 +85,10 @@ void rule(Container& c, const QString& name, double left, double top, double len
     c.addLine(name, {mm(left), mm(top), mm(length), fromPoints(points)}, points, Navy);
 }
 
-void loanFrame(Report& r)
+// Letter portrait, the run handlers of every template, the report title in
+// `titleBand` centred in navy over `width` from `left`, and the page footer:
+// print date and time, "Page n of m", a grey rule below.
+void loanFrame(Report& r, Band& titleBand, double bandHeight, Pipeline* p, double left, double width)
 {
     r.page = PageSetup::letter();
     r.page.setMargins(mm(12.7), mm(12.7), mm(6.35), mm(6.35));
