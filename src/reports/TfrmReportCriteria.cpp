@@ -207,7 +207,8 @@ void TfrmReportCriteria::cbLastPlayedClick()
 void TfrmReportCriteria::HelpBtnClick()
 {
     // The dialog has no help topic of its own: the help opens at its contents.
-    if (ShellOpenAction* help = sharedActions().HelpContents1)
+    ShellOpenAction* help = sharedActions().HelpContents1;
+    if (help && !help->target().isEmpty())
         help->execute();
 }
 

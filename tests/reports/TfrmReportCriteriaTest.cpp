@@ -3,10 +3,13 @@
 #include "reports/TfrmReportCriteria.h"
 
 #include "dbengine/Query.h"
+#include "dbwidgets/SharedActions.h"
+#include "platform/ShellOpenAction.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -125,6 +128,17 @@ TEST_F(TfrmReportCriteriaTest, OpensWithItsControlsListsAndInitialState)
     child<QAbstractButton>(d, "cbLastPlayed")->click();
     EXPECT_TRUE(match->isHidden() && date->isHidden());
     EXPECT_FALSE(d.criteria().lastPlayed);
+
+    // Help opens the help file at its contents.
+    const QString helpFile = path("Help/TamblorHelp.hlp");
+    QDir().mkpath(path("Help"));
+    QFile(helpFile).open(QIODevice::WriteOnly);
+    sharedActions().HelpContents1->setTarget(helpFile);
+    child<QAbstractButton>(d, "HelpBtn")->click();
+    sharedActions().HelpContents1->setTarget({});
+    EXPECT_EQ(opened, QStringList{helpFile});
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_TRUE(script.messages().isEmpty());
 }
 
 TEST_F(TfrmReportCriteriaTest, ValueListsComeFromThePickListOfTheRowsField)
