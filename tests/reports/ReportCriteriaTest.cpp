@@ -245,6 +245,9 @@ TEST_F(ReportCriteriaResults, RowsOfATableOfChoices)
              c.sortFields = {"ReferenceNum", "", "", ""};
          },
          {"1", "2", "3", "4"}, {"Horn in F", "French horn"}},
+        {"sorted by a field the rental rows also have, gaps skipped",
+         [](ReportCriteria& c) { c.sortFields = {"DealerNum", "", "", "ReferenceNum"}; }, {"1", "2", "3", "4"},
+         allParts},
         {"instrument alone is a whole-word search",
          [](ReportCriteria& c) {
              c.instrument = "Horn";
