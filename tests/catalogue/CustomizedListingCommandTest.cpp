@@ -69,7 +69,7 @@ TEST_F(CustomizedListingCommandTest, SavesThePendingTitleThenPrintsTheChosenTitl
     p.waitForFinished(30000);
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(text.contains("Custom Report on Sample Band Contents Where Title = Marche d'essai"));
-    EXPECT_TRUE(text.contains("Marche d'essai"));
+    EXPECT_FALSE(text.contains("d''essai"));
 }
 
 } // namespace

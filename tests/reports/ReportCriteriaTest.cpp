@@ -2,6 +2,7 @@
 #include "reports/ReportRun.h"
 #include "reports/ReportsFixture.h"
 
+#include "data/LibrarySchema.h"
 #include "dbengine/Error.h"
 #include "dbengine/Query.h"
 
@@ -255,6 +256,7 @@ TEST_F(ReportCriteriaResults, RowsOfATableOfChoices)
          },
          {"1", "2", "3", "4"}, {"Horn in F", "French horn"}},
     };
+    const QStringList partColumns = schema::fieldNames(schema::libraryFields("SheetMusicDetail"));
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
         ReportCriteria c;
@@ -263,6 +265,10 @@ TEST_F(ReportCriteriaResults, RowsOfATableOfChoices)
         buildCriteriaResults(*dm, s);
         EXPECT_EQ(column(*dm->tbSheetMusicMainResult, "ReferenceNum"), t.titles);
         EXPECT_EQ(column(*dm->tbSheetMusicDetailResult, "Part"), t.parts);
+        // The part result holds the part columns alone, whatever list was joined.
+        dm->tbSheetMusicDetailResult->open();
+        EXPECT_EQ(dm->tbSheetMusicDetailResult->fieldNames(), partColumns);
+        dm->tbSheetMusicDetailResult->close();
         EXPECT_EQ(saved("SheetMusicMasterCustom.sql").trimmed(), s.master.join("\n"));
         EXPECT_EQ(saved("SheetMusicDetailCustom.sql").trimmed(), s.detail.join("\n"));
     }
