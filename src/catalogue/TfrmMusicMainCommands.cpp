@@ -2,7 +2,10 @@
 // what it needs from the window and hands it to its report or exchange routine.
 #include "catalogue/TfrmMusicMain.h"
 
+#include "data/WorkingSession.h"
+#include "dbwidgets/DBNavigator.h"
 #include "platform/Dialogs.h"
+#include "reports/ReportCriteria.h"
 
 namespace {
 
@@ -35,7 +38,11 @@ void TfrmMusicMain::RentedMusic1Click()
 
 void TfrmMusicMain::CustomizedListing1Click()
 {
-    notAvailable();
+    printCustomizedListing(dm, workingSession().LibraryTitle, [this] {
+        // A title still being edited is saved first, as its Save button would.
+        if (dbw::NavigatorButton* save = dbNavSheetMusicMain2->button(dbw::NavButton::Post); save && save->isEnabled())
+            save->click();
+    });
 }
 
 void TfrmMusicMain::BothOwnedandRentedAbbrevClick()

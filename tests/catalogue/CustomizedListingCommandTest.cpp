@@ -1,0 +1,75 @@
+#include "catalogue/TfrmMusicMain.h"
+#include "common/LibraryFixture.h"
+#include "dbengine/Table.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+
+namespace {
+
+class CustomizedListingCommandTest : public ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        makeLibrary(false, true);
+        openModule();
+        workingSession().LibraryTitle = "Sample Band";
+        platform::setShellOpenHandler([](const QString&) { return true; });
+        form = std::make_unique<TfrmMusicMain>();
+        form->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        platform::setShellOpenHandler({});
+        ProgramFolderTest::TearDown();
+    }
+
+    std::unique_ptr<TfrmMusicMain> form;
+};
+
+// The title being edited is saved before the criteria select it, so the listing
+// shows what was typed; the report goes to a PDF under the library's title.
+TEST_F(CustomizedListingCommandTest, SavesThePendingTitleThenPrintsTheChosenTitles)
+{
+    db::Table& titles = *dm->tbSheetMusicMain;
+    titles.edit();
+    titles.fieldByName("Title").setValue("Marche d'essai");
+
+    script.answerDialog([](QDialog& d) {
+        d.findChild<QAbstractButton*>("rbPrintOption5")->click();
+        d.findChild<QAbstractButton*>("OKBtn")->click();
+        return d.result();
+    });
+    script.answerDialog([](QDialog& d) {
+        d.findChild<QAbstractButton*>("ckbFoundBy")->click();
+        auto* field = d.findChild<QComboBox*>("cbFindFieldNames1");
+        field->setCurrentIndex(field->findText("Title"));
+        d.findChild<QComboBox*>("cbFindFieldValue1")->setEditText("Marche d'essai");
+        d.findChild<QAbstractButton*>("OKBtn")->click();
+        return d.result();
+    });
+    script.answerDialog([](QDialog&) { return QDialog::Accepted; });
+    form->findChild<QAction*>("CustomizedListing1")->trigger();
+
+    EXPECT_FALSE(titles.isEditing());
+    EXPECT_EQ(script.messages(), QStringList{});
+    const QString pdf = dm->ResultsPath + "/rptListing.pdf";
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(30000);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("Custom Report on Sample Band Contents Where Title = Marche d'essai"));
+    EXPECT_FALSE(text.contains("d''essai"));
+}
+
+} // namespace
