@@ -21,17 +21,13 @@ QString selectionSuffix(ListingSelection selection)
     return {};
 }
 
-// The pending edit first: a save that fails ends the command.
-bool postPending(const ListingRequest& request)
+// The pending edit first (a save that fails ends the command), then the run.
+bool printListing(TdmTamblorMain& dm, const std::function<bool()>& postPending,
+                  rpt::Report CatalogueReports::*report, const std::function<void()>& build)
 {
     bool posted = true;
-    if (request.postPending && !platform::guarded([&] { posted = request.postPending(); }))
+    if (postPending && (!platform::guarded([&] { posted = postPending(); }) || !posted))
         return false;
-    return posted;
-}
-
-bool printListing(TdmTamblorMain& dm, rpt::Report CatalogueReports::*report, const std::function<void()>& build)
-{
     CatalogueReports reports(dm);
     return runListing(reports.*report, dm.ResultsPath, *dm.tbSheetMusicMainResult, {}, [&build] {
         build();
@@ -42,7 +38,7 @@ bool printListing(TdmTamblorMain& dm, rpt::Report CatalogueReports::*report, con
 // The reference number as a number: digits only, so nothing else reaches the SQL text.
 std::optional<int> referenceNumber(const QString& text)
 {
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
     const QString t = text.trimmed();
     if (!digits.match(t).hasMatch())
         return std::nullopt;
@@ -61,32 +57,26 @@ bool printThisTitleListing(TdmTamblorMain& dm, const ListingRequest& request, co
                                       .arg(referenceText.trimmed()));
         return false;
     }
-    if (!postPending(request))
-        return false;
-    return printListing(dm, &CatalogueReports::rptListing,
+    return printListing(dm, request.postPending, &CatalogueReports::rptListing,
                         [&] { BuildThisTitleResults(dm, request.libraryTitle, *ref); });
 }
 
 bool printCompleteListing(TdmTamblorMain& dm, const ListingRequest& request, ListingSelection selection)
 {
-    if (!postPending(request))
-        return false;
     const QString title = "Catalog of " + request.libraryTitle + selectionSuffix(selection);
-    return printListing(dm, &CatalogueReports::rptListing,
+    return printListing(dm, request.postPending, &CatalogueReports::rptListing,
                         [&] { BuildCompleteListingResults(dm, selection, title); });
 }
 
 bool printAbbreviatedListing(TdmTamblorMain& dm, const ListingRequest& request, ListingSelection selection)
 {
-    if (!postPending(request))
-        return false;
     const QString title = "Abbreviated Listing of " + request.libraryTitle + selectionSuffix(selection);
-    return printListing(dm, &CatalogueReports::rptAbbrevListing,
+    return printListing(dm, request.postPending, &CatalogueReports::rptAbbrevListing,
                         [&] { BuildAbbrevListingResults(dm, selection, title); });
 }
 
 bool printMissingPartsListing(TdmTamblorMain& dm, const QString& libraryTitle)
 {
-    return printListing(dm, &CatalogueReports::rptListing,
+    return printListing(dm, {}, &CatalogueReports::rptListing,
                         [&] { BuildMissingPartsResults(dm, "Missing Parts from the Library of " + libraryTitle); });
 }
