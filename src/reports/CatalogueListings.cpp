@@ -6,7 +6,7 @@
 #include "reports/CatalogueReports.h"
 #include "reports/ReportRun.h"
 
-#include <QRegularExpression>
+#include <QVariant>
 #include <optional>
 
 namespace {
@@ -35,26 +35,27 @@ bool printListing(TdmTamblorMain& dm, const std::function<bool()>& postPending,
     });
 }
 
-// The reference number as a number: digits only, so nothing else reaches the SQL text.
-std::optional<int> referenceNumber(const QString& text)
+// The reference number as a number: a whole number and nothing else reaches
+// the SQL text.
+std::optional<int> referenceNumber(const QVariant& value)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
-    const QString t = text.trimmed();
-    if (!digits.match(t).hasMatch())
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (!ok || value.typeId() == QMetaType::Double)
         return std::nullopt;
-    return t.toInt();
+    return n;
 }
 
 } // namespace
 
-bool printThisTitleListing(TdmTamblorMain& dm, const ListingRequest& request, const QString& referenceText)
+bool printThisTitleListing(TdmTamblorMain& dm, const ListingRequest& request, const QVariant& referenceNum)
 {
-    const std::optional<int> ref = referenceNumber(referenceText);
+    const std::optional<int> ref = referenceNumber(referenceNum);
     if (!ref) {
-        platform::showError(referenceText.trimmed().isEmpty()
+        platform::showError(referenceNum.isNull() || referenceNum.toString().trimmed().isEmpty()
                                 ? QStringLiteral("There is no current title to print.")
                                 : QStringLiteral("\"%1\" is not a valid reference number for the current title.")
-                                      .arg(referenceText.trimmed()));
+                                      .arg(referenceNum.toString()));
         return false;
     }
     return printListing(dm, request.postPending, &CatalogueReports::rptListing,
