@@ -191,7 +191,7 @@ struct BenchLibrary {
         table.importText(file, db::TextFormat());
     }
 
-    void buildResults() { buildListingResults(*dm, "Complete Listing"); }
+    void buildResults() { BuildOwnedMusicResults(*dm, "Complete Listing"); }
 
     QTemporaryDir dir;
     std::unique_ptr<TdmTamblorMain> dm;

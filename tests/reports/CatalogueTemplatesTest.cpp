@@ -13,7 +13,7 @@ protected:
     // The texts the full listing prints for title `ref`, by component name.
     QMultiMap<QString, QString> listingOf(int ref)
     {
-        ::buildListingResults(*dm, "Complete Listing", QString("SheetMusicMain.ReferenceNum = %1").arg(ref));
+        BuildThisTitleResults(*dm, "Complete Listing", ref);
         QMultiMap<QString, QString> texts;
         for (const rpt::Page& page : reports->rptListing.generate().pages)
             for (const TextItem& t : page.texts)
@@ -61,7 +61,7 @@ TEST_F(CatalogueTemplatesTest, ListingHidesTheLinesOfEmptyFields)
         {3, "Ravel", "Rental flag set", true, {}, {}, "Tr T", {}, "Some notes", d},
         {4, "Bizet", "Rental flag null", {}, {}, "Ed E", {}, {}, {}, d},
     });
-    addParts({{1, "Novello", "Flute", 2, 0}, {1, "Boosey", "Oboe", 1, 1}, {1, "Boosey", "Horn in F", 4, 0}});
+    addParts({{1, "Novello", "Flute", 2, 0, 10}, {1, "Boosey", "Oboe", 1, 1, 20}, {1, "Boosey", "Horn in F", 4, 0, 30}});
 
     auto t1 = listingOf(1);
     EXPECT_FALSE(t1.contains("lblRental"));
@@ -113,7 +113,7 @@ TEST_F(CatalogueTemplatesTest, LongNotesPrintWholeAndContinueOnTheNextPage)
         notes += QString("note%1 ").arg(i);
     notes = notes.left(20000).trimmed();
     addTitles({{1, "Elgar", "Long notes", false, {}, {}, {}, {}, notes}, {2, "Holst", "Next title"}});
-    addParts({{1, "Novello", "Flute", 2, 0}});
+    addParts({{1, "Novello", "Flute", 2, 0, 10}});
     buildListingResults();
 
     rpt::Report& r = reports->rptListing;

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QProcess>
 
+#include <algorithm>
+
 // A library with titles and parts written in by the test, the catalogue's
 // templates over its result tables, and the desktop's file opener recorded.
 class ReportsFixture : public ProgramFolderTest {
@@ -66,13 +68,21 @@ protected:
                               rentals);
     }
 
-    void addParts(const QList<QVariantList>& parts)   // reference, publisher, part, copies, missing
+    // Reference, publisher, part, copies, missing; optionally the section
+    // ordering (left empty in rows without it).
+    void addParts(QList<QVariantList> parts)
     {
-        setup::appendRows(*dm->dbTamblorMain, "SheetMusicDetail",
-                          {"ReferenceNum", "Publisher", "Part", "NumOfCopies", "NumOfCopiesMissing"}, parts);
+        QStringList fields{"ReferenceNum", "Publisher", "Part", "NumOfCopies", "NumOfCopiesMissing"};
+        if (std::any_of(parts.begin(), parts.end(), [](const QVariantList& p) { return p.size() > 5; })) {
+            fields << "SectionOrdering";
+            for (QVariantList& p : parts)
+                p.resize(6);
+        }
+        setup::appendRows(*dm->dbTamblorMain, "SheetMusicDetail", fields, parts);
     }
 
-    void buildListingResults() { ::buildListingResults(*dm, "Complete Listing"); }
+    // The owned titles' listing results.
+    void buildListingResults() { BuildOwnedMusicResults(*dm, "Complete Listing"); }
 
     // Answers the next print dialog of a file device: OK, with `fileName` typed
     // in when given; or Cancel.
