@@ -2,7 +2,9 @@
 // what it needs from the window and hands it to its report or exchange routine.
 #include "catalogue/TfrmMusicMain.h"
 
+#include "dbwidgets/DBEdit.h"
 #include "platform/Dialogs.h"
+#include "reports/LabelCommands.h"
 
 namespace {
 
@@ -60,22 +62,22 @@ void TfrmMusicMain::MissingPartsListing1Click()
 
 void TfrmMusicMain::AllMusic1Click()
 {
-    notAvailable();
+    printFolderLabels(dm);
 }
 
 void TfrmMusicMain::hisTitleAllParts1Click()
 {
-    notAvailable();
+    previewPartLabels(dm, dbedReferenceNum->text());
 }
 
 void TfrmMusicMain::AllMusicTitlesOnly1column1Click()
 {
-    notAvailable();
+    writeTitlesDataFile(dm);
 }
 
 void TfrmMusicMain::hisTitleAllPartsUnformatted1Click()
 {
-    notAvailable();
+    writePartLabelsDataFile(dm, dbedReferenceNum->text());
 }
 
 void TfrmMusicMain::ComposersandTitlesfromTextFile1Click()
