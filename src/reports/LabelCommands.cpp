@@ -9,21 +9,23 @@
 #include "reports/PartLabels.h"
 #include "reports/ReportRun.h"
 
+#include <QRegularExpression>
 #include <optional>
 
 namespace {
 
-// The current title's reference number, or an error box when there is none: the
-// number reaches SQL only once it is known to be one.
+// The current title's reference number, or an error box naming what is wrong:
+// only digits reach the SQL text.
 std::optional<int> currentReference(const QString& referenceText)
 {
-    bool ok = false;
-    const int ref = referenceText.trimmed().toInt(&ok);
-    if (!ok) {
-        platform::showError(QStringLiteral("There is no current title to print part labels for."));
-        return std::nullopt;
-    }
-    return ref;
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
+    const QString text = referenceText.trimmed();
+    if (digits.match(text).hasMatch())
+        return text.toInt();
+    platform::showError(text.isEmpty()
+                            ? QStringLiteral("There is no current title to print part labels for.")
+                            : QStringLiteral("The current title's reference number \"%1\" is not a number.").arg(text));
+    return std::nullopt;
 }
 
 void useDataFileDevice()

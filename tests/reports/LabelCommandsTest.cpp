@@ -137,16 +137,21 @@ TEST_F(LabelCommandsTest, PartLabelsOfATitleWithoutLabelledPartsShowTheNoDataMes
 
 TEST_F(LabelCommandsTest, NoCurrentTitleEndsWithAnErrorAndSendsNoSql)
 {
-    for (const QString& text : {QString(), QString("  "), QString("1 OR 1=1"), QString("12a")}) {
+    const QString none = "There is no current title to print part labels for.";
+    const QList<std::pair<QString, QString>> cases{
+        {"", none},
+        {"  ", none},
+        {"1 OR 1=1", "The current title's reference number \"1 OR 1=1\" is not a number."},
+        {"-1", "The current title's reference number \"-1\" is not a number."},
+    };
+    for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text.toStdString());
         script.clear();
         EXPECT_FALSE(previewPartLabels(*dm, text));
         EXPECT_FALSE(writePartLabelsDataFile(*dm, text));
-        ASSERT_EQ(script.shown().size(), 2);
-        for (const auto& box : script.shown()) {
-            EXPECT_EQ(box.kind, platform::ScriptedDialogs::Shown::Message);
+        EXPECT_EQ(script.messages(), (QStringList{message, message}));
+        for (const auto& box : script.shown())
             EXPECT_EQ(box.type, platform::MsgType::Error);
-        }
     }
     EXPECT_FALSE(QFileInfo::exists(results("smdLabelsParts.sql")));
     EXPECT_TRUE(opened.isEmpty());
