@@ -23,6 +23,15 @@ struct PartPair {
     QVariant publisher;
 };
 
+// What the added labels of one part row take from its row in the result.
+struct CopySet {
+    QVariant copies;
+    QVariant reference;
+    QVariant title;
+    QVariant catalogNum;
+    QVariant section;
+};
+
 } // namespace
 
 void BuildPartLabelsResult(TdmTamblorMain& dm, int referenceNum)
@@ -61,26 +70,26 @@ void BuildPartLabelsResult(TdmTamblorMain& dm, int referenceNum)
         labels.setFilter(equalsCondition("Part", pair.part) + " AND " + equalsCondition("Publisher", pair.publisher));
         labels.setFiltered(true);
         // No row: the part has no name, or none of its rows a section ordering.
-        if (labels.isEmpty())
-            continue;
-        // The pair's first row in stored order stands for all its copies.
-        labels.first();
-        const QVariant copies = labels.fieldByName("NumOfCopies").value();
-        const int n = copies.isNull() ? 1 : copies.toInt();
-        const QVariant reference = labels.fieldByName("ReferenceNum").value();
-        const QVariant title = labels.fieldByName("Title").value();
-        const QVariant catalogNum = labels.fieldByName("CatalogNum").value();
-        const QVariant section = labels.fieldByName("SectionOrdering").value();
-        for (int copy = 1; copy < n; ++copy) {
-            labels.append();
-            labels.fieldByName("ReferenceNum").setValue(reference);
-            labels.fieldByName("Part").setValue(pair.part);
-            labels.fieldByName("Title").setValue(title);
-            labels.fieldByName("CatalogNum").setValue(catalogNum);
-            labels.fieldByName("Publisher").setValue(pair.publisher);
-            labels.fieldByName("SectionOrdering").setValue(section);
-            labels.fieldByName("CopyNum").setValue(copy);
-            labels.post();
+        // Rows without a publisher may name one part twice: each such row stands
+        // for a set of copies of its own and gets a full set of labels.
+        QList<CopySet> sets;
+        for (labels.first(); !labels.eof(); labels.next())
+            sets.append({labels.fieldByName("NumOfCopies").value(), labels.fieldByName("ReferenceNum").value(),
+                         labels.fieldByName("Title").value(), labels.fieldByName("CatalogNum").value(),
+                         labels.fieldByName("SectionOrdering").value()});
+        for (const CopySet& set : sets) {
+            const int n = set.copies.isNull() ? 1 : set.copies.toInt();
+            for (int copy = 1; copy < n; ++copy) {
+                labels.append();
+                labels.fieldByName("ReferenceNum").setValue(set.reference);
+                labels.fieldByName("Part").setValue(pair.part);
+                labels.fieldByName("Title").setValue(set.title);
+                labels.fieldByName("CatalogNum").setValue(set.catalogNum);
+                labels.fieldByName("Publisher").setValue(pair.publisher);
+                labels.fieldByName("SectionOrdering").setValue(set.section);
+                labels.fieldByName("CopyNum").setValue(copy);
+                labels.post();
+            }
         }
     }
     labels.setFiltered(false);
