@@ -2,8 +2,12 @@
 // what it needs from the window and hands it to its report or exchange routine.
 #include "catalogue/TfrmMusicMain.h"
 
+#include "data/WorkingSession.h"
+#include "dbengine/DataSource.h"
 #include "dbwidgets/DBEdit.h"
+#include "dbwidgets/DBNavigator.h"
 #include "platform/Dialogs.h"
+#include "reports/CatalogueListings.h"
 #include "reports/LabelCommands.h"
 
 namespace {
@@ -13,26 +17,39 @@ void notAvailable()
     platform::showMessage(QStringLiteral("This command is not available in this version."));
 }
 
+// A listing run from the window: the library title, and the title navigator's
+// Save pressed first when the current title is being edited.
+ListingRequest listingRequest(dbw::DBNavigator& titles)
+{
+    return {workingSession().LibraryTitle, [&titles] {
+                dbw::NavigatorButton* save = titles.button(dbw::NavButton::Post);
+                if (!save || !save->isEnabled())
+                    return true;
+                titles.press(save);
+                return !titles.dataSource()->dataSet()->isEditing();
+            }};
+}
+
 } // namespace
 
 void TfrmMusicMain::hisTitle1Click()
 {
-    notAvailable();
+    printThisTitleListing(dm, listingRequest(*dbNavSheetMusicMain2), dbedReferenceNum->text());
 }
 
 void TfrmMusicMain::BothOwnedandRented1Click()
 {
-    notAvailable();
+    printCompleteListing(dm, listingRequest(*dbNavSheetMusicMain2), ListingSelection::OwnedAndRented);
 }
 
 void TfrmMusicMain::OwnedMusic1Click()
 {
-    notAvailable();
+    printCompleteListing(dm, listingRequest(*dbNavSheetMusicMain2), ListingSelection::Owned);
 }
 
 void TfrmMusicMain::RentedMusic1Click()
 {
-    notAvailable();
+    printCompleteListing(dm, listingRequest(*dbNavSheetMusicMain2), ListingSelection::Rented);
 }
 
 void TfrmMusicMain::CustomizedListing1Click()
@@ -42,22 +59,22 @@ void TfrmMusicMain::CustomizedListing1Click()
 
 void TfrmMusicMain::BothOwnedandRentedAbbrevClick()
 {
-    notAvailable();
+    printAbbreviatedListing(dm, listingRequest(*dbNavSheetMusicMain2), ListingSelection::OwnedAndRented);
 }
 
 void TfrmMusicMain::OwnedMusic2Click()
 {
-    notAvailable();
+    printAbbreviatedListing(dm, listingRequest(*dbNavSheetMusicMain2), ListingSelection::Owned);
 }
 
 void TfrmMusicMain::RentedMusic2Click()
 {
-    notAvailable();
+    printAbbreviatedListing(dm, listingRequest(*dbNavSheetMusicMain2), ListingSelection::Rented);
 }
 
 void TfrmMusicMain::MissingPartsListing1Click()
 {
-    notAvailable();
+    printMissingPartsListing(dm, workingSession().LibraryTitle);
 }
 
 void TfrmMusicMain::AllMusic1Click()

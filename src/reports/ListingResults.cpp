@@ -6,15 +6,30 @@
 
 namespace {
 
+const QString kFrom = QStringLiteral("FROM sheetmusicmain left outer join SheetMusicRentalInfo on");
 const QString kJoinOn = QStringLiteral(" sheetmusicmain.ReferenceNum = SheetMusicRentalInfo.ReferenceNum");
 const QString kTitleOrder = QStringLiteral(" ORDER BY  sheetmusicmain.Composer, sheetmusicmain.Title");
 const QString kPartOrder = QStringLiteral(" ORDER BY  referenceNum, publisher, sectionordering");
+const QString kOwned = QStringLiteral(" where not(SheetMusicMain.Rental = TRUE)");
+const QString kNotReturned = QStringLiteral(" where sheetmusicmain.ReturnedDate = NULL");
+const QString kRentedNotReturned =
+    QStringLiteral(" where sheetmusicmain.Rental = TRUE and sheetmusicmain.ReturnedDate = NULL");
 
 // Line 1 of every title statement: the selected columns and the report title.
 QString titleColumns(const QString& reportTitle, const QString& beforeAs = QStringLiteral(" "))
 {
     return "SELECT sheetmusicmain.*, SheetMusicRentalInfo.DueDate, SheetMusicRentalInfo.RentalDate, "
            + db::quotedStr(reportTitle) + beforeAs + "as RptTitle";
+}
+
+QString selectionCondition(ListingSelection selection)
+{
+    switch (selection) {
+    case ListingSelection::OwnedAndRented: return kNotReturned;
+    case ListingSelection::Owned: return kOwned;
+    case ListingSelection::Rented: return kRentedNotReturned;
+    }
+    return kNotReturned;
 }
 
 // Runs the title statement into SheetMusicMainResult and returns how many
@@ -33,13 +48,16 @@ void buildPartResult(TdmTamblorMain& dm, const QStringList& sql, const QString& 
                    dm.tbSheetMusicDetailResult);
 }
 
+void buildOrderedParts(TdmTamblorMain& dm)
+{
+    buildPartResult(dm, {"SELECT * FROM SheetMusicDetail", "WHERE NOT(SectionOrdering = NULL)", kPartOrder});
+}
+
 } // namespace
 
 bool BuildOwnedMusicResults(TdmTamblorMain& dm, const QString& reportTitle)
 {
-    const int count = buildTitleResult(dm, {titleColumns(reportTitle, {}),
-                                            "FROM sheetmusicmain left outer join SheetMusicRentalInfo on", kJoinOn,
-                                            " where not(SheetMusicMain.Rental = TRUE)", kTitleOrder});
+    const int count = buildTitleResult(dm, {titleColumns(reportTitle, {}), kFrom, kJoinOn, kOwned, kTitleOrder});
     buildPartResult(dm, {" SELECT * FROM SheetMusicDetail", " WHERE NOT(SectionOrdering = NULL)", kPartOrder});
     return count > 0;
 }
@@ -47,14 +65,56 @@ bool BuildOwnedMusicResults(TdmTamblorMain& dm, const QString& reportTitle)
 bool BuildThisTitleResults(TdmTamblorMain& dm, const QString& reportTitle, int referenceNum)
 {
     const QString ref = QString::number(referenceNum);
-    const int count = buildTitleResult(dm,
-                                       {titleColumns(reportTitle),
-                                        "FROM sheetmusicmain left outer join SheetMusicRentalInfo on", kJoinOn,
-                                        " where sheetmusicmain.ReferenceNum = " + ref},
-                                       QStringLiteral("smmThisTitle"));
+    const int count = buildTitleResult(
+        dm, {titleColumns(reportTitle), kFrom, kJoinOn, " where sheetmusicmain.ReferenceNum = " + ref},
+        QStringLiteral("smmThisTitle"));
     buildPartResult(dm,
                     {"SELECT SheetMusicDetail.* FROM SheetMusicDetail", " where ReferenceNum = " + ref,
                      " AND NOT(SectionOrdering = NULL)", kPartOrder},
                     QStringLiteral("smdThisTitle"));
+    return count > 0;
+}
+
+bool BuildCompleteListingResults(TdmTamblorMain& dm, ListingSelection selection, const QString& reportTitle)
+{
+    if (selection == ListingSelection::Owned)
+        return BuildOwnedMusicResults(dm, reportTitle);
+    const QString from = selection == ListingSelection::OwnedAndRented
+                             ? QStringLiteral(" FROM sheetmusicmain LEFT OUTER JOIN SheetMusicRentalInfo ON")
+                             : kFrom;
+    const QString where = selection == ListingSelection::OwnedAndRented
+                              ? QStringLiteral(" WHERE sheetmusicmain.ReturnedDate = NULL")
+                              : kRentedNotReturned;
+    const int count = buildTitleResult(dm, {titleColumns(reportTitle), from, kJoinOn, where, kTitleOrder});
+    buildOrderedParts(dm);
+    return count > 0;
+}
+
+bool BuildAbbrevListingResults(TdmTamblorMain& dm, ListingSelection selection, const QString& reportTitle)
+{
+    static const QString sqlNames[] = {QStringLiteral("BothOwnedandRentedAbbrev"), QStringLiteral("OwnedMusic"),
+                                       QStringLiteral("RentedMusic")};
+    return buildTitleResult(dm,
+                            {titleColumns(reportTitle), kFrom, kJoinOn, selectionCondition(selection), kTitleOrder},
+                            sqlNames[static_cast<int>(selection)])
+           > 0;
+}
+
+bool BuildMissingPartsResults(TdmTamblorMain& dm, const QString& reportTitle)
+{
+    // The statement kept in MissingPartsListing.sql joins the part rows, which
+    // repeats a title once for each of its parts with copies missing; the one
+    // that runs asks for such a part instead, so each title prints once.
+    db::Query& titles = *dm.qrySheetMusicMain;
+    titles.setSql({titleColumns(reportTitle), kFrom, kJoinOn, " left outer join SheetMusicDetail on",
+                   " sheetmusicmain.ReferenceNum = SheetMusicDetail.ReferenceNum", kOwned,
+                   " AND SheetMusicDetail.NumOfCopiesMissing > 0", kTitleOrder});
+    titles.saveSqlText(dm.ResultsPath + "/MissingPartsListing.sql");
+    const int count = buildTitleResult(
+        dm, {titleColumns(reportTitle), kFrom, kJoinOn, kOwned,
+             " AND EXISTS (SELECT * FROM SheetMusicDetail WHERE SheetMusicDetail.ReferenceNum = sheetmusicmain.ReferenceNum",
+             " AND SheetMusicDetail.NumOfCopiesMissing > 0)", kTitleOrder});
+    buildPartResult(dm, {"SELECT * from SheetMusicDetail", " WHERE NumOfCopiesMissing > 0",
+                         " AND NOT(SectionOrdering = NULL)", kPartOrder});
     return count > 0;
 }
