@@ -65,6 +65,22 @@ void BuildPartLabelsResult(TdmTamblorMain& dm, int referenceNum)
     query.unprepare();
 
     labels.open();
+    // The filter goes with the pass, also when the pass fails: the table is read
+    // whole by the templates.
+    struct FilterOff {
+        db::Table& table;
+        ~FilterOff()
+        {
+            try {
+                if (table.isEditing())
+                    table.cancel();
+                table.setFiltered(false);
+                table.setFilter({});
+            } catch (...) {
+                // Leaving by the error that stopped the pass, which is the one to show.
+            }
+        }
+    } filterOff{labels};
     for (const PartPair& pair : pairs) {
         labels.setFiltered(false);
         labels.setFilter(equalsCondition("Part", pair.part) + " AND " + equalsCondition("Publisher", pair.publisher));
@@ -92,6 +108,4 @@ void BuildPartLabelsResult(TdmTamblorMain& dm, int referenceNum)
             }
         }
     }
-    labels.setFiltered(false);
-    labels.setFilter({});
 }

@@ -94,4 +94,16 @@ TEST_F(PartLabelsTest, SavesTheFirstStatementAndRebuildsEachTime)
     EXPECT_FALSE(text.contains("DISTINCT"));
 }
 
+TEST_F(PartLabelsTest, AFailedPassLeavesTheLabelsTableUnfiltered)
+{
+    addSectionedParts({{1, "Boosey", "Flute", 3, 0, 1}});
+    db::Table& labels = *dm->tbSheetMusicDetailLabelsResult;
+    labels.setReadOnly(true);
+    EXPECT_ANY_THROW(BuildPartLabelsResult(*dm, 1));
+    labels.setReadOnly(false);
+    EXPECT_FALSE(labels.filtered());
+    EXPECT_TRUE(labels.filter().isEmpty());
+    EXPECT_EQ(labelRows(), QStringList{"Flute|3|Boosey|C-1"});
+}
+
 } // namespace
