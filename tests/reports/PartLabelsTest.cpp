@@ -63,6 +63,8 @@ TEST_F(PartLabelsTest, OneLabelPerCopyInStatementThenAddedOrder)
          {"Timpani|1|Boosey|C-1"}},
         {"a part without publisher keeps an empty publisher", {{1, none, "Violin I", 2, 0, 1}},
          {"Violin I|2||C-1", "Violin I|1||C-1"}},
+        {"a part with an empty publisher text likewise", {{1, QString(""), "Viola", 2, 0, 1}},
+         {"Viola|2||C-1", "Viola|1||C-1"}},
         {"one part twice without publisher: a full set for each row",
          {{1, none, "Flute", 2, 0, 1}, {1, none, "Flute", 3, 0, 2}},
          {"Flute|2||C-1", "Flute|3||C-1", "Flute|1||C-1", "Flute|1||C-1", "Flute|2||C-1"}},
