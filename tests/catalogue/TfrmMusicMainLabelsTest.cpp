@@ -1,7 +1,9 @@
 #include "catalogue/TfrmMusicMain.h"
 #include "common/LibraryFixture.h"
 #include "dbwidgets/DBEdit.h"
+#include "reportengine/PreviewWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
@@ -61,6 +63,34 @@ TEST_F(TfrmMusicMainLabelsTest, PartLabelsDataFileIsOfTheCurrentTitle)
     labels.close();
     EXPECT_GT(rows, 0);
     EXPECT_EQ(rows % 4, 0);   // every sample part has four copies
+}
+
+TEST_F(TfrmMusicMainLabelsTest, TheOtherItemsReachTheirCommands)
+{
+    open(true);
+    // Folder labels: Print Options with PDF, then the print dialog.
+    script.answerDialog([](QDialog& d) {
+        d.findChild<QAbstractButton*>("rbPrintOption5")->click();
+        d.findChild<QAbstractButton*>("OKBtn")->click();
+        return d.result();
+    });
+    script.answerDialog([](QDialog&) { return QDialog::Accepted; });
+    trigger("AllMusic1");
+    // The titles' data file: the print dialog only.
+    script.answerDialog([](QDialog&) { return QDialog::Accepted; });
+    trigger("AllMusicTitlesOnly1column1");
+    EXPECT_EQ(opened, (QStringList{dm->ResultsPath + "/rptLabelsFolders.pdf", dm->ResultsPath + "/rptTitles4MailMerge.xls"}));
+
+    // Part labels: the preview, which opens no file.
+    bool previewed = false;
+    script.answerDialog([&previewed](QDialog& d) {
+        previewed = qobject_cast<rpt::PreviewWindow*>(&d) != nullptr;
+        return QDialog::Accepted;
+    });
+    trigger("hisTitleAllParts1");
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_TRUE(script.messages().isEmpty());
 }
 
 TEST_F(TfrmMusicMainLabelsTest, WithoutACurrentTitlePartLabelsEndWithAnError)
