@@ -191,7 +191,7 @@ struct BenchLibrary {
         table.importText(file, db::TextFormat());
     }
 
-    void buildResults() { BuildOwnedMusicResults(*dm, "Complete Listing"); }
+    void buildResults() { BuildCompleteListingResults(*dm, ListingSelection::OwnedAndRented, "Complete Listing"); }
 
     QTemporaryDir dir;
     std::unique_ptr<TdmTamblorMain> dm;

@@ -4,6 +4,7 @@
 
 #include "data/WorkingSession.h"
 #include "dbengine/DataSource.h"
+#include "dbengine/Field.h"
 #include "dbwidgets/DBEdit.h"
 #include "dbwidgets/DBNavigator.h"
 #include "platform/Dialogs.h"
@@ -34,7 +35,10 @@ ListingRequest listingRequest(dbw::DBNavigator& titles)
 
 void TfrmMusicMain::hisTitle1Click()
 {
-    printThisTitleListing(dm, listingRequest(*dbNavSheetMusicMain2), dbedReferenceNum->text());
+    // The number itself, from the row the hidden edit shows, not its display text.
+    db::DataSet* titles = dbedReferenceNum->dataSource()->dataSet();
+    printThisTitleListing(dm, listingRequest(*dbNavSheetMusicMain2),
+                          titles->fieldByName(dbedReferenceNum->dataField()).value());
 }
 
 void TfrmMusicMain::BothOwnedandRented1Click()

@@ -6,7 +6,7 @@
 #include "reports/CatalogueReports.h"
 #include "reports/ReportRun.h"
 
-#include <QRegularExpression>
+#include <QVariant>
 #include <optional>
 
 namespace {
@@ -21,17 +21,13 @@ QString selectionSuffix(ListingSelection selection)
     return {};
 }
 
-// The pending edit first: a save that fails ends the command.
-bool postPending(const ListingRequest& request)
+// The pending edit first (a save that fails ends the command), then the run.
+bool printListing(TdmTamblorMain& dm, const std::function<bool()>& postPending,
+                  rpt::Report CatalogueReports::*report, const std::function<void()>& build)
 {
     bool posted = true;
-    if (request.postPending && !platform::guarded([&] { posted = request.postPending(); }))
+    if (postPending && (!platform::guarded([&] { posted = postPending(); }) || !posted))
         return false;
-    return posted;
-}
-
-bool printListing(TdmTamblorMain& dm, rpt::Report CatalogueReports::*report, const std::function<void()>& build)
-{
     CatalogueReports reports(dm);
     return runListing(reports.*report, dm.ResultsPath, *dm.tbSheetMusicMainResult, {}, [&build] {
         build();
@@ -39,54 +35,49 @@ bool printListing(TdmTamblorMain& dm, rpt::Report CatalogueReports::*report, con
     });
 }
 
-// The reference number as a number: digits only, so nothing else reaches the SQL text.
-std::optional<int> referenceNumber(const QString& text)
+// The reference number as a number: a whole number and nothing else reaches
+// the SQL text.
+std::optional<int> referenceNumber(const QVariant& value)
 {
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
-    const QString t = text.trimmed();
-    if (!digits.match(t).hasMatch())
+    bool ok = false;
+    const int n = value.toInt(&ok);
+    if (!ok || value.typeId() == QMetaType::Double)
         return std::nullopt;
-    return t.toInt();
+    return n;
 }
 
 } // namespace
 
-bool printThisTitleListing(TdmTamblorMain& dm, const ListingRequest& request, const QString& referenceText)
+bool printThisTitleListing(TdmTamblorMain& dm, const ListingRequest& request, const QVariant& referenceNum)
 {
-    const std::optional<int> ref = referenceNumber(referenceText);
+    const std::optional<int> ref = referenceNumber(referenceNum);
     if (!ref) {
-        platform::showError(referenceText.trimmed().isEmpty()
+        platform::showError(referenceNum.isNull() || referenceNum.toString().trimmed().isEmpty()
                                 ? QStringLiteral("There is no current title to print.")
                                 : QStringLiteral("\"%1\" is not a valid reference number for the current title.")
-                                      .arg(referenceText.trimmed()));
+                                      .arg(referenceNum.toString()));
         return false;
     }
-    if (!postPending(request))
-        return false;
-    return printListing(dm, &CatalogueReports::rptListing,
+    return printListing(dm, request.postPending, &CatalogueReports::rptListing,
                         [&] { BuildThisTitleResults(dm, request.libraryTitle, *ref); });
 }
 
 bool printCompleteListing(TdmTamblorMain& dm, const ListingRequest& request, ListingSelection selection)
 {
-    if (!postPending(request))
-        return false;
     const QString title = "Catalog of " + request.libraryTitle + selectionSuffix(selection);
-    return printListing(dm, &CatalogueReports::rptListing,
+    return printListing(dm, request.postPending, &CatalogueReports::rptListing,
                         [&] { BuildCompleteListingResults(dm, selection, title); });
 }
 
 bool printAbbreviatedListing(TdmTamblorMain& dm, const ListingRequest& request, ListingSelection selection)
 {
-    if (!postPending(request))
-        return false;
     const QString title = "Abbreviated Listing of " + request.libraryTitle + selectionSuffix(selection);
-    return printListing(dm, &CatalogueReports::rptAbbrevListing,
+    return printListing(dm, request.postPending, &CatalogueReports::rptAbbrevListing,
                         [&] { BuildAbbrevListingResults(dm, selection, title); });
 }
 
 bool printMissingPartsListing(TdmTamblorMain& dm, const QString& libraryTitle)
 {
-    return printListing(dm, &CatalogueReports::rptListing,
+    return printListing(dm, {}, &CatalogueReports::rptListing,
                         [&] { BuildMissingPartsResults(dm, "Missing Parts from the Library of " + libraryTitle); });
 }

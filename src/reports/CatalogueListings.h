@@ -3,6 +3,7 @@
 #include "reports/ListingResults.h"
 
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class TdmTamblorMain;
@@ -21,9 +22,9 @@ struct ListingRequest {
 // or abbreviated listing. An error ends the command after showing it. True when
 // the listing was printed.
 
-// The current title, whose reference number the window shows as
-// `referenceText`; without a current title it shows an error and ends.
-bool printThisTitleListing(TdmTamblorMain& dm, const ListingRequest& request, const QString& referenceText);
+// The current title, numbered `referenceNum` (the value of its ReferenceNum
+// field); without a current title (a null value) it shows an error and ends.
+bool printThisTitleListing(TdmTamblorMain& dm, const ListingRequest& request, const QVariant& referenceNum);
 bool printCompleteListing(TdmTamblorMain& dm, const ListingRequest& request, ListingSelection selection);
 bool printAbbreviatedListing(TdmTamblorMain& dm, const ListingRequest& request, ListingSelection selection);
 bool printMissingPartsListing(TdmTamblorMain& dm, const QString& libraryTitle);

@@ -98,7 +98,7 @@ TEST_F(CatalogueListingsTest, EachCommandSelectsSavesAndPrintsItsListing)
 {
     using S = ListingSelection;
     const Case cases[] = {
-        {"This Title", [](auto& dm, auto& r) { return printThisTitleListing(dm, r, " 1 "); }, "rptListing", Lib, "1",
+        {"This Title", [](auto& dm, auto& r) { return printThisTitleListing(dm, r, 1); }, "rptListing", Lib, "1",
          "1:Oboe 1:Horn 1:Flute", {"smdThisTitle.sql", "smmThisTitle.sql"},
          {"SELECT SheetMusicDetail.* FROM SheetMusicDetail\n where ReferenceNum = 1\n AND NOT(SectionOrdering = NULL)\n"
           " ORDER BY  referenceNum, publisher, sectionordering\n",
@@ -174,9 +174,9 @@ TEST_F(CatalogueListingsTest, OwnedResultsForTheLabelsHaveAnEmptyTitleAndSaveNoS
 TEST_F(CatalogueListingsTest, NoTitleSelectedSaysNoRecordsFoundAfterWritingTheResults)
 {
     answerPdf();
-    ASSERT_TRUE(printThisTitleListing(*dm, request(), "1"));
+    ASSERT_TRUE(printThisTitleListing(*dm, request(), 1));
     answerPrintOptions(5);
-    EXPECT_FALSE(printThisTitleListing(*dm, request(), "77"));
+    EXPECT_FALSE(printThisTitleListing(*dm, request(), 77));
     EXPECT_EQ(script.lastMessage(), "No records found");
     EXPECT_TRUE(rows(*dm->tbSheetMusicMainResult, false).isEmpty());
     EXPECT_TRUE(rows(*dm->tbSheetMusicDetailResult, true).isEmpty());
@@ -194,24 +194,24 @@ TEST_F(CatalogueListingsTest, AnApostropheInTheLibraryTitleIsDoubledInSqlAndPrin
     EXPECT_FALSE(printed.contains("''"));
 }
 
-// Without a current title, or with text that is not a number where its reference
-// number should be, nothing is asked, saved or run.
+// Without a current title, or with a value that is not a whole number where
+// its reference number should be, nothing is asked, saved or run.
 TEST_F(CatalogueListingsTest, ThisTitleWithoutAReferenceNumberShowsAnErrorAndRunsNothing)
 {
     const struct {
-        QString text;
+        QVariant value;
         QString message;
     } cases[] = {
-        {"", "There is no current title to print."},
-        {"  ", "There is no current title to print."},
+        {QVariant(), "There is no current title to print."},
+        {QString(), "There is no current title to print."},
         {"1 or 1=1", "\"1 or 1=1\" is not a valid reference number for the current title."},
-        {"-1", "\"-1\" is not a valid reference number for the current title."},
+        {1.5, "\"1.5\" is not a valid reference number for the current title."},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
+        SCOPED_TRACE(c.value.toString().toStdString());
         script.clear();
         bool posted = false;
-        EXPECT_FALSE(printThisTitleListing(*dm, {Lib, [&posted] { return posted = true; }}, c.text));
+        EXPECT_FALSE(printThisTitleListing(*dm, {Lib, [&posted] { return posted = true; }}, c.value));
         ASSERT_EQ(script.shown().size(), 1);
         EXPECT_EQ(script.shown()[0].type, platform::MsgType::Error);
         EXPECT_EQ(script.lastMessage(), c.message);
@@ -230,7 +230,7 @@ TEST_F(CatalogueListingsTest, PendingEditIsSavedFirstAndAFailedSaveEndsTheComman
 
     script.clear();
     EXPECT_FALSE(printCompleteListing(*dm, {Lib, [] { return false; }}, ListingSelection::Owned));
-    EXPECT_FALSE(printThisTitleListing(*dm, {Lib, []() -> bool { throw std::runtime_error("Key violation"); }}, "1"));
+    EXPECT_FALSE(printThisTitleListing(*dm, {Lib, []() -> bool { throw std::runtime_error("Key violation"); }}, 1));
     EXPECT_EQ(script.messages(), QStringList{"Key violation"});   // no Print Options after either
 }
 
