@@ -31,14 +31,18 @@ ListingRequest listingRequest(dbw::DBNavigator& titles)
             }};
 }
 
+// The value of the field a bound edit shows, from its row rather than its
+// display text: the current title's number from the hidden reference edit.
+QVariant shownValue(dbw::DBEdit& edit)
+{
+    return edit.dataSource()->dataSet()->fieldByName(edit.dataField()).value();
+}
+
 } // namespace
 
 void TfrmMusicMain::hisTitle1Click()
 {
-    // The number itself, from the row the hidden edit shows, not its display text.
-    db::DataSet* titles = dbedReferenceNum->dataSource()->dataSet();
-    printThisTitleListing(dm, listingRequest(*dbNavSheetMusicMain2),
-                          titles->fieldByName(dbedReferenceNum->dataField()).value());
+    printThisTitleListing(dm, listingRequest(*dbNavSheetMusicMain2), shownValue(*dbedReferenceNum));
 }
 
 void TfrmMusicMain::BothOwnedandRented1Click()
@@ -88,7 +92,7 @@ void TfrmMusicMain::AllMusic1Click()
 
 void TfrmMusicMain::hisTitleAllParts1Click()
 {
-    previewPartLabels(dm, dbedReferenceNum->text());
+    previewPartLabels(dm, shownValue(*dbedReferenceNum));
 }
 
 void TfrmMusicMain::AllMusicTitlesOnly1column1Click()
@@ -98,7 +102,7 @@ void TfrmMusicMain::AllMusicTitlesOnly1column1Click()
 
 void TfrmMusicMain::hisTitleAllPartsUnformatted1Click()
 {
-    writePartLabelsDataFile(dm, dbedReferenceNum->text());
+    writePartLabelsDataFile(dm, shownValue(*dbedReferenceNum));
 }
 
 void TfrmMusicMain::ComposersandTitlesfromTextFile1Click()

@@ -5,28 +5,14 @@
 #include "dbengine/Table.h"
 #include "platform/Dialogs.h"
 #include "reports/CatalogueReports.h"
+#include "reports/CurrentTitle.h"
 #include "reports/ListingResults.h"
 #include "reports/PartLabels.h"
 #include "reports/ReportRun.h"
 
-#include <QRegularExpression>
 #include <optional>
 
 namespace {
-
-// The current title's reference number, or an error box naming what is wrong:
-// only digits reach the SQL text.
-std::optional<int> currentReference(const QString& referenceText)
-{
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
-    const QString text = referenceText.trimmed();
-    if (digits.match(text).hasMatch())
-        return text.toInt();
-    platform::showError(text.isEmpty()
-                            ? QStringLiteral("There is no current title to print part labels for.")
-                            : QStringLiteral("The current title's reference number \"%1\" is not a number.").arg(text));
-    return std::nullopt;
-}
 
 void useDataFileDevice()
 {
@@ -42,9 +28,9 @@ bool printFolderLabels(TdmTamblorMain& dm)
     return runReport(reports.rptLabelsFolders, dm.ResultsPath, [&] { BuildOwnedMusicResults(dm, {}); });
 }
 
-bool previewPartLabels(TdmTamblorMain& dm, const QString& referenceText)
+bool previewPartLabels(TdmTamblorMain& dm, const QVariant& referenceNum)
 {
-    const std::optional<int> ref = currentReference(referenceText);
+    const std::optional<int> ref = currentTitleNumber(referenceNum);
     if (!ref)
         return false;
     CatalogueReports reports(dm);
@@ -68,9 +54,9 @@ bool writeTitlesDataFile(TdmTamblorMain& dm)
     return printReport(reports.rptTitles4MailMerge, dm.ResultsPath);
 }
 
-bool writePartLabelsDataFile(TdmTamblorMain& dm, const QString& referenceText)
+bool writePartLabelsDataFile(TdmTamblorMain& dm, const QVariant& referenceNum)
 {
-    const std::optional<int> ref = currentReference(referenceText);
+    const std::optional<int> ref = currentTitleNumber(referenceNum);
     if (!ref)
         return false;
     if (!platform::guarded([&] { BuildPartLabelsResult(dm, *ref); }))

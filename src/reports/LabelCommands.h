@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QVariant>
 
 class TdmTamblorMain;
 
@@ -12,9 +12,9 @@ class TdmTamblorMain;
 bool printFolderLabels(TdmTamblorMain& dm);
 
 // Labels of every copy of every part of the current title, in the preview.
-// `referenceText` is the current title's reference number as the window shows
-// it; without a title the command ends with an error box.
-bool previewPartLabels(TdmTamblorMain& dm, const QString& referenceText);
+// `referenceNum` is the value of the current title's ReferenceNum; without a
+// title (a null value) the command ends with an error box.
+bool previewPartLabels(TdmTamblorMain& dm, const QVariant& referenceNum);
 
 // The owned titles as a spreadsheet data file; the session's device becomes
 // "ExcelFile" with ".xls" and stays so until Print Options changes it.
@@ -22,4 +22,4 @@ bool writeTitlesDataFile(TdmTamblorMain& dm);
 
 // The part labels of the current title as a spreadsheet data file; the device
 // as for the titles' data file.
-bool writePartLabelsDataFile(TdmTamblorMain& dm, const QString& referenceText);
+bool writePartLabelsDataFile(TdmTamblorMain& dm, const QVariant& referenceNum);

@@ -1,6 +1,7 @@
 #include "catalogue/TfrmMusicMain.h"
 #include "common/LibraryFixture.h"
-#include "dbwidgets/DBEdit.h"
+#include "dbengine/Field.h"
+#include "dbengine/Table.h"
 #include "reportengine/PreviewWindow.h"
 
 #include <QAbstractButton>
@@ -47,7 +48,7 @@ protected:
 TEST_F(TfrmMusicMainLabelsTest, PartLabelsDataFileIsOfTheCurrentTitle)
 {
     open(true);
-    const int ref = form->dbedReferenceNum->text().toInt();
+    const int ref = dm->tbSheetMusicMain->fieldByName("ReferenceNum").asInteger();
     ASSERT_GT(ref, 0);
     script.answerDialog([](QDialog&) { return QDialog::Accepted; });   // the print dialog
     trigger("hisTitleAllPartsUnformatted1");

@@ -103,7 +103,7 @@ TEST_F(LabelCommandsTest, DataFilesReadBackAndKeepTheSpreadsheetDevice)
                            "Riverside Community Orchestra|Elgar, Edward|Enigma Variations|C-1"}));
 
     answerPrintDialog(true);
-    ASSERT_TRUE(writePartLabelsDataFile(*dm, "1"));
+    ASSERT_TRUE(writePartLabelsDataFile(*dm, 1));
     const QString parts = results("rptLabels4MailMerge.xls");
     const QString group = "Riverside Community Orchestra|Enigma Variations|";
     EXPECT_EQ(sheetRows(parts), (QStringList{"Group Name|Title|Part|Copy #|Catalog #|Publisher",
@@ -118,7 +118,7 @@ TEST_F(LabelCommandsTest, PartLabelsPreviewWhateverTheRentalStateAndOpenNoFile)
     QString pageLabel;
     bool found = false;
     answerPreview("Horn", pageLabel, found);
-    ASSERT_TRUE(previewPartLabels(*dm, "2"));
+    ASSERT_TRUE(previewPartLabels(*dm, 2));
     EXPECT_EQ(pageLabel, "Page 1 of 1");
     EXPECT_TRUE(found);
     EXPECT_TRUE(opened.isEmpty());
@@ -130,25 +130,25 @@ TEST_F(LabelCommandsTest, PartLabelsOfATitleWithoutLabelledPartsShowTheNoDataMes
     QString pageLabel;
     bool found = true;
     answerPreview("Harp", pageLabel, found);
-    previewPartLabels(*dm, "3");
+    previewPartLabels(*dm, 3);
     EXPECT_EQ(script.messages(), QStringList{"No data found for this report."});
     EXPECT_FALSE(found);
 }
 
 TEST_F(LabelCommandsTest, NoCurrentTitleEndsWithAnErrorAndSendsNoSql)
 {
-    const QString none = "There is no current title to print part labels for.";
-    const QList<std::pair<QString, QString>> cases{
-        {"", none},
-        {"  ", none},
-        {"1 OR 1=1", "The current title's reference number \"1 OR 1=1\" is not a number."},
-        {"-1", "The current title's reference number \"-1\" is not a number."},
+    const QString none = "There is no current title to print.";
+    const QList<std::pair<QVariant, QString>> cases{
+        {QVariant(), none},
+        {QString("  "), none},
+        {QString("1 OR 1=1"), "\"1 OR 1=1\" is not a valid reference number for the current title."},
+        {2.5, "\"2.5\" is not a valid reference number for the current title."},
     };
-    for (const auto& [text, message] : cases) {
-        SCOPED_TRACE(text.toStdString());
+    for (const auto& [value, message] : cases) {
+        SCOPED_TRACE(value.toString().toStdString());
         script.clear();
-        EXPECT_FALSE(previewPartLabels(*dm, text));
-        EXPECT_FALSE(writePartLabelsDataFile(*dm, text));
+        EXPECT_FALSE(previewPartLabels(*dm, value));
+        EXPECT_FALSE(writePartLabelsDataFile(*dm, value));
         EXPECT_EQ(script.messages(), (QStringList{message, message}));
         for (const auto& box : script.shown())
             EXPECT_EQ(box.type, platform::MsgType::Error);
