@@ -9,6 +9,7 @@
 #include "dbwidgets/DBNavigator.h"
 #include "platform/Dialogs.h"
 #include "reports/CatalogueListings.h"
+#include "reports/LabelCommands.h"
 #include "reports/ReportCriteria.h"
 
 namespace {
@@ -31,14 +32,18 @@ ListingRequest listingRequest(dbw::DBNavigator& titles)
             }};
 }
 
+// The value of the field a bound edit shows, from its row rather than its
+// display text: the current title's number from the hidden reference edit.
+QVariant shownValue(dbw::DBEdit& edit)
+{
+    return edit.dataSource()->dataSet()->fieldByName(edit.dataField()).value();
+}
+
 } // namespace
 
 void TfrmMusicMain::hisTitle1Click()
 {
-    // The number itself, from the row the hidden edit shows, not its display text.
-    db::DataSet* titles = dbedReferenceNum->dataSource()->dataSet();
-    printThisTitleListing(dm, listingRequest(*dbNavSheetMusicMain2),
-                          titles->fieldByName(dbedReferenceNum->dataField()).value());
+    printThisTitleListing(dm, listingRequest(*dbNavSheetMusicMain2), shownValue(*dbedReferenceNum));
 }
 
 void TfrmMusicMain::BothOwnedandRented1Click()
@@ -87,22 +92,22 @@ void TfrmMusicMain::MissingPartsListing1Click()
 
 void TfrmMusicMain::AllMusic1Click()
 {
-    notAvailable();
+    printFolderLabels(dm);
 }
 
 void TfrmMusicMain::hisTitleAllParts1Click()
 {
-    notAvailable();
+    previewPartLabels(dm, shownValue(*dbedReferenceNum));
 }
 
 void TfrmMusicMain::AllMusicTitlesOnly1column1Click()
 {
-    notAvailable();
+    writeTitlesDataFile(dm);
 }
 
 void TfrmMusicMain::hisTitleAllPartsUnformatted1Click()
 {
-    notAvailable();
+    writePartLabelsDataFile(dm, shownValue(*dbedReferenceNum));
 }
 
 void TfrmMusicMain::ComposersandTitlesfromTextFile1Click()

@@ -4,6 +4,7 @@
 #include "dbengine/Table.h"
 #include "platform/Dialogs.h"
 #include "reports/CatalogueReports.h"
+#include "reports/CurrentTitle.h"
 #include "reports/ReportRun.h"
 
 #include <QVariant>
@@ -35,29 +36,13 @@ bool printListing(TdmTamblorMain& dm, const std::function<bool()>& postPending,
     });
 }
 
-// The reference number as a number: a whole number and nothing else reaches
-// the SQL text.
-std::optional<int> referenceNumber(const QVariant& value)
-{
-    bool ok = false;
-    const int n = value.toInt(&ok);
-    if (!ok || value.typeId() == QMetaType::Double)
-        return std::nullopt;
-    return n;
-}
-
 } // namespace
 
 bool printThisTitleListing(TdmTamblorMain& dm, const ListingRequest& request, const QVariant& referenceNum)
 {
-    const std::optional<int> ref = referenceNumber(referenceNum);
-    if (!ref) {
-        platform::showError(referenceNum.isNull() || referenceNum.toString().trimmed().isEmpty()
-                                ? QStringLiteral("There is no current title to print.")
-                                : QStringLiteral("\"%1\" is not a valid reference number for the current title.")
-                                      .arg(referenceNum.toString()));
+    const std::optional<int> ref = currentTitleNumber(referenceNum);
+    if (!ref)
         return false;
-    }
     return printListing(dm, request.postPending, &CatalogueReports::rptListing,
                         [&] { BuildThisTitleResults(dm, request.libraryTitle, *ref); });
 }

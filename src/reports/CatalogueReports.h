@@ -28,6 +28,9 @@ public:
     rpt::Report rptLabelsFolders{"rptLabelsFolders", &plSheetMusicMainResult};
     rpt::Report rptLabelsParts{"rptLabelsParts", &plSheetMusicDetailLabelsResult};
     rpt::Report rptLabels4MailMerge{"rptLabels4MailMerge", &plSheetMusicDetailLabelsResult};
+    // The owned titles as a data file for mail merge: the library title, composer,
+    // title and catalogue number of each title, one row per title.
+    rpt::Report rptTitles4MailMerge{"rptTitles4MailMerge", &plSheetMusicMainResult};
 
 private:
     void buildListing();
@@ -35,6 +38,7 @@ private:
     void buildLabelsFolders();
     void buildLabelsParts();
     void buildLabels4MailMerge();
+    void buildTitles4MailMerge();
 };
 
 // Layout helpers the catalogue templates share.

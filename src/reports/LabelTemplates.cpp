@@ -60,46 +60,68 @@ void CatalogueReports::buildLabelsParts()
     label.addDataText("ppdbtxtPublisher", l, "Publisher", {25400 - 212, 20955 - 212, 40000, 3000}).setFont("Arial", 6);
 }
 
-void CatalogueReports::buildLabels4MailMerge()
+namespace {
+
+// One column of a mail-merge data file; without a field it holds the library title.
+struct MergeColumn {
+    const char* caption;
+    const char* name;
+    const char* field;
+    Length left;
+    Length width;
+    Align align = Align::Left;
+    double points = 8;
+};
+
+// A data file for mail merge: landscape Letter, the captions once at the top,
+// then one line per row of `rows`. No no-data message: an empty result gives a
+// blank page.
+void mergeSheet(Report& r, Pipeline* rows, std::initializer_list<MergeColumn> columns)
 {
-    Report& r = rptLabels4MailMerge;
-    Pipeline* l = &plSheetMusicDetailLabelsResult;
     r.page = PageSetup::letter(Orientation::Landscape);
     r.page.setMargins(6350, 6350, 6350, 6350);
-    r.noDataBehaviours = ndBlankPage;   // no message: an empty result gives a blank page
+    r.noDataBehaviours = ndBlankPage;
     r.onPrintDialogClose = ReportsPrintDialogClose;
-
-    struct Column {
-        const char* caption;
-        const char* name;
-        const char* field;   // none: the library title
-        Length left;
-        Length width;
-        Align align = Align::Left;
-        double points = 8;
-    };
-    const Column columns[] = {
-        {"Group Name", "lblGroupName", nullptr, 2117, 30057},
-        {"Title", "ppdbtxtTitle", "Title", 34290, 61383},
-        {"Part", "ppdbtxtPart", "Part", 96944, 47837},
-        {"Copy #", "ppdbtxtCopyNum", "CopyNum", 145839, 15663, Align::Right},
-        {"Catalog #", "ppdbtxtCatalogNum", "CatalogNum", 164254, 23072},
-        {"Publisher", "ppdbtxtPublisher", "Publisher", 188807, 74083, Align::Left, 6},
-    };
     r.title.height = 10372;
     r.detail.height = 14817;
     Region& line = r.detail.addRegion("regDetail", {0, 0, 264000, 14817});
-    for (const Column& c : columns) {
+    for (const MergeColumn& c : columns) {
         arial8(r.title.addLabel(QString("lblHead%1").arg(c.field ? c.field : "GroupName"), c.caption,
                                 {c.left, 5080, c.width, 3600}));
         const QRect box{c.left, 500, c.width, 3600};
-        TextComponent& text = c.field ? static_cast<TextComponent&>(line.addDataText(c.name, l, c.field, box))
+        TextComponent& text = c.field ? static_cast<TextComponent&>(line.addDataText(c.name, rows, c.field, box))
                                       : static_cast<TextComponent&>(line.addLabel(c.name, c.name, box));
         text.setFont("Arial", c.points).setAlign(c.align);
         text.wordWrap = c.align == Align::Left;
         if (!c.field)
             text.onGetText = libraryTitle;
     }
+}
+
+} // namespace
+
+void CatalogueReports::buildLabels4MailMerge()
+{
+    mergeSheet(rptLabels4MailMerge, &plSheetMusicDetailLabelsResult,
+               {
+                   {"Group Name", "lblGroupName", nullptr, 2117, 30057},
+                   {"Title", "ppdbtxtTitle", "Title", 34290, 61383},
+                   {"Part", "ppdbtxtPart", "Part", 96944, 47837},
+                   {"Copy #", "ppdbtxtCopyNum", "CopyNum", 145839, 15663, Align::Right},
+                   {"Catalog #", "ppdbtxtCatalogNum", "CatalogNum", 164254, 23072},
+                   {"Publisher", "ppdbtxtPublisher", "Publisher", 188807, 74083, Align::Left, 6},
+               });
+}
+
+void CatalogueReports::buildTitles4MailMerge()
+{
+    mergeSheet(rptTitles4MailMerge, &plSheetMusicMainResult,
+               {
+                   {"Group Name", "lblGroupName", nullptr, 2117, 30057},
+                   {"Composer", "ppdbtxtComposer", "Composer", 34290, 61383},
+                   {"Title", "ppdbtxtTitle", "Title", 96944, 90000},
+                   {"Catalog #", "ppdbtxtCatalogNum", "CatalogNum", 188807, 23072},
+               });
 }
 
 CatalogueReports::CatalogueReports(TdmTamblorMain& dm)
@@ -112,4 +134,5 @@ CatalogueReports::CatalogueReports(TdmTamblorMain& dm)
     buildLabelsFolders();
     buildLabelsParts();
     buildLabels4MailMerge();
+    buildTitles4MailMerge();
 }
