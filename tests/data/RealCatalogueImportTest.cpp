@@ -22,7 +22,8 @@ protected:
 
     static QString source(const QString& name)
     {
-        return qEnvironmentVariable("TAMBLOR_SOURCE_DIR", QStringLiteral(".")) + "/tests/data/catalogues/" + name;
+        // Beside this source file, wherever the build runs.
+        return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/catalogues/" + name;
     }
 
     // Writes one title per entry of `titles` (field name to value), numbered from 1.
