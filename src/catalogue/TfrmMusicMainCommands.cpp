@@ -2,6 +2,8 @@
 // what it needs from the window and hands it to its report or exchange routine.
 #include "catalogue/TfrmMusicMain.h"
 
+#include "data/TableImport.h"
+#include "data/TdmTamblorMain.h"
 #include "data/WorkingSession.h"
 #include "dbengine/DataSource.h"
 #include "dbengine/Field.h"
@@ -112,22 +114,22 @@ void TfrmMusicMain::hisTitleAllPartsUnformatted1Click()
 
 void TfrmMusicMain::ComposersandTitlesfromTextFile1Click()
 {
-    notAvailable();
+    ImportTableFromText(*dmTamblorMain->tbSheetMusicMain, QStringLiteral(","));
 }
 
 void TfrmMusicMain::ListofComposers1Click()
 {
-    notAvailable();
+    ImportLookupFromText(QStringLiteral("tblkComposer"));
 }
 
 void TfrmMusicMain::ListofPartsfromTextFile1Click()
 {
-    notAvailable();
+    ImportLookupFromText(QStringLiteral("tblkParts"));
 }
 
 void TfrmMusicMain::ListofPublishersfromTextFile1Click()
 {
-    notAvailable();
+    ImportLookupFromText(QStringLiteral("tblkPublisher"));
 }
 
 void TfrmMusicMain::oText1Click()

@@ -1,44 +1,153 @@
 #include "data/TableImport.h"
 
 #include "data/TdmTamblorMain.h"
+#include "dbengine/Database.h"
 #include "dbengine/Error.h"
 #include "dbengine/Table.h"
 #include "platform/Dialogs.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <cxxabi.h>
+#include <memory>
 
-void ImportTableFromText(db::Table& table, const QString& delimiter)
+namespace {
+
+// The file of an import: OK takes the chosen file, Cancel the proposed one.
+QString chooseImportFile(const QString& baseName)
 {
-    const QString name = QFileInfo(table.tableName()).completeBaseName();
     const QString folder = dmTamblorMain->DatabasePath + QStringLiteral("/ASCIIData");
     platform::FileDialogRequest request;
     request.title = QStringLiteral("Import data from...");
     request.initialDir = folder;
-    request.fileName = folder + "/" + name + ".txt";
+    request.fileName = folder + "/" + baseName + ".txt";
     request.filter = QStringLiteral("Text files (*.txt);;All files (*)");
-    QString fileName = request.fileName;
-    if (platform::dialogs().fileDialog(request)) fileName = request.fileName;
+    const QString proposed = request.fileName;
+    return platform::dialogs().fileDialog(request) ? request.fileName : proposed;
+}
+
+// The progress window of an import. It is application-modal, so no other
+// command can touch the table while it fills, and each step repaints the
+// program. Without a widget application (a command-line tool) it shows nothing.
+class ImportProgress {
+public:
+    explicit ImportProgress(const QString& tableName)
+    {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+        dialog = std::make_unique<QProgressDialog>();
+        dialog->setObjectName(QStringLiteral("ImportProgress"));
+        dialog->setWindowTitle("Importing " + tableName);
+        dialog->setLabelText("Importing " + tableName);
+        dialog->setCancelButton(nullptr);
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->setMinimumDuration(0);
+        dialog->setRange(0, 1000);
+        dialog->setAutoClose(false);
+        dialog->show();
+        repaint();
+    }
+
+    void step(qint64 done, qint64 total)
+    {
+        if (!dialog) return;
+        dialog->setValue(total > 0 ? int(done * 1000 / total) : 1000);
+        repaint();
+    }
+
+private:
+    // Paints and timers go on; the user's input waits until the import is over.
+    static void repaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+    std::unique_ptr<QProgressDialog> dialog;
+};
+
+void importWithProgress(db::Table& table, const QString& fileName, db::TextFormat format)
+{
+    ImportProgress progress(QFileInfo(table.tableName()).completeBaseName());
+    format.progress = [&progress](qint64 done, qint64 total) { progress.step(done, total); };
+    table.importText(fileName, format);
+}
+
+QString errorClassName(const std::exception& e)
+{
+    const char* mangled = typeid(e).name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                     &std::free);
+    return QString::fromLatin1(status == 0 && name ? name.get() : mangled);
+}
+
+QString errorMessage(const std::exception& e)
+{
+    if (const auto* dbError = dynamic_cast<const db::Error*>(&e)) return dbError->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+void ImportTableFromText(db::Table& table, const QString& delimiter)
+{
+    const QString name = QFileInfo(table.tableName()).completeBaseName();
+    const QString fileName = chooseImportFile(name);
 
     db::TextFormat format;
     format.delimiter = delimiter.isEmpty() ? QChar(',') : delimiter.at(0);
     format.titleLine = platform::confirm(QStringLiteral("Does your text file include column titles?"));
     const QString fullName = dmTamblorMain->DatabasePath + "/" + name;
+    // The engine's message after the program's own names the line that failed.
     try {
         if (table.exists()) {
             if (!table.isActive()) table.open();
-            table.importText(fileName, format);
+            importWithProgress(table, fileName, format);
             table.refresh();
         }
     } catch (const db::ConversionError& e) {
         platform::showMessage("Import process could not be completed for table " + fullName
                               + ". There is an error in your data.  Please make sure all dates are valid.\n"
                               + e.message());
-    } catch (const db::Error& e) {
-        platform::showMessage("Import process could not be completed for table " + fullName
-                              + ". Please contact a system administrator.\n" + e.message());
     } catch (const std::exception& e) {
         platform::showMessage("Import process could not be completed for table " + fullName
-                              + ". Please contact a system administrator.\n" + QString::fromLocal8Bit(e.what()));
+                              + ". Please contact a system administrator.\n" + errorMessage(e));
     }
     platform::showMessage(fileName + " imported to " + name);
+}
+
+void ImportLookupFromText(const QString& componentName)
+{
+    const QString fileName = chooseImportFile(componentName);
+    auto* table = dmTamblorMain->findChild<db::Table*>(componentName, Qt::FindDirectChildrenOnly);
+    if (!table || componentName.isEmpty()) {
+        platform::showMessage("ERROR: " + componentName
+                              + " could not be located in the datamodule. Failed on import of data.");
+        return;
+    }
+    table->close();
+    if (!QFileInfo::exists(fileName)) {
+        platform::showMessage("ERROR: " + fileName + " does not exist. Failed on import of data into " + componentName);
+        return;
+    }
+
+    const QString folder = dmTamblorMain->DatabasePath;
+    db::Table backup;
+    backup.setDatabase(table->database());
+    backup.setTableName(componentName + "temp");
+    bool backedUp = false;
+    try {
+        table->copyTo(folder, backup.tableName());
+        backedUp = true;
+        table->open();
+        db::TextFormat format;
+        const QList<db::IndexDef> indexes = table->database()->tableIndexes(table->tableName());
+        for (const db::IndexDef& index : indexes)
+            if (index.primary || format.keyFields.isEmpty()) format.keyFields = index.fields;
+        importWithProgress(*table, fileName, format);
+        table->refresh();
+        platform::showMessage("Imported data into " + componentName);
+    } catch (const std::exception& e) {
+        platform::showMessage("ERROR: Failed on import of data into " + componentName + " :" + errorMessage(e)
+                              + ", Error Class = " + errorClassName(e));
+        table->close();
+        if (backedUp) backup.copyTo(folder, table->tableName());
+    }
 }

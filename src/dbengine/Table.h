@@ -34,8 +34,8 @@ public:
 
     // Rows are appended in one transaction. A failed import leaves the table as it was; a line that
     // holds no record of the table (a bad value, more values than fields, a quote never closed, text
-    // after a closing quote, text that is not UTF-8) raises ConversionError naming the file, the line
-    // and the table. Export: DataSet::exportText.
+    // after a closing quote) raises ConversionError naming the file, the line and the table. A file
+    // that is not UTF-8 throughout is read as Windows-1252. Export: DataSet::exportText.
     void importText(const QString& fileName, const TextFormat& format);
 
 protected:

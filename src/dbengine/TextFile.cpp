@@ -154,6 +154,33 @@ int utf8Length(const unsigned char* p, const unsigned char* e)
     return n;
 }
 
+// The characters of bytes 0x80 to 0x9F in the Windows code page; the five it
+// leaves unassigned stand for the control characters of the same number.
+constexpr char16_t Windows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Writes [p, e) as UTF-8 from `out` (room for three bytes each); the end written.
+char* windows1252ToUtf8(const char* p, const char* e, char* out)
+{
+    for (; p < e; ++p) {
+        const auto c = uchar(*p);
+        const unsigned u = c >= 0x80 && c < 0xA0 ? Windows1252High[c - 0x80] : c;
+        if (u < 0x80) {
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            *out++ = char(0xE0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 TextReader::TextReader(const QString& fileName, const TextFormat& format, const QString& tableName)
@@ -167,9 +194,53 @@ TextReader::TextReader(const QString& fileName, const TextFormat& format, const 
     // Unbuffered: the reader's own block is the only copy of the text.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw Error(QString("Cannot open file %1: %2").arg(fileName, file.errorString()));
+    // Text that is UTF-8 throughout is read as UTF-8; anything else was written
+    // in the Windows code page and is converted as it is read.
+    latin = !validUtf8();
+    if (!file.seek(0))
+        throw Error(QString("Cannot read file %1: %2").arg(fileName, file.errorString()));
     fill();
-    if (end >= 3 && std::memcmp(buf.data(), "\xEF\xBB\xBF", 3) == 0)
+    if (!latin && end >= 3 && std::memcmp(buf.data(), "\xEF\xBB\xBF", 3) == 0)
         pos = 3;
+}
+
+bool TextReader::validUtf8()
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
+    qsizetype carry = 0;   // a sequence cut by the end of the block read last
+    for (;;) {
+        const qint64 got = file.read(buf.data() + carry, qint64(buf.size()) - carry);
+        if (got < 0)
+            throw Error(QString("Cannot read file %1: %2").arg(file.fileName(), file.errorString()));
+        const qsizetype n = carry + got;
+        const bool last = got == 0;
+        qsizetype i = 0;
+        while (i < n) {
+            // Eight ASCII bytes at a time.
+            if (i + 8 <= n) {
+                quint64 word;
+                std::memcpy(&word, b + i, 8);
+                if ((word & 0x8080808080808080ull) == 0) {
+                    i += 8;
+                    continue;
+                }
+            }
+            if (b[i] < 0x80) {
+                ++i;
+                continue;
+            }
+            if (n - i < 4 && !last)
+                break;
+            const int len = utf8Length(b + i, b + n);
+            if (len == 0)
+                return false;
+            i += len;
+        }
+        carry = n - i;
+        if (last)
+            return carry == 0;
+        std::memmove(buf.data(), buf.data() + i, size_t(carry));
+    }
 }
 
 TextReader::~TextReader() = default;
@@ -190,16 +261,27 @@ void TextReader::fill()
         end -= pos;
         pos = 0;
     }
-    if (end == qsizetype(buf.size())) {
+    // A byte of the Windows code page takes up to three in UTF-8.
+    const qsizetype room = latin ? 3 : 1;
+    if (qsizetype(buf.size()) - end < room) {
         if (end >= MaxRecordSize)
             fail(lineNo, QString("a record of more than %1 MiB (a quote that is never closed?)")
                              .arg(MaxRecordSize >> 20));
         buf.resize(buf.size() * 2);
     }
-    const qint64 got = file.read(buf.data() + end, qint64(buf.size()) - end);
+    if (!latin) {
+        const qint64 got = file.read(buf.data() + end, qint64(buf.size()) - end);
+        if (got < 0)
+            throw Error(QString("Cannot read file %1: %2").arg(file.fileName(), file.errorString()));
+        end += got;
+        atEof = got == 0;
+        return;
+    }
+    raw.resize(size_t((qsizetype(buf.size()) - end) / 3));
+    const qint64 got = file.read(raw.data(), qint64(raw.size()));
     if (got < 0)
         throw Error(QString("Cannot read file %1: %2").arg(file.fileName(), file.errorString()));
-    end += got;
+    end = qsizetype(windows1252ToUtf8(raw.data(), raw.data() + got, buf.data() + end) - buf.data());
     atEof = got == 0;
 }
 
@@ -214,31 +296,6 @@ bool TextReader::next()
         case Parse::NeedMore:
             fill();
         }
-    }
-}
-
-void TextReader::checkUtf8(qsizetype from, qsizetype to, int firstLine) const
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
-    qsizetype i = from;
-    while (i < to) {
-        // Eight ASCII bytes at a time.
-        if (i + 8 <= to) {
-            quint64 word;
-            std::memcpy(&word, b + i, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        if (b[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        const int n = utf8Length(b + i, b + to);
-        if (n == 0)
-            fail(firstLine + lineBreaks(buf.data() + from, buf.data() + i), "text that is not UTF-8");
-        i += n;
     }
 }
 
@@ -350,7 +407,6 @@ TextReader::Parse TextReader::parseRecord()
         ++ln;
         break;
     }
-    checkUtf8(pos, p, lineNo);
     recordLine = lineNo;
     pos = p;
     lineNo = ln;
@@ -548,14 +604,19 @@ void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& 
     TextReader reader(fileName, format, tableName);
     ValueBinder binder(format);
 
-    QStringList cols, marks;
+    QStringList cols, marks, keyTests;
     int autoInc = -1;
     for (int i = 0; i < fields.size(); ++i) {
         cols << sq::ident(fields[i].name);
-        marks << "?";
+        marks << QString("?%1").arg(i + 1);
         if (fields[i].type == FieldType::AutoInc)
             autoInc = i;
+        if (format.keyFields.contains(fields[i].name, Qt::CaseInsensitive))
+            keyTests << sq::ident(fields[i].name) + " IS " + marks.last();
     }
+    if (keyTests.size() != format.keyFields.size())
+        throw Error(QString("Cannot import into table %1: the key fields %2 are not all fields of it")
+                        .arg(tableName, format.keyFields.join(", ")));
     // The page cache returns to its usual size afterwards.
     const QString cachePragma = "PRAGMA " + sq::ident(tableName) + ".cache_size";
     const QVariant cacheBefore = sq::scalar(conn, cachePragma);
@@ -574,11 +635,18 @@ void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& 
                                   : sq::scalar(conn, QString("SELECT ifnull(max(%1), 0) + 1 FROM %2")
                                                          .arg(sq::ident(fields[autoInc].name), relation))
                                         .toLongLong();
-    sq::Stmt insert(conn, "INSERT INTO " + relation + " (" + cols.join(", ") + ") VALUES (" + marks.join(", ") + ")");
+    const QString into = "INSERT INTO " + relation + " (" + cols.join(", ") + ") ";
+    sq::Stmt insert(conn, keyTests.isEmpty() ? into + "VALUES (" + marks.join(", ") + ")"
+                                             : into + "SELECT " + marks.join(", ") + " WHERE NOT EXISTS (SELECT 1 FROM " +
+                                                   relation + " WHERE " + keyTests.join(" AND ") + ")");
     sqlite3_stmt* st = insert.get();
     const size_t fieldCount = size_t(fields.size());
     bool first = true;
-    while (reader.next()) {
+    if (format.progress)
+        format.progress(0, reader.size());
+    for (int records = 1; reader.next(); ++records) {
+        if (format.progress && records % 4096 == 0)
+            format.progress(reader.bytesRead(), reader.size());
         const std::vector<std::string_view>& values = reader.values();
         if (first && format.titleLine) {
             first = false;
@@ -609,6 +677,8 @@ void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& 
         insert.reset();
     }
     tx.commit();
+    if (format.progress)
+        format.progress(reader.size(), reader.size());
 }
 
 } // namespace db

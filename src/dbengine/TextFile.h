@@ -49,14 +49,17 @@ public:
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
 
-    // Reads the next record; false at the end of the file. A quote that is never
-    // closed, text after a closing quote, bytes that are no UTF-8 and a record
-    // of more than 64 MiB raise ConversionError naming the file, the line and
-    // the table.
+    // Reads the next record; false at the end of the file. A file that is not
+    // UTF-8 throughout (a byte-order mark is skipped) is read as Windows-1252.
+    // A quote that is never closed, text after a closing quote and a record of
+    // more than 64 MiB raise ConversionError naming the file, the line and the
+    // table.
     bool next();
     // The values of the record read last, UTF-8, valid until the next call of next().
     const std::vector<std::string_view>& values() const { return cells; }
     int line() const { return recordLine; }   // the line the record starts on
+    qint64 bytesRead() const { return file.pos(); }
+    qint64 size() const { return file.size(); }
 
     // ConversionError naming the file, `line` and the table.
     [[noreturn]] void fail(int line, const QString& problem) const;
@@ -65,7 +68,8 @@ private:
     enum class Parse { Record, NeedMore, End };
     Parse parseRecord();
     void fill();
-    void checkUtf8(qsizetype from, qsizetype to, int firstLine) const;
+    bool validUtf8();   // reads the whole file
+
 
     QFile file;
     QString table;
@@ -73,6 +77,8 @@ private:
     qsizetype pos = 0;          // next unread byte of buf
     qsizetype end = 0;          // end of the bytes read into buf
     bool atEof = false;
+    bool latin = false;         // the file is read as Windows-1252
+    std::vector<char> raw;      // bytes of the Windows code page before conversion
     int lineNo = 1;             // line of buf[pos]
     int recordLine = 0;
     std::string scratch;        // quoted values with doubled quotes, unescaped
@@ -90,6 +96,7 @@ private:
 // Appends the records of a text file to a table of the connection (attached as
 // `tableName`), all in one transaction: a bad line anywhere leaves the table as
 // it was and raises ConversionError naming the file, the line and the table.
+// With key fields in `format`, records whose key is already held are skipped.
 void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& fields, const QString& fileName,
                 const TextFormat& format);
 

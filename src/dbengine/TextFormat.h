@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace db {
 
@@ -14,6 +15,11 @@ struct TextFormat {
     QString dateFormat = "yyyy-mm-dd";
     bool titleLine = false;     // import: first line holds titles; export: write one
     QStringList fields;         // export: field list (empty: all fields)
+    // Import: the fields of a key; a record whose key a row of the table (or an
+    // earlier record) already holds is skipped, the others are appended.
+    QStringList keyFields;
+    // Import: called now and then with the bytes of the file read so far and its size.
+    std::function<void(qint64 done, qint64 total)> progress;
 };
 
 } // namespace db

@@ -5,6 +5,7 @@
 #include "data/WorkingSession.h"
 #include "dbengine/Database.h"
 #include "dbengine/Field.h"
+#include "dbengine/Query.h"
 #include "dbengine/Session.h"
 #include "dbengine/Table.h"
 #include "platform/Folders.h"
@@ -140,6 +141,22 @@ protected:
         s.tbSEC_Users->fieldByName("LastAccTime").setValue(time);
         s.tbSEC_Users->fieldByName("LastLogoutDateTime").clear();
         s.tbSEC_Users->post();
+    }
+
+    // The rows of `sql` over the library tables, each the values of `fields` joined by "|".
+    QStringList libraryRows(const QString& sql, const QStringList& fields)
+    {
+        db::Query q;
+        q.setDatabase(dm->dbTamblorMain);
+        q.setSql({sql});
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next()) {
+            QStringList values;
+            for (const QString& f : fields) values << q.fieldByName(f).asString();
+            out << values.join("|");
+        }
+        return out;
     }
 
     QString programFolder;

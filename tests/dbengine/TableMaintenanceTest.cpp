@@ -161,11 +161,7 @@ TEST_F(TableMaintenanceTest, ABadLineNamesFileLineAndTableAndLeavesTheTableAsItW
         {"1,\"open\n2,\"b\"\n", 1, "text after the closing quote of value 2 (the quote closes on line 2)"},
         {"1,\"QUOTED\"TRAILING\n", 1, "text after the closing quote of value 2"},
         {"1,a\r\n2,b,2024-01-01,,,,AB,extra\r\n", 2, "8 values for 7 fields"},
-        {"1,a\n2,b\xff\n", 2, "text that is not UTF-8"},
-        {"1,\"x\xc3(\"\n", 1, "text that is not UTF-8"},            // no continuation byte
-        {"1,\xc0\xaf\n", 1, "text that is not UTF-8"},              // overlong
-        {"1,\xed\xa0\x80\n", 1, "text that is not UTF-8"},          // a surrogate
-        {"1,a\n2,\xe2\x82", 2, "text that is not UTF-8"},           // cut short at the end
+        {"1,caf\xe9\n2,b,2024-13-01\n", 2, "for field Day"},   // read as Windows-1252
     };
     auto e = openTable("Events");
     e->append();
@@ -306,6 +302,76 @@ TEST_F(TableMaintenanceTest, RandomValuesWrittenByTheExportImportTheSame)
             ASSERT_EQ(q.field(k).asString(), rows[i][k]) << "row " << i << " field " << k;
     }
     EXPECT_EQ(i, rows.size());
+}
+
+// A file that is not UTF-8 throughout was written in the Windows code page: every
+// byte of it is read so, the bytes that would pass for UTF-8 included.
+TEST_F(TableMaintenanceTest, TextThatIsNotUtf8IsReadAsWindows1252)
+{
+    createEvents();
+    const QList<std::pair<QByteArray, QString>> cases = {
+        {"1,b\xff\n", "b\u00ff"},
+        {"1,\x80 5\r\n", "\u20ac 5"},
+        {"1,\"\x93q\x94,\r\n\x9f\"\r", "\u201cq\u201d,\r\n\u0178"},
+        {"1,\xc3\xa9\xe9\n", "\u00c3\u00a9\u00e9"},   // no UTF-8 as a whole
+        {"1,\x81\x8d\n", "\u0081\u008d"},               // unassigned bytes
+        {"1,x\xc3(\n", "x\u00c3("},                      // no continuation byte
+        {"1,\xc0\xaf\n", "\u00c0\u00af"},               // overlong
+        {"1,\xed\xa0\x80\n", "\u00ed\u00a0\u20ac"},     // a surrogate
+        {"1,a\xe2\x82", "a\u00e2\u201a"},               // cut short at the end
+    };
+    auto e = openTable("Events");
+    for (const auto& [text, name] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        e->emptyTable();
+        writeFile("cp.txt", text);
+        e->importText(path("cp.txt"), TextFormat());
+        EXPECT_EQ(column(*e, "Name"), QStringList{name});
+    }
+
+    // Across the blocks the import reads, with records longer than a block.
+    QByteArray text;
+    for (int i = 1; i <= 200000; ++i)
+        text += QByteArray::number(i) + (i % 50000 ? ",\xe9\x80\r\n" : ",\"" + QByteArray(3 << 20, '\xe6') + "\"\r\n");
+    writeFile("cp.txt", text);
+    e->emptyTable();
+    e->importText(path("cp.txt"), TextFormat());
+    Query q;
+    q.setDatabase(database.get());
+    q.setSql({"select count(*) as N, sum(Name = '\u00e9\u20ac') as E, max(length(Name)) as L,"
+              " min(Name) as M from Events"});
+    q.open();
+    EXPECT_EQ(q.fieldByName("N").asInteger(), 200000);
+    EXPECT_EQ(q.fieldByName("E").asInteger(), 200000 - 4);
+    EXPECT_EQ(q.fieldByName("L").asInteger(), 20);
+    EXPECT_EQ(q.fieldByName("M").asString(), QString(20, QChar(0xE6)));
+}
+
+// With key fields, a record whose key the table or an earlier record holds is
+// skipped; empty key values compare equal to empty ones.
+TEST_F(TableMaintenanceTest, ImportWithKeyFieldsAppendsOnlyNewKeys)
+{
+    createEvents();
+    auto e = openTable("Events");
+    e->append();
+    e->fieldByName("Id").setValue(1);
+    e->fieldByName("Name").setValue("a");
+    e->post();
+    writeFile("keys.txt", "1,a,2024-01-01\r\n1,b\r\n2,c\r\n2,c,2024-05-05\r\n,d\r\n,d\r\n1,A\r\n");
+    TextFormat fmt;
+    fmt.keyFields = {"Id", "name"};
+    QList<std::pair<qint64, qint64>> progress;
+    fmt.progress = [&](qint64 done, qint64 total) { progress.append({done, total}); };
+    e->importText(path("keys.txt"), fmt);
+    EXPECT_EQ(column(*e, "Name"), QStringList({"a", "b", "c", "d", "A"}));
+    EXPECT_EQ(column(*e, "Day"), QStringList({"", "", "", "", ""}));
+    const qint64 size = QFileInfo(path("keys.txt")).size();
+    EXPECT_EQ(progress.first(), std::make_pair(qint64(0), size));
+    EXPECT_EQ(progress.last(), std::make_pair(size, size));
+
+    fmt.keyFields = {"Id", "Nom"};
+    EXPECT_THROW(e->importText(path("keys.txt"), fmt), Error);
+    EXPECT_EQ(e->recordCount(), 5);
 }
 
 TEST_F(TableMaintenanceTest, ImportReadsQuotesLineEndsAndShortLines)

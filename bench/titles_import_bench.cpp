@@ -1,0 +1,201 @@
+// links: data setup platform Qt6::Widgets
+//
+// The catalogue's "List of Titles from Text File" as the user runs it:
+// ImportTableFromText on the data module's title table of a library (encrypted
+// with the library's key, four indexes), its file dialog and question answered
+// by a script, its progress window shown offscreen. Beside it, in the same run
+// and on the same file (TAMBLOR_BENCH_TITLES rows, default 100,000, already in
+// the operating system's cache), the sqlite3 shell's .import into a plain
+// table: an unencrypted file of the same columns and indexes, the same page
+// cache, the shell timed from its start to its exit. Every field of the title
+// layout is written, with quoted values, dates and Booleans as exports write
+// them. Target (printed, not asserted): at most 2 times the shell.
+// Run: build/bench/titles_import_bench
+
+#include "BenchSupport.h"
+#include "data/LibrarySchema.h"
+#include "data/TableImport.h"
+#include "data/TdmTamblorMain.h"
+#include "dbengine/Database.h"
+#include "dbengine/Session.h"
+#include "dbengine/Table.h"
+#include "dbengine/TextFile.h"
+#include "platform/Folders.h"
+#include "platform/ScriptedDialogs.h"
+#include "setup/NewLibrary.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+constexpr const char* TablePassword = "benchkey";
+
+struct Library {
+    QTemporaryDir dir;
+    int titles = bench::titleCount();
+    QString file;
+    std::unique_ptr<TdmTamblorMain> dm;
+    db::Session plainSession{"PlainTables"};
+    std::unique_ptr<db::Database> plain;   // unencrypted tables for the shell
+
+    Library()
+    {
+        platform::setProgramFilePath(dir.filePath("Tamblor"));
+        platform::setWindowsRoot(dir.filePath("drives"));
+        QDir().mkpath(platform::mapWindowsPath("c:\\temp"));
+        QDir().mkpath(dir.filePath("Databases"));
+        setup::writeSettingsFile(dir.filePath("Tamblor.INI"), TablePassword);
+        {
+            db::Session session("BenchBuild");
+            session.open();
+            session.addPassword(TablePassword);
+            db::Database library(session, "dbnBenchBuild");
+            library.setDirectory(dir.filePath("Databases"));
+            library.connect();
+            setup::createLibraryTables(library);
+            library.disconnect();
+        }
+        dm = std::make_unique<TdmTamblorMain>();
+        QDir().mkpath(dir.filePath("plain"));
+        plainSession.open();
+        plain = std::make_unique<db::Database>(plainSession, "dbnPlain");
+        plain->setDirectory(dir.filePath("plain"));
+        plain->connect();
+        writeFile();
+    }
+
+    void writeFile()
+    {
+        file = dir.filePath("SheetMusicMain.txt");
+        const QList<db::FieldDef> fields = schema::libraryFields("SheetMusicMain");
+        db::TextWriter out(file, db::TextFormat());
+        for (int i = 1; i <= titles; ++i) {
+            QVariantList v;
+            for (const db::FieldDef& f : fields) {
+                const QString n = f.name;
+                v << (n == "ReferenceNum"             ? QVariant(i)
+                      : n == "Composer"               ? QVariant(bench::Composers[i % bench::Composers.size()])
+                      : n == "Title"                  ? QVariant(QString("Suite No. %1, \"Op. %2\"").arg(titles - i).arg(i % 90))
+                      : n == "GeneralInstrumentation" ? QVariant("Full orchestra")
+                      : n == "Style"                  ? QVariant("Classical")
+                      : n == "CompositionYear"        ? QVariant(1700 + i % 300)
+                      : n == "Genre"                  ? QVariant("Concert")
+                      : n == "MtceDate"               ? QVariant(QDate(2024, 1, 1 + i % 28))
+                      : n == "MtceBy"                 ? QVariant("admin")
+                      : n == "CatalogNum"             ? QVariant(QString("C-%1").arg(i))
+                      : n == "Rental"                 ? QVariant(i % 7 == 0)
+                      : n == "Notes"                  ? QVariant(i % 10 == 0 ? "Score missing,\r\nparts copied" : "")
+                                                      : QVariant());
+            }
+            out.writeRow(fields, v);
+        }
+        out.finish();
+    }
+
+    static Library& get()
+    {
+        static Library lib;
+        return lib;
+    }
+};
+
+void warm(const QString& file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    while (!f.read(1 << 20).isEmpty()) {
+    }
+}
+
+// The shell's .import into a fresh plain copy of the title layout; nanoseconds, or -1 on failure.
+qint64 shellImport(Library& lib, int run)
+{
+    const QString name = QString("Plain%1").arg(run);
+    db::TableDef def = schema::libraryTable("SheetMusicMain");
+    def.name = name;
+    def.encrypted = false;
+    lib.plain->createTable(def);
+    const QString shellDb = lib.dir.filePath(QString("shell%1.db").arg(run));
+    QFile::copy(lib.dir.filePath("plain/" + name + ".dat"), shellDb);
+    warm(lib.file);
+    QProcess shell;
+    QElapsedTimer timer;
+    timer.start();
+    shell.start("sqlite3", {shellDb});
+    shell.write(QString("PRAGMA cache_size = -%1;\n.mode csv\n.import '%2' %3\n")
+                    .arg(db::ImportCacheKiB)
+                    .arg(lib.file, name)
+                    .toUtf8());
+    shell.closeWriteChannel();
+    const bool ran = shell.waitForFinished(-1) && shell.exitCode() == 0;
+    const qint64 ns = timer.nsecsElapsed();
+    QProcess count;
+    count.start("sqlite3", {shellDb, "SELECT count(*) FROM " + name});
+    count.waitForFinished(-1);
+    const bool whole = count.readAll().trimmed().toInt() == lib.titles;
+    const QByteArray errors = shell.readAllStandardError();
+    lib.plain->dropTable(name);
+    QFile::remove(shellDb);
+    if (!ran || !whole || !errors.isEmpty()) {
+        std::cerr << "sqlite3 shell: " << errors.constData() << std::endl;
+        return -1;
+    }
+    return ns;
+}
+
+void BM_TitlesImportAgainstShell(benchmark::State& state)
+{
+    Library& lib = Library::get();
+    db::Table& titles = *lib.dm->tbSheetMusicMain;
+    qint64 shellTotal = 0, programTotal = 0;
+    int run = 0;
+    for (auto _ : state) {
+        const qint64 shellNs = shellImport(lib, ++run);
+        if (shellNs < 0) {
+            state.SkipWithError("the sqlite3 shell failed (is it installed?)");
+            break;
+        }
+        titles.open();
+        titles.emptyTable();
+        warm(lib.file);
+        platform::ScriptedDialogs script;
+        script.answerFile(true, lib.file);
+        script.answerMessage(platform::mbNo);
+        QElapsedTimer timer;
+        timer.start();
+        ImportTableFromText(titles, ",");
+        const qint64 programNs = timer.nsecsElapsed();
+        if (script.messages().size() != 2 || titles.recordCount() != lib.titles) {
+            state.SkipWithError(("the import failed: " + script.messages().join(" / ")).toUtf8().constData());
+            break;
+        }
+        state.SetIterationTime(double(programNs) / 1e9);
+        shellTotal += shellNs;
+        programTotal += programNs;
+    }
+    if (shellTotal == 0)
+        return;
+    const double runs = double(state.iterations());
+    state.counters["rows"] = lib.titles;
+    state.counters["file_mb"] = double(QFile(lib.file).size()) / 1e6;
+    state.counters["shell_ms"] = double(shellTotal) / runs / 1e6;
+    state.counters["program_ms"] = double(programTotal) / runs / 1e6;
+    state.counters["ratio"] = double(programTotal) / double(shellTotal);
+    std::cerr << "ImportTableFromText / sqlite3 .import = " << double(programTotal) / double(shellTotal)
+              << " (target at most 2)" << std::endl;
+}
+BENCHMARK(BM_TitlesImportAgainstShell)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks<QApplication>(argc, argv);
+}

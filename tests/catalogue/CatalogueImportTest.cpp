@@ -1,0 +1,78 @@
+#include "catalogue/TfrmMusicMain.h"
+#include "common/LibraryFixture.h"
+
+#include <QAction>
+#include <QApplication>
+
+namespace {
+
+// The Tools > Import items of the catalogue window, over the sample library the
+// window shows: each reaches its table while the window holds it open.
+class CatalogueImportTest : public ProgramFolderTest {
+protected:
+    std::unique_ptr<TfrmMusicMain> form;
+
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        makeLibrary(false, true);
+        openModule();
+        form = std::make_unique<TfrmMusicMain>();
+        form->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        ProgramFolderTest::TearDown();
+    }
+
+    void write(const QString& name, const QByteArray& text)
+    {
+        const QString folder = dm->DatabasePath + "/ASCIIData";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile f(folder + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+};
+
+TEST_F(CatalogueImportTest, EachImportItemFillsItsTable)
+{
+    struct Case {
+        const char* action;
+        QString file;
+        QByteArray text;
+        db::Table* table;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"ComposersandTitlesfromTextFile1", "SheetMusicMain.txt", "901,Nielsen,Maskarade\r\n902,Alfv\xe9n,Midsommarvaka\r\n",
+         dm->tbSheetMusicMain, dm->DatabasePath + "/ASCIIData/SheetMusicMain.txt imported to SheetMusicMain"},
+        {"ListofComposers1", "tblkComposer.txt", "Nielsen\r\nAlfv\xe9n\r\n", dm->tblkComposer,
+         "Imported data into tblkComposer"},
+        {"ListofPartsfromTextFile1", "tblkParts.txt", "999,Keys,Celesta,Keys\r\n", dm->tblkParts,
+         "Imported data into tblkParts"},
+        {"ListofPublishersfromTextFile1", "tblkPublisher.txt", "Edition Wilhelm Hansen\r\n", dm->tblkPublisher,
+         "Imported data into tblkPublisher"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        if (!c.table->isActive()) c.table->open();
+        const int before = c.table->recordCount();
+        write(c.file, c.text);
+        script.clear();
+        script.answerFile(false);
+        if (c.table == dm->tbSheetMusicMain) script.answerMessage(platform::mbNo);
+        form->findChild<QAction*>(c.action)->trigger();
+        EXPECT_EQ(script.lastMessage(), c.message);
+        ASSERT_TRUE(c.table->isActive());
+        EXPECT_EQ(c.table->recordCount(), before + c.text.count('\n'));
+    }
+    ASSERT_TRUE(dm->tbSheetMusicMain->locate("ReferenceNum", 902));
+    EXPECT_EQ(dm->tbSheetMusicMain->fieldByName("Composer").asString(), "Alfv\u00e9n");
+    EXPECT_TRUE(dm->tblkComposer->locate("Composer", "Alfv\u00e9n"));
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+#include "common/LibraryFixture.h"
+
+#include "data/TableImport.h"
+
+#include <QProgressDialog>
+#include <QTimer>
+
+namespace {
+
+class TableImportTest : public ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        makeLibrary();
+        openModule();
+        importFolder = dm->DatabasePath + "/ASCIIData";
+        ASSERT_TRUE(QDir().mkpath(importFolder));
+    }
+
+    QString write(const QString& name, const QByteArray& text)
+    {
+        const QString file = importFolder + "/" + name;
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return file;
+    }
+
+    // The title of the progress window shown while `action` runs.
+    static QString progressTitleDuring(const std::function<void()>& action)
+    {
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) title = p->windowTitle();
+        });
+        action();
+        return title;
+    }
+
+    QString importFolder;
+};
+
+TEST_F(TableImportTest, TitlesAndBorrowersWithAndWithoutATitleLine)
+{
+    struct Case {
+        db::Table* table;
+        bool titleLine;
+        QByteArray text;
+        QString sql;
+        QStringList fields;
+        QStringList expected;
+    };
+    const QString titles = "select * from SheetMusicMain order by ReferenceNum";
+    const QStringList titleFields{"ReferenceNum", "Composer", "Title", "MtceDate", "Rental", "Notes"};
+    const QString borrowers = "select * from Borrowers order by BorrowerNum";
+    const QStringList borrowerFields{"BorrowerNum", "LastName", "FirstName", "Active"};
+    const QList<Case> cases{
+        {dm->tbSheetMusicMain, false,
+         "1,Holst,\"Suite No. 1, in E\u266d\",,,,,,,2024-03-01,admin,,,,,,True\r\n"
+         "2,\"O'Neill\",\"Say \"\"hi\"\"\",,,,,,,,,,,,,,False,,,,\"two\r\nlines\"\r\n",
+         titles, titleFields,
+         {"1|Holst|Suite No. 1, in E\u266d|2024-03-01|True|", "2|O'Neill|Say \"hi\"||False|two\r\nlines"}},
+        {dm->tbSheetMusicMain, true, "ReferenceNum,Composer,Title\n3,Grieg,Peer Gynt\n\n4,Sousa\r",
+         titles, titleFields, {"3|Grieg|Peer Gynt|||", "4|Sousa||||"}},
+        {dm->tbBorrowers, true, "Num,Last,First\r\n7,Brandt,Ines,,,,,,,,,,,,,True\r\n", borrowers,
+         borrowerFields, {"7|Brandt|Ines|True"}},
+        {dm->tbBorrowers, false, "8,\"Ruud\",\"\xc5se\"\n", borrowers, borrowerFields, {"8|Ruud|\u00c5se|"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QString name = c.table->tableName();
+        const QString file = write("chosen.txt", c.text);
+        c.table->open();
+        c.table->emptyTable();
+        script.clear();
+        script.answerFile(true, file);
+        script.answerMessage(c.titleLine ? platform::mbYes : platform::mbNo);
+        const QString progress = progressTitleDuring([&] { ImportTableFromText(*c.table, ","); });
+        EXPECT_EQ(script.shown().first().text, "Import data from...");
+        EXPECT_EQ(script.messages(),
+                  (QStringList{"Does your text file include column titles?", file + " imported to " + name}));
+        EXPECT_EQ(libraryRows(c.sql, c.fields), c.expected);
+        EXPECT_EQ(c.table->recordCount(), c.expected.size());
+        EXPECT_EQ(progress, "Importing " + name);
+    }
+}
+
+TEST_F(TableImportTest, ABadLineIsNamedAndLeavesTheTableAsItWas)
+{
+    db::Table& titles = *dm->tbSheetMusicMain;
+    const QString file = write("SheetMusicMain.txt", "1,Holst,Suite\r\n2,Elgar,Nimrod\r\n");
+    // Cancel in the file dialog imports the proposed file.
+    script.answerFile(false);
+    script.answerMessage(platform::mbNo);
+    ImportTableFromText(titles, ",");
+    EXPECT_EQ(script.messages().last(), file + " imported to SheetMusicMain");
+    ASSERT_EQ(titles.recordCount(), 2);
+
+    const QString fullName = dm->DatabasePath + "/SheetMusicMain";
+    struct Case {
+        QByteArray text;
+        QString message;
+    };
+    const QList<Case> cases{
+        {"3,Grieg,Holberg\r\n4,Sousa,\"Liberty\r\nBell\",,,,,,,2024-02-30\r\n",
+         "Import process could not be completed for table " + fullName
+             + ". There is an error in your data.  Please make sure all dates are valid.\n"
+               "Cannot import SheetMusicMain.txt into table SheetMusicMain: invalid value '2024-02-30' for field "
+               "MtceDate on line 2"},
+        // A key that is already taken stops the import as well.
+        {"3,Grieg,Holberg\r\n1,Holst,Again\r\n",
+         "Import process could not be completed for table " + fullName + ". Please contact a system administrator."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        write("SheetMusicMain.txt", c.text);
+        script.clear();
+        script.answerFile(false);
+        script.answerMessage(platform::mbNo);
+        ImportTableFromText(titles, ",");
+        ASSERT_EQ(script.messages().size(), 3);
+        EXPECT_TRUE(script.messages()[1].startsWith(c.message)) << script.messages()[1].toStdString();
+        EXPECT_EQ(script.messages()[2], file + " imported to SheetMusicMain");
+        EXPECT_EQ(libraryRows("select * from SheetMusicMain order by ReferenceNum", {"Title"}),
+                  (QStringList{"Suite", "Nimrod"}));
+    }
+
+    // A file that is not there, and a table that is not there.
+    script.clear();
+    script.answerFile(true, importFolder + "/none.txt");
+    script.answerMessage(platform::mbNo);
+    ImportTableFromText(titles, ",");
+    EXPECT_EQ(script.messages().size(), 3);
+    EXPECT_TRUE(script.messages()[1].contains(". Please contact a system administrator."));
+    db::Table missing;
+    missing.setDatabase(dm->dbTamblorMain);
+    missing.setTableName("Missing");
+    script.clear();
+    script.answerFile(false);
+    script.answerMessage(platform::mbNo);
+    ImportTableFromText(missing, ",");
+    EXPECT_EQ(script.messages().last(), importFolder + "/Missing.txt imported to Missing");
+    EXPECT_EQ(titles.recordCount(), 2);
+}
+
+class LookupImportTest : public TableImportTest {
+protected:
+    void fill(db::Table& table, const QList<QVariantList>& values)
+    {
+        table.open();
+        for (const QVariantList& row : values) {
+            table.append();
+            for (int i = 0; i < row.size(); ++i) table.field(i).setValue(row[i]);
+            table.post();
+        }
+    }
+};
+
+TEST_F(LookupImportTest, AppendsOnlyNewKeysAfterABackup)
+{
+    struct Case {
+        QString component;
+        QList<QVariantList> before;
+        QByteArray text;
+        QString sql;
+        QStringList fields;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {"tblkComposer", {{"Bach"}}, "Bach\r\n\"Mozart, W. A.\"\r\nElgar\r\nElgar\r\nbach\r\n",
+         "select * from lkComposer order by Composer", {"Composer"}, {"Bach", "Elgar", "Mozart, W. A.", "bach"}},
+        {"tblkPublisher", {{"Boosey"}}, "Boosey\r\n\"Schott \"\"Mainz\"\"\"\r\n",
+         "select * from lkPublisher order by PublisherName", {"PublisherName"}, {"Boosey", "Schott \"Mainz\""}},
+        {"tblkParts", {{10, "Strings", "Violin I", "Strings"}},
+         "10,Strings,Violin II,Strings\r\n20,Strings,Viola,Strings\r\n20,Winds,Flute,Winds\r\n",
+         "select * from lkParts order by SectionOrdering, Section", {"SectionOrdering", "Section", "PartName"},
+         {"10|Strings|Violin I", "20|Strings|Viola", "20|Winds|Flute"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.component.toStdString());
+        auto* table = dm->findChild<db::Table*>(c.component);
+        ASSERT_TRUE(table);
+        fill(*table, c.before);
+        const QString file = write(c.component + ".txt", c.text);
+        script.clear();
+        script.answerFile(false);
+        const QString progress = progressTitleDuring([&] { ImportLookupFromText(c.component); });
+        EXPECT_EQ(script.messages(), QStringList{"Imported data into " + c.component});
+        EXPECT_EQ(libraryRows(c.sql, c.fields), c.expected);
+        EXPECT_TRUE(table->isActive());
+        EXPECT_EQ(progress, "Importing " + table->tableName());
+        // The backup holds the list as it was before.
+        EXPECT_EQ(libraryRows("select count(*) as N from " + c.component + "temp", {"N"}),
+                  QStringList{QString::number(c.before.size())});
+        EXPECT_TRUE(QFileInfo::exists(dm->DatabasePath + "/" + c.component + "temp.dat"));
+
+        // The same file again adds nothing; the backup is taken afresh.
+        script.clear();
+        script.answerFile(true, file);
+        ImportLookupFromText(c.component);
+        EXPECT_EQ(libraryRows(c.sql, c.fields), c.expected);
+        EXPECT_EQ(libraryRows("select count(*) as N from " + c.component + "temp", {"N"}),
+                  QStringList{QString::number(c.expected.size())});
+    }
+}
+
+TEST_F(LookupImportTest, AFailureRestoresTheListAndLeavesItClosed)
+{
+    fill(*dm->tblkParts, {{10, "Strings", "Violin I", "Strings"}});
+    const QString file = write("parts.txt", "20,Winds,Flute,Winds\r\nlast,Brass,Horn,Brass\r\n");
+    script.answerFile(true, file);
+    ImportLookupFromText("tblkParts");
+    EXPECT_EQ(script.messages(),
+              QStringList{"ERROR: Failed on import of data into tblkParts :Cannot import parts.txt into table lkParts: "
+                          "invalid value 'last' for field SectionOrdering on line 2, Error Class = db::ConversionError"});
+    EXPECT_FALSE(dm->tblkParts->isActive());
+    EXPECT_EQ(libraryRows("select * from lkParts", {"PartName"}), QStringList{"Violin I"});
+
+    // A missing file and an unknown component stop before anything is copied.
+    fill(*dm->tblkComposer, {{"Bach"}});
+    script.clear();
+    script.answerFile(false);
+    ImportLookupFromText("tblkComposer");
+    script.answerFile(false);
+    ImportLookupFromText("tblkNothing");
+    EXPECT_EQ(script.messages(),
+              (QStringList{"ERROR: " + importFolder + "/tblkComposer.txt does not exist. Failed on import of data "
+                                                      "into tblkComposer",
+                           "ERROR: tblkNothing could not be located in the datamodule. Failed on import of data."}));
+    EXPECT_FALSE(dm->tblkComposer->isActive());
+    EXPECT_FALSE(QFileInfo::exists(dm->DatabasePath + "/tblkComposertemp.dat"));
+    EXPECT_EQ(libraryRows("select * from lkComposer", {"Composer"}), QStringList{"Bach"});
+}
+
+} // namespace
