@@ -3,6 +3,7 @@
 #include "catalogue/TfrmMusicMain.h"
 
 #include "platform/Dialogs.h"
+#include "reports/MasterListExport.h"
 
 namespace {
 
@@ -100,10 +101,10 @@ void TfrmMusicMain::ListofPublishersfromTextFile1Click()
 
 void TfrmMusicMain::oText1Click()
 {
-    notAvailable();
+    exportMasterListToText(dm);
 }
 
 void TfrmMusicMain::oExcel1Click()
 {
-    notAvailable();
+    exportMasterListToSpreadsheet(dm);
 }

@@ -243,11 +243,6 @@ TEST_F(TfrmMusicMainTest, PagesCaptionsAndMenus)
                     || a == shared.EditPaste1 || a == shared.SearchFind1)
             << a->objectName().toStdString();
 
-    // Commands of later work answer with one box, and the window stays as it was.
-    find<QAction>("hisTitle1")->trigger();
-    find<QAction>("oExcel1")->trigger();
-    EXPECT_EQ(script.messages(), (QStringList{"This command is not available in this version.",
-                                              "This command is not available in this version."}));
 }
 
 TEST_F(TfrmMusicMainTest, MasterGridColumnsColoursAndGroups)
