@@ -245,4 +245,16 @@ TEST_F(MasterListExportTest, SpreadsheetPastTheRowLimitIsRefusedAndWritesNothing
     EXPECT_EQ(sheettest::readXls(file).rows, 5u);
 }
 
+
+TEST_F(MasterListExportTest, SpreadsheetThatCannotBeWrittenIsReportedInABox)
+{
+    addExportTitles();
+    script.answerFile(true, path("no-such-folder/listing.xls"));
+    EXPECT_EQ(exportMasterListToSpreadsheet(*dm), QString());
+    EXPECT_EQ(script.shown().last().type, platform::MsgType::Error);
+    EXPECT_TRUE(script.lastMessage().startsWith("Cannot write file \"" + path("no-such-folder/listing.xls")))
+        << script.lastMessage().toStdString();
+    EXPECT_FALSE(dm->qrySheetMusicMain->isActive());
+}
+
 } // namespace
