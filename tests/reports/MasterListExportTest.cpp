@@ -90,12 +90,13 @@ TEST_F(MasterListExportTest, MissingPartsNamesPartsWithCopiesMissingInPartResult
 
     // The order is the parts result table's row order, whatever order the parts were entered in.
     QStringList resultOrder;
-    dm->tbSheetMusicDetailResult->open();
-    for (dm->tbSheetMusicDetailResult->first(); !dm->tbSheetMusicDetailResult->eof(); dm->tbSheetMusicDetailResult->next())
-        if (dm->tbSheetMusicDetailResult->fieldByName("ReferenceNum").asInteger() == 3
-            && dm->tbSheetMusicDetailResult->fieldByName("NumOfCopiesMissing").asInteger() > 0)
-            resultOrder << dm->tbSheetMusicDetailResult->fieldByName("Part").asString();
-    dm->tbSheetMusicDetailResult->close();
+    db::Table& partsResult = *dm->tbSheetMusicDetailResult;
+    partsResult.open();
+    for (partsResult.first(); !partsResult.eof(); partsResult.next())
+        if (partsResult.fieldByName("ReferenceNum").asInteger() == 3
+            && partsResult.fieldByName("NumOfCopiesMissing").asInteger() > 0)
+            resultOrder << partsResult.fieldByName("Part").asString();
+    partsResult.close();
     EXPECT_EQ(resultOrder, QStringList({"Violin 2", "Bassoon", "Alto Sax"}));   // not alphabetical
 
     EXPECT_EQ(missing.value(1), "");
@@ -132,8 +133,8 @@ TEST_F(MasterListExportTest, TextExportHasTheTitleLineAndReadsBack)
     // Ordered by composer and title; commas and quotes survive, accents stay UTF-8,
     // Booleans read True/False, an empty Boolean and year stay empty.
     const QStringList blanks(7, QString());
-    EXPECT_EQ(rows[1], QStringList({"False", "Dvořák, Antonín", "Slavonic Dances, Op. 46", "Full orchestra", "Violin 1",
-                                    "D-1", "Dance"}) + blanks + QStringList{"1878"});
+    EXPECT_EQ(rows[1], QStringList({"False", "Dvořák, Antonín", "Slavonic Dances, Op. 46", "Full orchestra",
+                                    "Violin 1", "D-1", "Dance"}) + blanks + QStringList{"1878"});
     EXPECT_EQ(rows[2], QStringList({"True", "Elgar, Edward", "\"Nimrod\" from Enigma", "Strings", "Horn in F", "E-2",
                                     "Variations"}) + blanks + QStringList{"1899"});
     EXPECT_EQ(rows[3], QStringList({"", "Grieg, Edvard", "Peer Gynt, Suite 1", "", "", "", "Suite"}) + blanks
@@ -255,6 +256,74 @@ TEST_F(MasterListExportTest, SpreadsheetThatCannotBeWrittenIsReportedInABox)
     EXPECT_TRUE(script.lastMessage().startsWith("Cannot write file \"" + path("no-such-folder/listing.xls")))
         << script.lastMessage().toStdString();
     EXPECT_FALSE(dm->qrySheetMusicMain->isActive());
+}
+
+
+TEST_F(MasterListExportTest, RealCatalogueRowsSurviveBothExports)
+{
+    // Rows of two real ensembles' lists: Norwegian and Swedish letters, apostrophes,
+    // commas and quotes inside values, a note ending in a line break.
+    struct Row {
+        QString composer, title, instrumentation, genre, arranger, catalogNum, notes;
+    };
+    const QList<Row> real{
+        {"Trad", "17. Mai Potpurri - Norge i Rødt, Hvitt og Blått", "", "Marsj", "Nils Graftås", "483", ""},
+        {"Frank Churchill, Larry Morey", "Bambi's Theme", "", "Film", "Jan van Kraeydonck", "169", ""},
+        {"Trad", "Ack Värmland du Skjøna", "", "", "", "727", ""},
+        {"Hanna, Barbera & Curtin", "(Meet) The Flintstones", "", "Filmmusikk", "Jan van Kraeydonck", "29", ""},
+        {"Jan Utbult", "Blåsbanken 3", "", "", "", "Egen hylle", ""},
+        {"Bach", "Brandenburg Concerto #3 (Unabridged)", "S", "", "", "25", "No Score\n"},
+        {"Corelli", "Concerto Grosso Op. 6 No. 8 \"Christmas Concerto\"", "S", "", "", "149", ""},
+        {"Vaughan Williams", "Five Variants of \"Dives and Lazarus\"", "string +harp", "", "", "249", ""},
+    };
+    QList<QVariantList> rows;
+    for (int i = 0; i < real.size(); ++i) {
+        const Row& r = real[i];
+        auto orNull = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+        rows.append({i + 1, r.composer, r.title, orNull(r.instrumentation), orNull(r.genre), orNull(r.arranger),
+                     r.catalogNum, orNull(r.notes)});
+    }
+    setup::appendRows(*dm->dbTamblorMain, "SheetMusicMain",
+                      {"ReferenceNum", "Composer", "Title", "GeneralInstrumentation", "Genre", "ArrangedBy",
+                       "CatalogNum", "Notes"},
+                      rows);
+
+    script.answerFile(true, path("real.txt"));
+    exportMasterListToText(*dm);
+    script.answerFile(true, path("real.xls"));
+    exportMasterListToSpreadsheet(*dm);
+
+    QList<QStringList> expected;
+    for (const Row& r : real)
+        expected.append({r.composer, r.title, r.instrumentation, r.catalogNum, r.genre, r.arranger});
+    auto sorted = [](QList<QStringList> list) {
+        std::sort(list.begin(), list.end(),
+                  [](const QStringList& a, const QStringList& b) { return a.join('\t') < b.join('\t'); });
+        return list;
+    };
+
+    const auto text = readText(path("real.txt"));
+    QList<QStringList> fromText;
+    for (size_t i = 1; i < text.size(); ++i)
+        fromText.append({text[i][1], text[i][2], text[i][3], text[i][5], text[i][6], text[i][8]});
+    EXPECT_EQ(sorted(fromText), sorted(expected));
+
+    const auto sheet = sheettest::readXls(path("real.xls"));
+    ASSERT_TRUE(sheet.opened);
+    QStringList captions;
+    for (unsigned c = 0; c < sheet.columns; ++c)
+        captions << sheet.at(0, c).text;
+    QList<QStringList> fromSheet;
+    QStringList notes;
+    for (unsigned r = 2; r < sheet.rows; ++r) {
+        QStringList values;
+        for (const char* column : {"Composer", "Title", "GeneralInstrumentation", "CatalogNum", "Genre", "ArrangedBy"})
+            values << sheet.at(r, unsigned(captions.indexOf(column))).text;
+        fromSheet.append(values);
+        notes << sheet.at(r, unsigned(captions.indexOf("Notes"))).text;
+    }
+    EXPECT_EQ(sorted(fromSheet), sorted(expected));
+    EXPECT_TRUE(notes.contains("No Score\n"));
 }
 
 } // namespace
