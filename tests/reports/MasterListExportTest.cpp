@@ -215,6 +215,19 @@ TEST_F(MasterListExportTest, SpreadsheetHasCaptionsABlankRowAndTypedCells)
     EXPECT_EQ(cell(4, "LastDatePerformed").text, "1987-06-05");
     EXPECT_EQ(cell(4, "Rental").type, FREEXL_CELL_NULL);
     EXPECT_EQ(cell(4, "MissingParts").type, FREEXL_CELL_NULL);
+
+    // Dates show year-month-day with "-", without leading zeros in month and day.
+    QProcess xlrd;
+    xlrd.start("/usr/bin/python3",
+               {"-c",
+                "import sys, xlrd\n"
+                "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                "c = b.sheet_by_index(0).cell(4, int(sys.argv[2]))\n"
+                "print(c.ctype, b.format_map[b.xf_list[c.xf_index].format_key].format_str)\n",
+                file, QString::number(captions.indexOf("LastDatePerformed"))});
+    ASSERT_TRUE(xlrd.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(xlrd.readAllStandardOutput()).trimmed(), "3 yyyy-m-d")
+        << xlrd.readAllStandardError().toStdString();
 }
 
 TEST_F(MasterListExportTest, SpreadsheetCancelWritesTheProposedFileInTheResultsFolder)
