@@ -12,14 +12,10 @@
 #include "platform/Dialogs.h"
 #include "reports/CatalogueListings.h"
 #include "reports/LabelCommands.h"
+#include "reports/MasterListExport.h"
 #include "reports/ReportCriteria.h"
 
 namespace {
-
-void notAvailable()
-{
-    platform::showMessage(QStringLiteral("This command is not available in this version."));
-}
 
 // A listing run from the window: the library title, and the title navigator's
 // Save pressed first when the current title is being edited.
@@ -134,10 +130,10 @@ void TfrmMusicMain::ListofPublishersfromTextFile1Click()
 
 void TfrmMusicMain::oText1Click()
 {
-    notAvailable();
+    exportMasterListToText(dm);
 }
 
 void TfrmMusicMain::oExcel1Click()
 {
-    notAvailable();
+    exportMasterListToSpreadsheet(dm);
 }
