@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -193,6 +194,8 @@ void TfrmReportCriteria::PopulateValueMenu(QComboBox* findList)
             names << name;
     }
     values->addItems(names);
+    // The list drops down wide enough for whole names, beyond the box's own width.
+    values->view()->setMinimumWidth(values->view()->sizeHintForColumn(0) + 24);
     values->setCurrentIndex(-1);
     values->setEditText({});
 }
