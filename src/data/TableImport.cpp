@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <cxxabi.h>
@@ -18,6 +19,8 @@ namespace {
 QString chooseImportFile(const QString& baseName)
 {
     const QString folder = dmTamblorMain->DatabasePath + QStringLiteral("/ASCIIData");
+    // The dialog opens in the import folder even before anything was put there.
+    QDir().mkpath(folder);
     platform::FileDialogRequest request;
     request.title = QStringLiteral("Import data from...");
     request.initialDir = folder;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -64,7 +65,9 @@ public:
     bool fileDialog(FileDialogRequest& r) override
     {
         QString start = r.initialDir;
-        if (!r.fileName.isEmpty()) start = start.isEmpty() ? r.fileName : start + "/" + r.fileName;
+        // A proposed name with its own folder stands for itself, not inside the start folder.
+        if (!r.fileName.isEmpty())
+            start = start.isEmpty() || QFileInfo(r.fileName).isAbsolute() ? r.fileName : start + "/" + r.fileName;
         const QString chosen = r.save
             ? QFileDialog::getSaveFileName(QApplication::activeWindow(), r.title, start, r.filter)
             : QFileDialog::getOpenFileName(QApplication::activeWindow(), r.title, start, r.filter);
