@@ -2,6 +2,8 @@
 #include "reports/LoanReports.h"
 #include "reports/ReportsFixture.h"
 
+#include "common/ReportRunAnswers.h"
+
 #include "dbengine/Table.h"
 
 #include <QFile>
@@ -52,22 +54,9 @@ protected:
         ReportsFixture::TearDown();
     }
 
-    // The rows of a result table as "field|field|..." texts, in stored order.
     QStringList result(const QString& table, const QStringList& fields)
     {
-        db::Table t;
-        t.setDatabase(dm->dbTamblorMainResults);
-        t.setTableName(table);
-        t.open();
-        QStringList out;
-        for (t.first(); !t.eof(); t.next()) {
-            QStringList values;
-            for (const QString& f : fields)
-                values << t.fieldByName(f).value().toString();
-            out << values.join('|');
-        }
-        t.close();
-        return out;
+        return report_answers::resultRows(dm->dbTamblorMainResults, table, fields);
     }
 
     int width(const QString& table, const QString& field)
