@@ -14,6 +14,8 @@ void ResultTableSource::open()
     rows = std::make_unique<rpt::MemoryDataSource>(table->fieldNames(), std::move(values));
 }
 
+bool ResultTableSource::isOpen() const { return rows != nullptr && table->isActive(); }
+
 void ResultTableSource::close()
 {
     rows.reset();

@@ -15,7 +15,9 @@ public:
 
     void open() override;
     void close() override;
-    bool isOpen() const override { return rows != nullptr; }
+    // Open while its rows were read from the table as it still stands: a
+    // command closes the table to rewrite it, and the next run reads it anew.
+    bool isOpen() const override;
     int rowCount() const override { return rows ? rows->rowCount() : 0; }
     int fieldIndex(const QString& name) const override { return rows ? rows->fieldIndex(name) : -1; }
     QVariant value(int row, int field) const override { return rows ? rows->value(row, field) : QVariant(); }
