@@ -264,4 +264,41 @@ TEST_F(LoanReportCommandsTest, ANumberThatIsNoNumberIsRefusedBeforeAnythingIsBui
     EXPECT_TRUE(QDir(dm->ResultsPath).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(LoanReportCommandsTest, PrintsItsTemplateToTheChosenFileAndOpensIt)
+{
+    const QString byTitle = dm->ResultsPath + "/rptCheckedOutByTitle.pdf";
+    for (int run = 0; run < 2; ++run) {
+        answerPrintOptions(5);
+        answerPrintDialog(true);
+        ASSERT_TRUE(loan_reports::ItemsCheckedOutforthisTitle(*dm, *loans, title(2)));
+    }
+    EXPECT_EQ(opened, (QStringList{byTitle, byTitle}));
+    const QString text = pdfText(byTitle);
+    EXPECT_EQ(text.count("Parts Checked Out of City Band for St Paul's Suite by Holst, Gustav"), 1) << text.toStdString();
+    for (const char* line : {"Horn", "Violin", "Dunn"})
+        EXPECT_TRUE(text.contains(line)) << line;
+
+    answerPrintOptions(5);
+    answerPrintDialog(true);
+    ASSERT_TRUE(loan_reports::AllItemsOverdue(*dm, *loans, "City Band", Today));
+    EXPECT_EQ(opened.last(), dm->ResultsPath + "/rptCheckedOutByBorrower.pdf");
+    const QString overdue = pdfText(opened.last());
+    EXPECT_TRUE(overdue.contains("Parts Overdue by All Active Borrowers from City Band"));
+    EXPECT_TRUE(overdue.contains("Byrd"));
+    EXPECT_FALSE(overdue.contains("Cole"));
+    EXPECT_TRUE(script.messages().isEmpty()) << script.messages().join(" / ").toStdString();
+    // The by-borrower pipelines are closed after the run.
+    EXPECT_FALSE(dm->tbBorrowersResult->isActive());
+    EXPECT_FALSE(dm->tbSheetMusicMainResult2->isActive());
+}
+
+TEST_F(LoanReportCommandsTest, NothingOverdueShowsTheNoDataMessage)
+{
+    answerPrintOptions(5);
+    answerPrintDialog(true);
+    loan_reports::AllItemsOverdue(*dm, *loans, "City Band", Today.addYears(-1));
+    EXPECT_TRUE(result("BorrowersResult", {"BorrowerNum"}).isEmpty());
+    EXPECT_TRUE(script.messages().contains("No data found for this report."));
+}
+
 } // namespace
