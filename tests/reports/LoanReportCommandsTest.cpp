@@ -14,9 +14,9 @@ namespace {
 
 const QDate Today(2026, 3, 15);
 
-// Two titles lent out to three borrowers, one of them inactive. Loans (title,
-// part, borrower): overdue, due today, returned, lost, lent to the inactive
-// borrower, lent under a publisher the title's parts no longer name, and due later.
+// Three titles, two of them lent out to three borrowers, one borrower inactive.
+// The loans, in order: overdue, due today, returned, lost, lent to the inactive
+// borrower, lent under a publisher the title's parts no longer name, due later.
 class LoanReportCommandsTest : public ReportsFixture {
 protected:
     void SetUp() override
