@@ -141,6 +141,8 @@ LoanReports::LoanReports(TdmTamblorMain& dm)
     plSMCheckedOutResult.setMaster(&plSheetMusicMainResult, "ReferenceNum", "ReferenceNum");
     plBorrowersResult2.setMaster(&plSMCheckedOutResult, "BorrowerNum", "BorrowerNum");
     plSMCheckedOutResult2.setMaster(&plBorrowersResult, "BorrowerNum", "BorrowerNum");
+    // Run by borrower, the shared loan rows stay open after the run; the source
+    // reads them anew once a command has rewritten the table.
     plSMCheckedOutResult2.setCloseDataSource(false);
     plSheetMusicMainResult2.setMaster(&plSMCheckedOutResult2, "ReferenceNum", "ReferenceNum");
     buildCheckedOutByTitle();

@@ -177,13 +177,13 @@ TEST_F(LoanTemplatesTest, ByBorrowerGroupsEachBorrowersLoansByTitle)
         EXPECT_GT(seen[i].rect.top(), seen[i - 1].rect.top()) << seen[i].text.toStdString();
 }
 
-TEST_F(LoanTemplatesTest, ReportTitleOnceByTitleAndOnEveryPageByBorrower)
+TEST_F(LoanTemplatesTest, OverSeveralPagesTheTitleRepeatsByBorrowerAndLoanRunsStayWithTheirCard)
 {
     QList<QVariantList> borrowers;
     QList<Loan> list;
     for (int b = 1; b <= 12; ++b) {
         borrowers << QVariantList{b, QString("First%1").arg(b), "Last"};
-        for (int p = 0; p < 3; ++p)
+        for (int p = 0; p < 2; ++p)
             list << Loan{1, QString("Part %1").arg(p), b, {}};
     }
     writeBorrowers(dm->tbBorrowersResult, "BorrowersResult", borrowers, "Parts Checked Out by All Borrowers");
@@ -218,6 +218,16 @@ TEST_F(LoanTemplatesTest, ReportTitleOnceByTitleAndOnEveryPageByBorrower)
     EXPECT_EQ(title[0].text.trimmed().toStdString(), "Parts Checked Out");
     EXPECT_EQ(pages, QList<int>{1});
     EXPECT_GE(loans->rptCheckedOutByTitle.generate().pageCount(), 2);
+
+    // A borrower's run of loans stays on one page with the card after it (the
+    // twelve runs fill more than two pages, so some run meets a page end).
+    pages.clear();
+    const QList<TextItem> runs = printed(loans->rptCheckedOutByTitle, {"dbtxtPart", "dbtxtFirstName"}, &pages);
+    ASSERT_EQ(runs.size(), 12 * 3);
+    for (qsizetype card = 2; card < runs.size(); card += 3) {
+        EXPECT_EQ(runs[card].component, "dbtxtFirstName");
+        EXPECT_EQ(pages[card - 2], pages[card]) << runs[card].text.toStdString();
+    }
 }
 
 TEST_F(LoanTemplatesTest, ASecondRunReadsTheRewrittenLoans)
