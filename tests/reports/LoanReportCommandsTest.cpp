@@ -3,6 +3,7 @@
 #include "reports/ReportsFixture.h"
 
 #include "common/ReportRunAnswers.h"
+#include "reportengine/SheetReaders.h"
 
 #include "dbengine/Table.h"
 
@@ -290,6 +291,24 @@ TEST_F(LoanReportCommandsTest, PrintsItsTemplateToTheChosenFileAndOpensIt)
     // The by-borrower pipelines are closed after the run.
     EXPECT_FALSE(dm->tbBorrowersResult->isActive());
     EXPECT_FALSE(dm->tbSheetMusicMainResult2->isActive());
+}
+
+TEST_F(LoanReportCommandsTest, OneBorrowersLoansSavedAsASpreadsheet)
+{
+    answerPrintOptions(3);
+    answerPrintDialog(true);
+    ASSERT_TRUE(loan_reports::ItemsCheckedOutforthisBorrower(*dm, *loans, {"1", "Ada", "Byrd", "City Band"}));
+    ASSERT_EQ(opened, QStringList{dm->ResultsPath + "/rptCheckedOutByBorrower.xls"});
+    const sheettest::XlsSheet sheet = sheettest::readXls(opened.first());
+    ASSERT_TRUE(sheet.opened);
+    QStringList texts;
+    for (const auto& row : sheet.cells)
+        for (const sheettest::XlsCell& cell : row)
+            texts << cell.text;
+    // The lost oboe is still this borrower's.
+    for (const char* part : {"Flute", "Oboe", "Violin"})
+        EXPECT_TRUE(texts.contains(part)) << part;
+    EXPECT_FALSE(texts.contains("Horn"));
 }
 
 TEST_F(LoanReportCommandsTest, NothingOverdueShowsTheNoDataMessage)
