@@ -23,6 +23,8 @@
 #include "layout/TElasticForm.h"
 #include "platform/Dialogs.h"
 #include "platform/ShellOpenAction.h"
+#include "reports/LoanReportCommands.h"
+#include "reports/LoanReports.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -100,8 +102,10 @@ void TfrmCheckedOutBB::createMenus()
     BorrowerList1->setObjectName(QStringLiteral("BorrowerList1"));
     Help1 = lending::helpMenu(MainMenu1);
 
-    for (QAction* print : {ItemsCheckedOutforthisBorrower1, AllItemsCheckedOut1, AllItemsOverdue1})
-        connect(print, &QAction::triggered, this, dbw::guardedSlot([this] { PrintLoanReportClick(); }));
+    connect(ItemsCheckedOutforthisBorrower1, &QAction::triggered, this,
+            dbw::guardedSlot([this] { ItemsCheckedOutforthisBorrower1Click(); }));
+    connect(AllItemsCheckedOut1, &QAction::triggered, this, dbw::guardedSlot([this] { AllItemsCheckedOut1Click(); }));
+    connect(AllItemsOverdue1, &QAction::triggered, this, dbw::guardedSlot([this] { AllItemsOverdue1Click(); }));
     connect(BorrowerListfromTextFile1, &QAction::triggered, this,
             dbw::guardedSlot([this] { BorrowerListfromTextFile1Click(); }));
     connect(BorrowerList1, &QAction::triggered, this, dbw::guardedSlot([this] { BorrowerList1Click(); }));
@@ -412,9 +416,24 @@ void TfrmCheckedOutBB::BorrowerList1Click()
     if (!BorrowerService(dm()).emptyBorrowers()) platform::showMessage(QStringLiteral("Unable to empty table Borrowers"));
 }
 
-void TfrmCheckedOutBB::PrintLoanReportClick()
+void TfrmCheckedOutBB::ItemsCheckedOutforthisBorrower1Click()
 {
-    platform::showMessage(QStringLiteral("Printing the loan reports is not available in this version."));
+    LoanReports reports(dm());
+    loan_reports::ItemsCheckedOutforthisBorrower(
+        dm(), reports,
+        {dbedBorrowerNum->text(), dbedFirstName->text(), dbedLastName->text(), workingSession().LibraryTitle});
+}
+
+void TfrmCheckedOutBB::AllItemsCheckedOut1Click()
+{
+    LoanReports reports(dm());
+    loan_reports::AllItemsCheckedOut(dm(), reports, workingSession().LibraryTitle);
+}
+
+void TfrmCheckedOutBB::AllItemsOverdue1Click()
+{
+    LoanReports reports(dm());
+    loan_reports::AllItemsOverdue(dm(), reports, workingSession().LibraryTitle);
 }
 
 void TfrmCheckedOutBB::Exit1Click()

@@ -85,7 +85,9 @@ public:
     void wwDBGrid2IButtonClick();
     void BorrowerListfromTextFile1Click();
     void BorrowerList1Click();
-    void PrintLoanReportClick();
+    void ItemsCheckedOutforthisBorrower1Click();
+    void AllItemsCheckedOut1Click();
+    void AllItemsOverdue1Click();
     void Exit1Click();
 
     // Closing runs the closing steps first; a row that cannot be saved keeps the

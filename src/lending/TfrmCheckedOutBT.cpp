@@ -22,6 +22,8 @@
 #include "layout/TElasticForm.h"
 #include "platform/Dialogs.h"
 #include "platform/ShellOpenAction.h"
+#include "reports/LoanReportCommands.h"
+#include "reports/LoanReports.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -87,8 +89,10 @@ void TfrmCheckedOutBT::createMenus()
     Edit1 = lending::editMenu(MainMenu1);
     Help1 = lending::helpMenu(MainMenu1);
 
-    for (QAction* print : {ItemsCheckedOutforthisTitle1, ItemsOverdueforthisTitle1})
-        connect(print, &QAction::triggered, this, dbw::guardedSlot([this] { PrintLoanReportClick(); }));
+    connect(ItemsCheckedOutforthisTitle1, &QAction::triggered, this,
+            dbw::guardedSlot([this] { ItemsCheckedOutforthisTitle1Click(); }));
+    connect(ItemsOverdueforthisTitle1, &QAction::triggered, this,
+            dbw::guardedSlot([this] { ItemsOverdueforthisTitle1Click(); }));
     connect(Exit1, &QAction::triggered, this, dbw::guardedSlot([this] { Exit1Click(); }));
 }
 
@@ -352,9 +356,21 @@ void TfrmCheckedOutBT::dbgrdSMCheckedOutIButtonClick()
     rvdlgSMCheckedOut->execute();
 }
 
-void TfrmCheckedOutBT::PrintLoanReportClick()
+TitleOnLoan TfrmCheckedOutBT::titleOnLoan() const
 {
-    platform::showMessage(QStringLiteral("Printing the loan reports is not available in this version."));
+    return {dbedReferenceNum->text(), dbedTitle->text(), dbedComposerMain->text(), sharedActions().bannerTitle()};
+}
+
+void TfrmCheckedOutBT::ItemsCheckedOutforthisTitle1Click()
+{
+    LoanReports reports(dm());
+    loan_reports::ItemsCheckedOutforthisTitle(dm(), reports, titleOnLoan());
+}
+
+void TfrmCheckedOutBT::ItemsOverdueforthisTitle1Click()
+{
+    LoanReports reports(dm());
+    loan_reports::ItemsOverdueforthisTitle(dm(), reports, titleOnLoan());
 }
 
 void TfrmCheckedOutBT::Exit1Click()

@@ -11,6 +11,7 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 class TElasticForm;
+struct TitleOnLoan;
 
 namespace dbw {
 class DBEdit;
@@ -82,7 +83,8 @@ public:
     void dbNavSMCheckedOutPostClick();
     void rgCheckedOutFilterChange();
     void dbgrdSMCheckedOutIButtonClick();
-    void PrintLoanReportClick();
+    void ItemsCheckedOutforthisTitle1Click();
+    void ItemsOverdueforthisTitle1Click();
     void Exit1Click();
 
     // Closing (the menu, the close box, Esc) runs the closing steps first; a loan that
@@ -94,6 +96,8 @@ protected:
 
 private:
     void createMenus();
+    // The current title as the loan reports take it.
+    TitleOnLoan titleOnLoan() const;
     void createTitlePage();
     void createPartPage();
     void createLoanPage();

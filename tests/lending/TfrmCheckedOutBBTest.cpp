@@ -8,6 +8,7 @@
 #include "dbwidgets/RecordViewDialog.h"
 #include "dbengine/Transaction.h"
 #include "lending/TfrmCheckedOutBB.h"
+#include "common/ReportRunAnswers.h"
 
 #include <QAction>
 #include <QFile>
@@ -292,6 +293,51 @@ TEST_F(TfrmCheckedOutBBTest, ZipAndPhoneCellsTakeOnlyWhatTheirFieldsHold)
         const dbw::GridColumn& column = window->wwDBGrid3->columns().at(window->wwDBGrid3->columnOf(c.field));
         EXPECT_EQ(dbw::InputMask(column.mask).accepts(c.text), c.accepted);
     }
+}
+
+TEST_F(TfrmCheckedOutBBTest, PrintItemsReportTheBorrowersAndLeaveTheTitleShown)
+{
+    workingSession().LibraryTitle = "City Band";
+    open();
+    ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Okafor"));
+    ASSERT_EQ(window->dbedTitle->text(), "Concerto in D");
+    // The rental has no part row left, so no report lists its loan; its borrower
+    // still heads the lists of all borrowers, as that list asks only for a loan.
+    const struct {
+        QAction* item;
+        QString sqlFile;
+        QStringList borrowers;
+        QStringList loans;
+    } cases[] = {
+        {window->ItemsCheckedOutforthisBorrower1, "CheckedOutThisBorrower.sql",
+         {"2|Parts Checked Out by Daniel Okafor from City Band"}, {"Violin I|2"}},
+        {window->AllItemsCheckedOut1, "AllItemsCheckedoutBB.sql",
+         {"1|Parts Checked Out by All Active Borrowers from City Band",
+          "2|Parts Checked Out by All Active Borrowers from City Band"},
+         {"Violin I|2"}},
+        {window->AllItemsOverdue1, "AllItemsOverdueBB.sql", {"1|Parts Overdue by All Active Borrowers from City Band"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sqlFile.toStdString());
+        report_answers::answerPrintOptions(script, 5);
+        report_answers::answerPrintDialog(script, false);
+        c.item->trigger();
+        EXPECT_TRUE(QFile::exists(dm->ResultsPath + "/" + c.sqlFile));
+        EXPECT_EQ(report_answers::resultRows(dm->dbTamblorMainResults, "BorrowersResult", {"BorrowerNum", "RptTitle"}),
+                  c.borrowers);
+        EXPECT_EQ(report_answers::resultRows(dm->dbTamblorMainResults, "SMCheckedOutResult", {"Part", "BorrowerNum"}),
+                  c.loans);
+        EXPECT_TRUE(dm->tbSheetMusicMainResult->isActive());
+        EXPECT_EQ(window->dbedTitle->text(), "Concerto in D");
+    }
+    EXPECT_TRUE(script.messages().isEmpty()) << script.messages().join(" / ").toStdString();
+
+    // Cancel in Print Options builds nothing.
+    QFile::remove(dm->ResultsPath + "/AllItemsOverdueBB.sql");
+    script.answerDialog([](QDialog&) { return QDialog::Rejected; });
+    window->AllItemsOverdue1->trigger();
+    EXPECT_FALSE(QFile::exists(dm->ResultsPath + "/AllItemsOverdueBB.sql"));
 }
 
 } // namespace

@@ -9,10 +9,14 @@
 #include "dbwidgets/RecordViewPanel.h"
 #include "lending/LoanService.h"
 #include "lending/TfrmCheckedOutBT.h"
+#include "common/ReportRunAnswers.h"
+#include "dbwidgets/SharedActions.h"
 
 #include <QAction>
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFile>
+#include <QLabel>
 
 namespace {
 
@@ -336,10 +340,40 @@ TEST_F(TfrmCheckedOutBTTest, ClosingLeavesTheLoanFilterForTheNextWindow)
     }
 }
 
-TEST_F(TfrmCheckedOutBTTest, PrintItemsSayTheyAreNotAvailable)
+TEST_F(TfrmCheckedOutBTTest, PrintItemsReportTheCurrentTitleAndLeaveTheBorrowerPanel)
 {
-    window->ItemsOverdueforthisTitle1->trigger();
-    EXPECT_EQ(script.messages(), QStringList{"Printing the loan reports is not available in this version."});
+    QLabel banner("City Band");
+    sharedActions().lblBanner = &banner;
+    lendViolin();
+    const int shownBorrowers = dm->tbBorrowersResult->recordCount();
+    ASSERT_TRUE(dm->tbBorrowersResult->isActive());
+
+    const struct {
+        QAction* item;
+        QString sqlFile;
+        QString reportTitle;
+    } cases[] = {
+        {window->ItemsCheckedOutforthisTitle1, "CheckedOutBTMaster.sql",
+         "Parts Checked Out of City Band for Concerto in D by Albinoni, Tomaso"},
+        {window->ItemsOverdueforthisTitle1, "OverdueBTMain.sql",
+         "Parts Overdue for Concerto in D by Albinoni, Tomaso from City Band"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sqlFile.toStdString());
+        report_answers::answerPrintOptions(script, 5);
+        report_answers::answerPrintDialog(script, false);
+        c.item->trigger();
+        QFile sql(dm->ResultsPath + "/" + c.sqlFile);
+        ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(sql.readAll()).contains("ReferenceNum = 50"));
+        EXPECT_EQ(report_answers::resultRows(dm->dbTamblorMainResults, "SheetMusicMainResult", {"ReferenceNum", "RptTitle"}),
+                  QStringList{"50|" + c.reportTitle});
+        EXPECT_TRUE(dm->tbBorrowersResult->isActive());
+        EXPECT_EQ(dm->tbBorrowersResult->recordCount(), shownBorrowers);
+    }
+    EXPECT_EQ(report_answers::resultRows(dm->dbTamblorMainResults, "SMCheckedOutResult", {"Part", "BorrowerNum"}), QStringList{});   // due in 30 days
+    sharedActions().lblBanner = nullptr;
+    EXPECT_TRUE(script.messages().isEmpty()) << script.messages().join(" / ").toStdString();
 }
 
 } // namespace
