@@ -98,9 +98,16 @@ CellGrid PageToCells::convert(const PageDocument& document, bool typedValues)
     // A column is as wide as the report leaves it up to the next column, so a heading or
     // note that spans the page does not push the columns right of it off the screen;
     // only the last column, with nothing beyond it, takes its widest item.
+    // A number or date cannot run on into the empty cells beside it as text does: a
+    // spreadsheet shows "#####" when it does not fit, so its column is never narrower.
+    std::vector<int> widestValue(columns.size(), 0);
+    grid.forEachCell([&](int, int c, const CellValue& v) {
+        if (std::holds_alternative<double>(v) || std::holds_alternative<QDate>(v))
+            widestValue[size_t(c)] = std::max(widestValue[size_t(c)], int(grid.displayText(v).size()) + 1);
+    });
     for (size_t c = 0; c < columns.size(); ++c) {
         const int width = c + 1 < columns.size() ? columns[c + 1] - columns[c] : widest[c];
-        grid.setColumnWidth(int(c), (width + lengthPerCharacter - 1) / lengthPerCharacter);
+        grid.setColumnWidth(int(c), std::max(int((width + lengthPerCharacter - 1) / lengthPerCharacter), widestValue[c]));
     }
     return grid;
 }

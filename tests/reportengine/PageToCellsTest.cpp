@@ -105,6 +105,26 @@ TEST(PageToCellsTest, ColumnsAreAsWideAsTheReportLaysThemOut)
     EXPECT_EQ(g.columnWidth(2), 15);  // the last: its widest item, 30 mm
 }
 
+TEST(PageToCellsTest, NumbersAndDatesFitTheirColumnsWhereTextMayRunOn)
+{
+    // Due date and returned date laid out 10 mm apart: the date column keeps room for
+    // a whole date, the text column its 10 mm.
+    PageDocument doc;
+    PageBuilder p;
+    p.band(BandKind::Detail, 20000)
+        .text(10000, 20000, QStringLiteral("Long part name here"), QStringLiteral("Long part name here"), 10000)
+        .text(20000, 20000, QStringLiteral("1/12/2027"), QDate(2027, 1, 12), 10000)
+        .text(30000, 20000, QStringLiteral("1234567.25"), 1234567.25, 5000)
+        .text(35000, 20000, QStringLiteral("x"), QStringLiteral("x"), 5000);
+    doc.pages << p.page;
+
+    const CellGrid g = PageToCells::convert(doc);
+    ASSERT_EQ(g.columnCount(), 4);
+    EXPECT_EQ(g.columnWidth(0), 5);                                  // text: the report's 10 mm
+    EXPECT_EQ(g.columnWidth(1), int(QString("2027-01-12").size()) + 1);  // the whole date
+    EXPECT_EQ(g.columnWidth(2), int(QString("1234567.25").size()) + 1);  // the whole number
+}
+
 TEST(PageToCellsTest, LinesAMillimetreApartAreRowsOfTheirOwn)
 {
     PageDocument doc;
