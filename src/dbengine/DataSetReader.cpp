@@ -89,9 +89,27 @@ void KeyedReader::addBeyond(Clause& c, const Row& from, bool forward) const
         lhs << "rowid";
         marks << "?";
         values << from.id;
-        c.add(n == 0 ? QString("rowid %1 ?").arg(greater ? '>' : '<')
-                     : QString("(%1) %2 (%3)").arg(lhs.join(", ")).arg(greater ? '>' : '<').arg(marks.join(", ")),
-              n == 0 ? QVariantList{from.id} : values);
+        QString cond = n == 0 ? QString("rowid %1 ?").arg(greater ? '>' : '<')
+                              : QString("(%1) %2 (%3)").arg(lhs.join(", ")).arg(greater ? '>' : '<').arg(marks.join(", "));
+        if (n == 0) {
+            c.add(cond, {from.id});
+            return;
+        }
+        if (!greater) {
+            // A row value holding NULL compares as unknown, yet such rows sort first:
+            // before this row are also those whose key is missing from some column on.
+            for (int i = 0; i < n; ++i) {
+                QStringList term;
+                for (int j = 0; j < i; ++j) {
+                    term << keyExpr(order[j], orderNoCase) + " = ?";
+                    values << from.key[j];
+                }
+                term << sq::ident(order[i]) + " IS NULL";
+                cond += " OR (" + term.join(" AND ") + ")";
+            }
+            cond = "(" + cond + ")";
+        }
+        c.add(cond, values);
         return;
     }
     QStringList terms;

@@ -76,6 +76,31 @@ TEST_F(DataSetTest, NullKeysSortFirstAndKeyedMovesPassThem)
     EXPECT_EQ(back, QStringList({"1", "3", "4", "2"}));
     t->locate("ReferenceNum", 4);
     EXPECT_EQ(t->recNo(), 2);
+    // A row with a key counts the rows without one before it.
+    for (const auto& [ref, pos] : {std::pair{3, 3}, std::pair{1, 4}}) {
+        t->locate("ReferenceNum", ref);
+        EXPECT_EQ(t->recNo(), pos) << ref;
+    }
+    auto byTwo = openTable("Titles", "Composer;Title");
+    byTwo->locate("ReferenceNum", 1);
+    EXPECT_EQ(byTwo->recNo(), 4);
+    // The same through a case-insensitive index, over keys that are truly missing.
+    for (int ref : {2, 4}) {
+        t->locate("ReferenceNum", ref);
+        t->edit();
+        t->fieldByName("Title").setValue(QVariant());
+        t->post();
+    }
+    auto byTitle = openTable("Titles");
+    byTitle->setIndexName("ByTitle");
+    EXPECT_EQ(column(*byTitle, "ReferenceNum"), QStringList({"2", "4", "1", "3"}));
+    for (const auto& [ref, pos] : {std::pair{1, 3}, std::pair{3, 4}}) {
+        byTitle->locate("ReferenceNum", ref);
+        EXPECT_EQ(byTitle->recNo(), pos) << ref;
+    }
+    byTitle->locate("ReferenceNum", 1);
+    byTitle->prior();
+    EXPECT_EQ(byTitle->fieldByName("ReferenceNum").asInteger(), 4);
 }
 
 TEST_F(DataSetTest, ReadWindowReadsRowsWithoutMoving)
