@@ -49,14 +49,6 @@ QString dueBefore(const QDate& today)
     return " AND SMCheckedOut.DueDate < " + db::quotedStr(db::dateLiteral(today));
 }
 
-// The borrowers of the by-title reports, every one of them, kept apart from the
-// copy the lending windows show.
-void buildBorrowersResult2(TdmTamblorMain& dm, const QString& firstLine)
-{
-    dm.BuildResult(*dm.qryBorrowers, {firstLine, BorrowerOrder}, QStringLiteral("BorrowersResult2"), {},
-                   dm.tbBorrowersResult2);
-}
-
 // The loans of one title not returned and not lost, in section order.
 QStringList titleLoans(const QString& referenceNum, const QDate* overdueOn)
 {
@@ -126,6 +118,12 @@ void buildBorrowerLoans(TdmTamblorMain& dm, const QString& reportTitle, const QD
 }
 
 } // namespace
+
+void buildBorrowersResult2(TdmTamblorMain& dm, const QString& firstLine)
+{
+    dm.BuildResult(*dm.qryBorrowers, {firstLine, BorrowerOrder}, QStringLiteral("BorrowersResult2"), {},
+                   dm.tbBorrowersResult2);
+}
 
 bool ItemsCheckedOutforthisTitle(TdmTamblorMain& dm, LoanReports& reports, const TitleOnLoan& title)
 {

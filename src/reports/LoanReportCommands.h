@@ -36,6 +36,11 @@ struct BorrowerOnLoan {
 // an inactive borrower's loans are left out of the two lists of all borrowers.
 namespace loan_reports {
 
+// Every borrower into "BorrowersResult2" (the by-title loan reports and the
+// requested-parts report read them there), by number then name; `firstLine` is the
+// select line with its blank title column.
+void buildBorrowersResult2(TdmTamblorMain& dm, const QString& firstLine);
+
 bool ItemsCheckedOutforthisTitle(TdmTamblorMain& dm, LoanReports& reports, const TitleOnLoan& title);
 bool ItemsOverdueforthisTitle(TdmTamblorMain& dm, LoanReports& reports, const TitleOnLoan& title,
                               const QDate& today = QDate::currentDate());

@@ -6,6 +6,7 @@
 #include "dbengine/Query.h"
 #include "dbengine/Table.h"
 #include "reports/CatalogueReports.h"
+#include "reports/LoanReportCommands.h"
 #include "reports/ReportRun.h"
 
 using namespace rpt;
@@ -81,10 +82,7 @@ void RequestedPartsReport::buildResults(const QString& reportTitle, const QStrin
                     " Order by borrowerNum, ReferenceNum, SectionOrdering"},
                    QStringLiteral("SMPartsRequestedResult"), {}, dm.tbSMPartsRequestedResult,
                    [this](db::Query& q) { q.saveSqlText(dm.ResultsPath + "/PartReq.sql"); });
-    dm.BuildResult(*dm.qryBorrowers,
-                   {"select * , '                                    ' as RptTitle from borrowers",
-                    " Order By borrowers.borrowerNum, Borrowers.Lastname, borrowers.Firstname"},
-                   QStringLiteral("BorrowersResult2"), {}, dm.tbBorrowersResult2);
+    loan_reports::buildBorrowersResult2(dm, "select * , '" + QString(36, QLatin1Char(' ')) + "' as RptTitle from borrowers");
 }
 
 bool RequestedPartsReport::ItemsRequestedForTitle(const QString& title, const QString& composer,
