@@ -1,31 +1,16 @@
-#include "catalogue/TfrmMusicMain.h"
-#include "common/LibraryFixture.h"
-
-#include <QAction>
-#include <QApplication>
+#include "CatalogueWindowFixture.h"
 
 namespace {
 
 // The Tools > Import items of the catalogue window, over the sample library the
 // window shows: each reaches its table while the window holds it open.
-class CatalogueImportTest : public ProgramFolderTest {
+class CatalogueImportTest : public CatalogueWindowTest {
 protected:
-    std::unique_ptr<TfrmMusicMain> form;
-
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        makeLibrary(false, true);
-        openModule();
-        form = std::make_unique<TfrmMusicMain>();
-        form->show();
-        QApplication::processEvents();
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        ProgramFolderTest::TearDown();
+        CatalogueWindowTest::SetUp();
+        openLibrary();
+        open();
     }
 
     void write(const QString& name, const QByteArray& text)
@@ -65,7 +50,7 @@ TEST_F(CatalogueImportTest, EachImportItemFillsItsTable)
         script.clear();
         script.answerFile(false);
         if (c.table == dm->tbSheetMusicMain) script.answerMessage(platform::mbNo);
-        form->findChild<QAction*>(c.action)->trigger();
+        trigger(c.action);
         EXPECT_EQ(script.lastMessage(), c.message);
         ASSERT_TRUE(c.table->isActive());
         EXPECT_EQ(c.table->recordCount(), before + c.text.count('\n'));

@@ -1,10 +1,7 @@
-#include "catalogue/TfrmMusicMain.h"
-#include "common/LibraryFixture.h"
+#include "CatalogueWindowFixture.h"
 #include "dbengine/Table.h"
 
 #include <QAbstractButton>
-#include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -12,28 +9,15 @@
 
 namespace {
 
-class CustomizedListingCommandTest : public ProgramFolderTest {
+class CustomizedListingCommandTest : public CatalogueWindowTest {
 protected:
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        makeLibrary(false, true);
-        openModule();
+        CatalogueWindowTest::SetUp();
+        openLibrary();
         workingSession().LibraryTitle = "Sample Band";
-        platform::setShellOpenHandler([](const QString&) { return true; });
-        form = std::make_unique<TfrmMusicMain>();
-        form->show();
-        QApplication::processEvents();
+        open();
     }
-
-    void TearDown() override
-    {
-        form.reset();
-        platform::setShellOpenHandler({});
-        ProgramFolderTest::TearDown();
-    }
-
-    std::unique_ptr<TfrmMusicMain> form;
 };
 
 // The title being edited is saved before the criteria select it, so the listing
@@ -58,7 +42,7 @@ TEST_F(CustomizedListingCommandTest, SavesThePendingTitleThenPrintsTheChosenTitl
         return d.result();
     });
     script.answerDialog([](QDialog&) { return QDialog::Accepted; });
-    form->findChild<QAction*>("CustomizedListing1")->trigger();
+    trigger("CustomizedListing1");
 
     EXPECT_FALSE(titles.isEditing());
     EXPECT_EQ(script.messages(), QStringList{});

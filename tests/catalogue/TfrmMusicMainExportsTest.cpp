@@ -1,41 +1,25 @@
-#include "catalogue/TfrmMusicMain.h"
-#include "common/LibraryFixture.h"
+#include "CatalogueWindowFixture.h"
 #include "dbengine/Query.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QFile>
 
 namespace {
 
 // The sample library's catalogue window and its two master-list exports.
-class TfrmMusicMainExportsTest : public ProgramFolderTest {
+class TfrmMusicMainExportsTest : public CatalogueWindowTest {
 protected:
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        makeLibrary(false, true);
-        openModule();
-        form = std::make_unique<TfrmMusicMain>();
-        form->show();
-        QApplication::processEvents();
+        CatalogueWindowTest::SetUp();
+        openLibrary();
+        open();
     }
-
-    void TearDown() override
-    {
-        form.reset();
-        ProgramFolderTest::TearDown();
-    }
-
-    void trigger(const char* action) { form->findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
 
     static QByteArray contents(const QString& file)
     {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-
-    std::unique_ptr<TfrmMusicMain> form;
 };
 
 TEST_F(TfrmMusicMainExportsTest, ToTextAndToExcelWriteTheChosenFiles)

@@ -1,53 +1,20 @@
-#include "catalogue/TfrmMusicMain.h"
-#include "common/LibraryFixture.h"
+#include "CatalogueWindowFixture.h"
 #include "dbengine/Field.h"
 #include "dbengine/Table.h"
 #include "reportengine/PreviewWindow.h"
 
 #include <QAbstractButton>
-#include <QAction>
-#include <QApplication>
 #include <QFileInfo>
 
 namespace {
 
 // The label items of the window's menu, run over a library's current title.
-class TfrmMusicMainLabelsTest : public ProgramFolderTest {
-protected:
-    void SetUp() override
-    {
-        ProgramFolderTest::SetUp();
-        platform::setShellOpenHandler([this](const QString& file) {
-            opened << file;
-            return true;
-        });
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        platform::setShellOpenHandler({});
-        ProgramFolderTest::TearDown();
-    }
-
-    void open(bool sample)
-    {
-        makeLibrary(false, sample);
-        openModule();
-        form = std::make_unique<TfrmMusicMain>();
-        form->show();
-        QApplication::processEvents();
-    }
-
-    void trigger(const char* item) { form->findChild<QAction*>(item)->trigger(); }
-
-    std::unique_ptr<TfrmMusicMain> form;
-    QStringList opened;
-};
+class TfrmMusicMainLabelsTest : public CatalogueWindowTest {};
 
 TEST_F(TfrmMusicMainLabelsTest, PartLabelsDataFileIsOfTheCurrentTitle)
 {
-    open(true);
+    openLibrary();
+    open();
     const int ref = dm->tbSheetMusicMain->fieldByName("ReferenceNum").asInteger();
     ASSERT_GT(ref, 0);
     script.answerDialog([](QDialog&) { return QDialog::Accepted; });   // the print dialog
@@ -68,7 +35,8 @@ TEST_F(TfrmMusicMainLabelsTest, PartLabelsDataFileIsOfTheCurrentTitle)
 
 TEST_F(TfrmMusicMainLabelsTest, TheOtherItemsReachTheirCommands)
 {
-    open(true);
+    openLibrary();
+    open();
     // Folder labels: Print Options with PDF, then the print dialog.
     script.answerDialog([](QDialog& d) {
         d.findChild<QAbstractButton*>("rbPrintOption5")->click();
@@ -96,7 +64,8 @@ TEST_F(TfrmMusicMainLabelsTest, TheOtherItemsReachTheirCommands)
 
 TEST_F(TfrmMusicMainLabelsTest, WithoutACurrentTitlePartLabelsEndWithAnError)
 {
-    open(false);
+    openLibrary(false);
+    open();
     trigger("hisTitleAllParts1");
     trigger("hisTitleAllPartsUnformatted1");
     ASSERT_EQ(script.messages().size(), 2);

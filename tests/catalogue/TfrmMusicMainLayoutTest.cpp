@@ -1,6 +1,5 @@
-#include "catalogue/TfrmMusicMain.h"
+#include "CatalogueWindowFixture.h"
 #include "common/ElasticLayoutCheck.h"
-#include "common/LibraryFixture.h"
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/PageControl.h"
 #include "dbwidgets/RecordViewDialog.h"
@@ -10,23 +9,15 @@
 
 namespace {
 
-class TfrmMusicMainLayoutTest : public ProgramFolderTest {
+class TfrmMusicMainLayoutTest : public CatalogueWindowTest {
 protected:
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        makeLibrary(false, true);
-        openModule();
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        ProgramFolderTest::TearDown();
+        CatalogueWindowTest::SetUp();
+        openLibrary();
     }
 
     platform::ScopedScreenMetrics screen{LargeScreen};
-    std::unique_ptr<TfrmMusicMain> form;
 };
 
 TEST_F(TfrmMusicMainLayoutTest, CarriesTheResizingComponentWithItsDesignValues)

@@ -1,13 +1,10 @@
-#include "catalogue/TfrmMusicMain.h"
-#include "common/LibraryFixture.h"
+#include "CatalogueWindowFixture.h"
 #include "dbengine/Field.h"
 #include "dbengine/Table.h"
 #include "dbwidgets/DBEdit.h"
 #include "platform/Folders.h"
 
 #include <QAbstractButton>
-#include <QAction>
-#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -16,38 +13,14 @@ namespace {
 
 // The sample library and the window over it; listings print to PDF and the
 // desktop's opener only records the file.
-class TfrmMusicMainListingsTest : public ProgramFolderTest {
+class TfrmMusicMainListingsTest : public CatalogueWindowTest {
 protected:
-    std::unique_ptr<TfrmMusicMain> form;
-    QStringList opened;
-
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        makeLibrary(false, true);
-        openModule();
+        CatalogueWindowTest::SetUp();
+        openLibrary();
         workingSession().LibraryTitle = "Riverside Orchestra";
-        platform::setShellOpenHandler([this](const QString& file) {
-            opened << file;
-            return true;
-        });
     }
-
-    void TearDown() override
-    {
-        form.reset();
-        platform::setShellOpenHandler({});
-        ProgramFolderTest::TearDown();
-    }
-
-    void open()
-    {
-        form = std::make_unique<TfrmMusicMain>();
-        form->show();
-        QApplication::processEvents();
-    }
-
-    void trigger(const char* action) { form->findChild<QAction*>(QString::fromLatin1(action))->trigger(); }
 
     void answerPdf()
     {

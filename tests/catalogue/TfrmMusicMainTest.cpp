@@ -1,6 +1,5 @@
+#include "CatalogueWindowFixture.h"
 #include "catalogue/CatalogueService.h"
-#include "catalogue/TfrmMusicMain.h"
-#include "common/LibraryFixture.h"
 #include "dbengine/DataSource.h"
 #include "dbengine/Database.h"
 #include "dbengine/Session.h"
@@ -71,29 +70,12 @@ struct OtherWorkstationWriting {
 
 // The sample library (a dozen titles with their parts and pick lists) and the
 // window over it.
-class TfrmMusicMainTest : public ProgramFolderTest {
+class TfrmMusicMainTest : public CatalogueWindowTest {
 protected:
-    std::unique_ptr<TfrmMusicMain> form;
-
     void SetUp() override
     {
-        ProgramFolderTest::SetUp();
-        makeLibrary(false, true);
-        openModule();
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        ProgramFolderTest::TearDown();
-    }
-
-    TfrmMusicMain& open()
-    {
-        form = std::make_unique<TfrmMusicMain>();
-        form->show();
-        QApplication::processEvents();
-        return *form;
+        CatalogueWindowTest::SetUp();
+        openLibrary();
     }
 
     template <typename W>
@@ -396,8 +378,8 @@ TEST_F(TfrmMusicMainTest, NewLookupValueAddsThePlaceholderOnceAndReusesIt)
                 shownOn << d.windowTitle() + "|" + view.panel()->dataSource()->dataSet()->fieldByName(c.field).asString();
                 return int(QDialog::Rejected);
             });
-        find<QAction>(c.item)->trigger();
-        find<QAction>(c.item)->trigger();
+        trigger(c.item);
+        trigger(c.item);
         EXPECT_EQ(rows(c.table), before + 1);
         const QString expected = QString(c.dialogCaption) + "|" + c.placeholder;
         EXPECT_EQ(shownOn, (QStringList{expected, expected}));
@@ -424,7 +406,7 @@ TEST_F(TfrmMusicMainTest, SortOrderStaysOnTheTitleTableForLaterWindows)
 {
     addTitle(901, "Albinoni, Tomaso", "Zephyr");
     open();
-    find<QAction>("itle1")->trigger();
+    trigger("itle1");
     EXPECT_EQ(dm->tbSheetMusicMain->indexName(), "ByTitle");
     dm->tbSheetMusicMain->first();
     EXPECT_NE(dm->tbSheetMusicMain->fieldByName("Title").asString(), "Zephyr");
@@ -437,7 +419,7 @@ TEST_F(TfrmMusicMainTest, SortOrderStaysOnTheTitleTableForLaterWindows)
     dm->tbSheetMusicMain->close();
 
     open();
-    find<QAction>("Composer1")->trigger();
+    trigger("Composer1");
     EXPECT_EQ(dm->tbSheetMusicMain->indexName(), "ByComposer");
     dm->tbSheetMusicMain->first();
     EXPECT_EQ(dm->tbSheetMusicMain->fieldByName("Title").asString(), "Zephyr");
@@ -453,20 +435,20 @@ TEST_F(TfrmMusicMainTest, EmptyMasterListOnlyForAdministrators)
         SCOPED_TRACE(group);
         workingSession().CurrentGroupName = group;
         script.clear();
-        find<QAction>("MasterListofMusic1")->trigger();
+        trigger("MasterListofMusic1");
         EXPECT_EQ(script.messages(), QStringList{"You do not have permission to perform this function"});
         EXPECT_EQ(script.shown()[0].type, platform::MsgType::Error);
     }
     workingSession().CurrentGroupName = "Administrators";
     script.clear();
     script.answerMessage(platform::mbNo);
-    find<QAction>("MasterListofMusic1")->trigger();
+    trigger("MasterListofMusic1");
     EXPECT_EQ(script.messages(), QStringList{TitlesQuestion});
     EXPECT_EQ(rows("SheetMusicMain"), titles);
     EXPECT_EQ(rows("SheetMusicDetail"), parts);
 
     script.answerMessage(platform::mbYes);
-    find<QAction>("MasterListofMusic1")->trigger();
+    trigger("MasterListofMusic1");
     EXPECT_EQ(rows("SheetMusicMain"), 0);
     EXPECT_EQ(rows("SheetMusicDetail"), 0);
     EXPECT_FALSE(dm->tbSheetMusicMain->isActive());
@@ -549,7 +531,7 @@ TEST_F(TfrmMusicMainTest, MissingTablesShowTheUpdateMessage)
     EXPECT_FALSE(dm->tbPerformanceDetail->isActive());
     EXPECT_TRUE(dm->tbSheetMusicMain->isActive());
     EXPECT_TRUE(dm->tblkComposer->isActive());
-    find<QAction>("Nationality1")->trigger();
+    trigger("Nationality1");
     EXPECT_EQ(script.messages(), (QStringList{UpdateMessage, UpdateMessage}));
     form.reset();
 
@@ -975,14 +957,14 @@ TEST_F(TfrmMusicMainTest, DuplicateCopiesTheTitleAndEveryPartUnderANewNumber)
     const QString question = "You are about to make a complete copy of this title and its parts.  Continue?";
 
     script.answerMessage(platform::mbNo);
-    find<QAction>("DuplicateTitleandParts1")->trigger();
+    trigger("DuplicateTitleandParts1");
     EXPECT_EQ(script.messages(), QStringList{question});
     EXPECT_EQ(rows("SheetMusicMain"), before);
 
     // Closing the question any other way goes on.
     script.clear();
     script.answerMessage(platform::mbCancel);
-    find<QAction>("DuplicateTitleandParts1")->trigger();
+    trigger("DuplicateTitleandParts1");
     EXPECT_EQ(script.messages(), QStringList{question});
     EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), 42);
     EXPECT_EQ(rows("SheetMusicMain"), before + 1);
@@ -998,7 +980,7 @@ TEST_F(TfrmMusicMainTest, DuplicateCopiesTheTitleAndEveryPartUnderANewNumber)
     script.answerMessage(platform::mbYes);
     {
         OtherWorkstationWriting busy(path("Databases"), TablePassword, "SheetMusicMain", "Notes", "busy");
-        find<QAction>("DuplicateTitleandParts1")->trigger();
+        trigger("DuplicateTitleandParts1");
     }
     EXPECT_EQ(script.messages(), (QStringList{question, "Unable to save record."}));
     EXPECT_EQ(rows("SheetMusicMain"), before + 1);
