@@ -11,6 +11,7 @@
 // Targets (printed, not asserted): the first page under 50 ms; memory flat.
 // Run: build-*/bench/catalogue_bench [--benchmark_filter=...]
 
+#include "BenchLibrary.h"
 #include "BenchSupport.h"
 #include "catalogue/TfrmMusicMain.h"
 #include "data/TdmTamblorMain.h"
@@ -60,27 +61,13 @@ struct Library {
 
     Library()
     {
-        platform::setProgramFilePath(dir.filePath("Tamblor"));
-        platform::setWindowsRoot(dir.filePath("drives"));
-        QDir().mkpath(platform::mapWindowsPath("c:\\temp"));
-        QDir().mkpath(dir.filePath("Databases"));
-        setup::writeSettingsFile(dir.filePath("Tamblor.INI"), TablePassword);
-
         QElapsedTimer timer;
         timer.start();
-        {
-            db::Session session("BenchBuild");
-            session.open();
-            session.addPassword(TablePassword);
-            db::Database library(session, "dbnBenchBuild");
-            library.setDirectory(dir.filePath("Databases"));
-            library.connect();
-            setup::createLibraryTables(library);
+        bench::createProgramFolder(dir, TablePassword, [this](db::Database& library) {
             writeRows();
             importRows(library, "SheetMusicMain", dir.filePath("titles.txt"));
             importRows(library, "SheetMusicDetail", dir.filePath("parts.txt"));
-            library.disconnect();
-        }
+        });
         std::cerr << "Library of " << titles << " titles and " << titles * Parts.size() << " parts built in "
                   << timer.elapsed() << " ms" << std::endl;
         timer.restart();

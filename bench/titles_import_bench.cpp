@@ -12,6 +12,7 @@
 // them. Target (printed, not asserted): at most 2 times the shell.
 // Run: build/bench/titles_import_bench
 
+#include "BenchLibrary.h"
 #include "BenchSupport.h"
 #include "data/LibrarySchema.h"
 #include "data/TableImport.h"
@@ -47,21 +48,7 @@ struct Library {
 
     Library()
     {
-        platform::setProgramFilePath(dir.filePath("Tamblor"));
-        platform::setWindowsRoot(dir.filePath("drives"));
-        QDir().mkpath(platform::mapWindowsPath("c:\\temp"));
-        QDir().mkpath(dir.filePath("Databases"));
-        setup::writeSettingsFile(dir.filePath("Tamblor.INI"), TablePassword);
-        {
-            db::Session session("BenchBuild");
-            session.open();
-            session.addPassword(TablePassword);
-            db::Database library(session, "dbnBenchBuild");
-            library.setDirectory(dir.filePath("Databases"));
-            library.connect();
-            setup::createLibraryTables(library);
-            library.disconnect();
-        }
+        bench::createProgramFolder(dir, TablePassword);
         dm = std::make_unique<TdmTamblorMain>();
         QDir().mkpath(dir.filePath("plain"));
         plainSession.open();

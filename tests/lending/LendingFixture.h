@@ -67,26 +67,9 @@ protected:
         return held;
     }
 
-    // Rows of a statement, each as "field=value" texts joined by "|", in the order asked.
-    QStringList rows(const QString& sql, const QStringList& fields)
-    {
-        db::Query q;
-        q.setDatabase(dm->dbTamblorMain);
-        q.setSql({sql});
-        q.open();
-        QStringList out;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList values;
-            for (const QString& f : fields) values << q.fieldByName(f).asString();
-            out << values.join('|');
-        }
-        q.close();
-        return out;
-    }
-
     QStringList loansOf(int referenceNum, const QStringList& fields)
     {
-        return rows("select * from SMCheckedOut where ReferenceNum = " + QString::number(referenceNum)
+        return libraryRows("select * from SMCheckedOut where ReferenceNum = " + QString::number(referenceNum)
                         + " order by SectionOrdering, Part",
                     fields);
     }

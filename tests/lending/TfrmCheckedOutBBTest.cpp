@@ -52,7 +52,7 @@ protected:
 
     QStringList borrowerRows(const QStringList& fields)
     {
-        return rows("select * from Borrowers order by BorrowerNum", fields);
+        return libraryRows("select * from Borrowers order by BorrowerNum", fields);
     }
 
     std::unique_ptr<TfrmCheckedOutBB> window;
@@ -104,7 +104,7 @@ TEST_F(TfrmCheckedOutBBTest, AddBorrowerTakesTheNextNumberAndEditStamps)
     workingSession().CurrentUserName = "librarian";
     press(window->dbNavBorrowers2, dbw::NavButton::Edit);
     EXPECT_EQ(dm->tbBorrowers->state(), db::DataSetState::Edit);
-    EXPECT_EQ(rows("select * from Borrowers where BorrowerNum = 2", {"MtceBy", "MtceDate"}),
+    EXPECT_EQ(libraryRows("select * from Borrowers where BorrowerNum = 2", {"MtceBy", "MtceDate"}),
               QStringList{"librarian|" + today});   // stored before any change
     press(window->dbNavBorrowers2, dbw::NavButton::Cancel);
 }
@@ -178,14 +178,14 @@ TEST_F(TfrmCheckedOutBBTest, MarkLostNamesTheBorrowerAndReportsASaveThatFails)
     EXPECT_EQ(script.messages(),
               (QStringList{"You want to mark the Violin I from Concerto in D that was lent to Daniel Okafor as lost. Correct?",
                            "Unable to save record."}));
-    EXPECT_EQ(rows("select * from SMCheckedOut where Part = 'Violin I'", {"Missing"}), QStringList{""});
+    EXPECT_EQ(libraryRows("select * from SMCheckedOut where Part = 'Violin I'", {"Missing"}), QStringList{""});
     held.reset();
 
     script.clear();
     script.answerMessage(platform::mbYes);
     lost.onMousePress();
-    EXPECT_EQ(rows("select * from SMCheckedOut where Part = 'Violin I'", {"Missing"}), QStringList{"True"});
-    EXPECT_EQ(rows("select * from SheetMusicDetail where ReferenceNum = 50 and Part = 'Violin I'", {"NumOfCopies", "NumOfCopiesMissing"}),
+    EXPECT_EQ(libraryRows("select * from SMCheckedOut where Part = 'Violin I'", {"Missing"}), QStringList{"True"});
+    EXPECT_EQ(libraryRows("select * from SheetMusicDetail where ReferenceNum = 50 and Part = 'Violin I'", {"NumOfCopies", "NumOfCopiesMissing"}),
               QStringList{"3|1"});
 }
 
@@ -201,7 +201,7 @@ TEST_F(TfrmCheckedOutBBTest, EmptyAsksFirstAndKeepsTheLoans)
     window->BorrowerList1->trigger();
     EXPECT_FALSE(dm->tbBorrowers->isActive());
     EXPECT_TRUE(borrowerRows({"BorrowerNum"}).isEmpty());
-    EXPECT_EQ(rows("select * from SMCheckedOut order by BorrowerNum", {"BorrowerNum"}), (QStringList{"1", "2", "2"}));
+    EXPECT_EQ(libraryRows("select * from SMCheckedOut order by BorrowerNum", {"BorrowerNum"}), (QStringList{"1", "2", "2"}));
     window->Exit1->trigger();
     EXPECT_FALSE(dm->tbBorrowers->isActive());
 }
@@ -227,7 +227,7 @@ TEST_F(TfrmCheckedOutBBTest, ClosingSavesALoanStillBeingEdited)
     press(window->dbNavSMCheckedOut, dbw::NavButton::Edit);
     dm->tbSMCheckedOut->fieldByName("CopyNum").setAsInteger(3);
     window->Exit1->trigger();
-    EXPECT_EQ(rows("select * from SMCheckedOut where Part = 'Violin I'", {"CopyNum", "MtceBy"}),
+    EXPECT_EQ(libraryRows("select * from SMCheckedOut where Part = 'Violin I'", {"CopyNum", "MtceBy"}),
               QStringList{"3|clerk"});
 }
 

@@ -223,7 +223,7 @@ TEST_F(TfrmCheckedOutBTTest, MarkLostStoresTheMarkAndThePartsCountsTogether)
     pressLost();
     EXPECT_EQ(script.messages(), QStringList{question});
     EXPECT_EQ(loansOf(Albinoni, {"Missing"}), QStringList{""});
-    EXPECT_EQ(rows(partSql, counts), QStringList{"4|0"});
+    EXPECT_EQ(libraryRows(partSql, counts), QStringList{"4|0"});
 
     script.clear();
     script.answerMessage(platform::mbYes);
@@ -232,14 +232,14 @@ TEST_F(TfrmCheckedOutBTTest, MarkLostStoresTheMarkAndThePartsCountsTogether)
     // Stored at once, together: nothing is left pending for a Cancel to undo half of.
     EXPECT_EQ(dm->tbSMCheckedOut->state(), db::DataSetState::Browse);
     EXPECT_EQ(loansOf(Albinoni, {"Missing"}), QStringList{"True"});
-    EXPECT_EQ(rows(partSql, counts), QStringList{"3|1"});
+    EXPECT_EQ(libraryRows(partSql, counts), QStringList{"3|1"});
     EXPECT_EQ(dm->tbSheetMusicDetail->fieldByName("NumOfCopies").asInteger(), 3);
 
     // Pressing on a box that shows lost asks nothing and counts nothing.
     script.clear();
     pressLost();
     EXPECT_TRUE(script.messages().isEmpty());
-    EXPECT_EQ(rows(partSql, counts), QStringList{"3|1"});
+    EXPECT_EQ(libraryRows(partSql, counts), QStringList{"3|1"});
 }
 
 TEST_F(TfrmCheckedOutBTTest, LostCopiesCountFromEmptyCountsAndHaveNoLowerBound)
@@ -251,7 +251,7 @@ TEST_F(TfrmCheckedOutBTTest, LostCopiesCountFromEmptyCountsAndHaveNoLowerBound)
         window->btnCheckOutToClick();
         script.answerMessage(platform::mbYes);
         pressLost();
-        EXPECT_EQ(rows("select * from SheetMusicDetail where ReferenceNum = 50 and Part = 'Viola'",
+        EXPECT_EQ(libraryRows("select * from SheetMusicDetail where ReferenceNum = 50 and Part = 'Viola'",
                        {"NumOfCopies", "NumOfCopiesMissing"}),
                   QStringList{expected});
     }

@@ -62,7 +62,7 @@ TEST_F(TfrmChooseBorrowerTest, NewBorrowersTakeTheNextNumbersAndTheLastIsChosenO
     chooser->btnOK->click();
 
     EXPECT_EQ(chosen(), (QStringList{"4", "Cole", "Ada"}));
-    EXPECT_EQ(rows("select * from Borrowers where BorrowerNum > 2 and BorrowerNum < 7 order by BorrowerNum",
+    EXPECT_EQ(libraryRows("select * from Borrowers where BorrowerNum > 2 and BorrowerNum < 7 order by BorrowerNum",
                    {"BorrowerNum", "LastName", "Active", "MtceDate"}),
               (QStringList{"3|Berg|True|" + day(0), "4|Cole|True|" + day(0)}));
 }
@@ -78,7 +78,7 @@ TEST_F(TfrmChooseBorrowerTest, CancelKeepsTheEarlierChoiceAndSavesATypedBorrower
     chooser->Button2->click();
     EXPECT_EQ(chooser->result(), QDialog::Rejected);
     EXPECT_EQ(chosen(), (QStringList{"2", "Okafor", "Daniel"}));
-    EXPECT_EQ(rows("select * from Borrowers where BorrowerNum = 3", {"LastName"}), QStringList{"Berg"});
+    EXPECT_EQ(libraryRows("select * from Borrowers where BorrowerNum = 3", {"LastName"}), QStringList{"Berg"});
     EXPECT_FALSE(borrowers().isActive());
 }
 
@@ -108,7 +108,7 @@ TEST_F(TfrmChooseBorrowerTest, ABorrowerThatCannotBeSavedKeepsTheDialogOpenAndNo
     borrowers().fieldByName("BorrowerNum").setValue(3);
     chooser->Button2->click();
     EXPECT_FALSE(chooser->isVisible());
-    EXPECT_EQ(rows("select * from Borrowers where BorrowerNum = 3", {"LastName"}), QStringList{"Twin"});
+    EXPECT_EQ(libraryRows("select * from Borrowers where BorrowerNum = 3", {"LastName"}), QStringList{"Twin"});
 }
 
 TEST_F(TfrmChooseBorrowerTest, TheGridTakesNoKeyboardInsert)

@@ -31,7 +31,7 @@ protected:
 
     QStringList requestsOf(int referenceNum, const QStringList& fields)
     {
-        return rows("select * from SMPartsRequested where ReferenceNum = " + QString::number(referenceNum)
+        return libraryRows("select * from SMPartsRequested where ReferenceNum = " + QString::number(referenceNum)
                         + " order by SectionOrdering, Part",
                     fields);
     }
