@@ -3,6 +3,7 @@
 #include "app/ProgramEnd.h"
 #include "app/TamblorProgram.h"
 #include "app/TfrmMain.h"
+#include "common/RecordedOpener.h"
 #include "data/TdmTamblorMain.h"
 #include "common/LibraryFixture.h"
 #include "security/TfrmCustomLogin.h"
@@ -20,16 +21,11 @@ protected:
     void SetUp() override
     {
         LibraryFixture::SetUp();
-        platform::setShellOpenHandler([this](const QString& target) {
-            opened << target;
-            return true;
-        });
     }
 
     void TearDown() override
     {
         TamblorProgram::finish();
-        platform::setShellOpenHandler({});
         LibraryFixture::TearDown();
     }
 
@@ -96,5 +92,6 @@ protected:
         f.write(text.toUtf8());
     }
 
-    QStringList opened;
+    RecordedOpener opener;
+    QStringList& opened = opener.opened;
 };

@@ -1,4 +1,5 @@
 #include "LendingFixture.h"
+#include "common/RecordedOpener.h"
 
 #include "dbwidgets/DBNavigator.h"
 #include "lending/LoanService.h"
@@ -174,11 +175,7 @@ TEST_F(TfrmPartsRequestedTest, PrintListsTheOpenRequestsAndLeavesTheWindowsResul
     const QByteArray before = shown.readAll();
     shown.close();
 
-    QStringList opened;
-    platform::setShellOpenHandler([&opened](const QString& file) {
-        opened << file;
-        return true;
-    });
+    RecordedOpener opener;
     script.answerDialog([](QDialog& d) {   // Print Options: "Rich Text File"
         d.findChild<QAbstractButton*>("rbPrintOption4")->click();
         d.findChild<QAbstractButton*>("OKBtn")->click();
@@ -186,10 +183,9 @@ TEST_F(TfrmPartsRequestedTest, PrintListsTheOpenRequestsAndLeavesTheWindowsResul
     });
     script.answerDialog([](QDialog&) { return QDialog::Accepted; });   // the print dialog
     window->ItemsCheckedOutforthisTitle1->trigger();
-    platform::setShellOpenHandler({});
     EXPECT_EQ(script.messages(), QStringList{});
     const QString rtf = dm->ResultsPath + "/rptRequestedByTitle.rtf";
-    EXPECT_EQ(opened, QStringList{rtf});
+    EXPECT_EQ(opener.opened, QStringList{rtf});
     QFile report(rtf);
     ASSERT_TRUE(report.open(QIODevice::ReadOnly));
     const QByteArray text = report.readAll();

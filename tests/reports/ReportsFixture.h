@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/LibraryFixture.h"
+#include "common/RecordedOpener.h"
 #include "data/TdmTamblorMain.h"
 #include "platform/Folders.h"
 #include "reportengine/Report.h"
@@ -25,15 +26,10 @@ protected:
         makeLibrary();
         openModule();
         reports = std::make_unique<CatalogueReports>(*dm);
-        platform::setShellOpenHandler([this](const QString& file) {
-            opened << file;
-            return true;
-        });
     }
 
     void TearDown() override
     {
-        platform::setShellOpenHandler({});
         reports.reset();
         ProgramFolderTest::TearDown();
     }
@@ -114,5 +110,6 @@ protected:
     }
 
     std::unique_ptr<CatalogueReports> reports;
-    QStringList opened;
+    RecordedOpener opener;
+    QStringList& opened = opener.opened;
 };
