@@ -58,17 +58,17 @@ QStringList masterListTextFields()
 
 QStringList masterListStatement()
 {
-    // The part rows are read in their stored order, the order of the parts result
-    // that "SELECT * FROM SheetMusicDetail" writes; substr counts characters, so a
-    // cut never splits one.
-    return {"SELECT SheetMusicMain.*, CAST(coalesce((SELECT substr(group_concat(Part, ', '), 1, "
-                + QString::number(MissingPartsWidth) + ")",
-            "  FROM (SELECT Part FROM SheetMusicDetail",
-            "    WHERE SheetMusicDetail.ReferenceNum = SheetMusicMain.ReferenceNum",
-            "      AND SheetMusicDetail.NumOfCopiesMissing > 0",
-            "    ORDER BY SheetMusicDetail.rowid)), '') AS VARCHAR(" + QString::number(MissingPartsWidth)
-                + ")) AS MissingParts",
-            " FROM SheetMusicMain",
+    // One pass over the part rows with copies missing, in their stored order (the
+    // order of the parts result, which "SELECT * FROM SheetMusicDetail" writes),
+    // grouped by title; substr counts characters, so a cut never splits one.
+    const QString width = QString::number(MissingPartsWidth);
+    return {"SELECT SheetMusicMain.*, CAST(coalesce(Missing.Names, '') AS VARCHAR(" + width + ")) AS MissingParts",
+            " FROM SheetMusicMain LEFT OUTER JOIN",
+            "  (SELECT ReferenceNum, substr(group_concat(Part, ', '), 1, " + width + ") AS Names",
+            "    FROM (SELECT ReferenceNum, Part FROM SheetMusicDetail WHERE NumOfCopiesMissing > 0",
+            "          ORDER BY ReferenceNum, SheetMusicDetail.rowid)",
+            "    GROUP BY ReferenceNum) Missing",
+            "  ON Missing.ReferenceNum = SheetMusicMain.ReferenceNum",
             " Order By Composer, Title"};
 }
 

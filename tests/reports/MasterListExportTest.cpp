@@ -93,8 +93,9 @@ TEST_F(MasterListExportTest, MissingPartsNamesPartsWithCopiesMissingInPartResult
                {4, "Bach", "Many missing"}, {5, "Bach", "No parts"}});
     addParts({{1, "Novello", "Flute", 2, 0},
               {2, "Novello", "Flute", 2, 0}, {2, "Novello", "Oboe", 2, 1},
-              {3, "Boosey", "Violin 2", 6, 3}, {3, "Boosey", "Cello", 4, 0}, {3, "Boosey", "Bassoon", 1, 1},
-              {3, "Novello", "Alto Sax", 1, 2}});
+              // Neither the key nor the section ordering gives the entry order.
+              {3, "Boosey", "Violin 2", 6, 3, 40}, {3, "Boosey", "Cello", 4, 0, 30}, {3, "Boosey", "Bassoon", 1, 1, 20},
+              {3, "Novello", "Alto Sax", 1, 2, 10}});
     addParts(parts);
 
     const QMap<int, QString> missing = missingByTitle();
