@@ -59,6 +59,7 @@ const QFontMetricsF& Generator::metrics(const FontSpec& font)
 void Generator::run()
 {
     doc.reportName = report.name;
+    doc.caption = report.caption;
     doc.setup = report.page;
     doc.printDateTime = report.printDateTime.isNull() ? QDateTime::currentDateTime() : report.printDateTime;
     doc.pages.clear();

@@ -110,6 +110,7 @@ struct Page {
 
 struct PageDocument {
     QString reportName;
+    QString caption;      // the report's title as a window shows it; empty: none given
     PageSetup setup;
     QDateTime printDateTime;
     QList<Page> pages;

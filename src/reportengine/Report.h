@@ -30,6 +30,8 @@ public:
     ~Report() override;
 
     QString name;
+    // The report's title as its preview window shows it; empty: the name.
+    QString caption;
     PageSetup page = PageSetup::letter();
     QString deviceType = QStringLiteral("Screen");
     QString textFileName;          // output file of a file device

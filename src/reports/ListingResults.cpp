@@ -102,18 +102,13 @@ bool BuildAbbrevListingResults(TdmTamblorMain& dm, ListingSelection selection, c
 
 bool BuildMissingPartsResults(TdmTamblorMain& dm, const QString& reportTitle)
 {
-    // The statement kept in MissingPartsListing.sql joins the part rows, which
-    // repeats a title once for each of its parts with copies missing; the one
-    // that runs asks for such a part instead, so each title prints once.
-    db::Query& titles = *dm.qrySheetMusicMain;
-    titles.setSql({titleColumns(reportTitle), kFrom, kJoinOn, " left outer join SheetMusicDetail on",
-                   " sheetmusicmain.ReferenceNum = SheetMusicDetail.ReferenceNum", kOwned,
-                   " AND SheetMusicDetail.NumOfCopiesMissing > 0", kTitleOrder});
-    titles.saveSqlText(dm.ResultsPath + "/MissingPartsListing.sql");
+    // Asking for a part with copies missing, rather than joining the part rows,
+    // lists each title once however many of its parts miss copies.
     const int count = buildTitleResult(
         dm, {titleColumns(reportTitle), kFrom, kJoinOn, kOwned,
              " AND EXISTS (SELECT * FROM SheetMusicDetail WHERE SheetMusicDetail.ReferenceNum = sheetmusicmain.ReferenceNum",
-             " AND SheetMusicDetail.NumOfCopiesMissing > 0)", kTitleOrder});
+             " AND SheetMusicDetail.NumOfCopiesMissing > 0)", kTitleOrder},
+        QStringLiteral("MissingPartsListing"));
     buildPartResult(dm, {"SELECT * from SheetMusicDetail", " WHERE NumOfCopiesMissing > 0",
                          " AND NOT(SectionOrdering = NULL)", kPartOrder});
     return count > 0;

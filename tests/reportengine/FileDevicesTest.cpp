@@ -88,14 +88,14 @@ protected:
         return typed;
     }
 
-    // What every spreadsheet device must hold, row by row, as text: the captions,
-    // two rows a title (date cells as "yyyy-mm-dd"), the summary; never the page
-    // header or footer.
+    // What every spreadsheet device must hold, row by row, as text: the page
+    // header once, at the top (the report's title), the captions, two rows a
+    // title (date cells as "yyyy-mm-dd"), the summary; never the page footer.
     void expectListingRows(const std::vector<QStringList>& rows)
     {
         ASSERT_EQ(pageCount, 2);
         const QStringList captions = {"Title", "Copies", "Last performed"};
-        std::vector<QStringList> want{captions};
+        std::vector<QStringList> want{{"Complete Listing", "", ""}, captions};
         int titleIndex = 0;
         const auto titles = fixtureTitles();
         for (const auto& [page, text] : texts)
@@ -132,8 +132,8 @@ TEST_F(FileDevicesTest, ExcelFileHoldsTheListingWithTypedCells)
         rows.push_back(row);
     }
     expectListingRows(rows);
-    EXPECT_EQ(sheet.at(1, 1).type, FREEXL_CELL_DOUBLE);
-    EXPECT_EQ(sheet.at(1, 2).type, FREEXL_CELL_DATE);
+    EXPECT_EQ(sheet.at(2, 1).type, FREEXL_CELL_DOUBLE);
+    EXPECT_EQ(sheet.at(2, 2).type, FREEXL_CELL_DATE);
 }
 
 TEST_F(FileDevicesTest, QuattroFileHoldsTheListingInLatin1)
