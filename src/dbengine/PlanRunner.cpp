@@ -3,6 +3,7 @@
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
 #include "dbengine/Sqlite.h"
+#include "dbengine/TextFold.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -169,6 +170,9 @@ int PlanRunner::run(const SqlPlan& plan, const ParamLookup& param)
         sq::exec(conn, "DROP INDEX IF EXISTS " + sq::qualified(schema, "TextIndex"));
         sq::exec(conn, "CREATE INDEX " + sq::qualified(schema, "TextIndex") + " ON " + sq::ident(schema) + " (" +
                            cols.join(", ") + ")");
+        // Marked now: were the mark left for the first attach after an import, that
+        // attach would rebuild the index over every row.
+        refoldIndexes(conn, schema, "TextIndex");
         tx.commit();
         return 0;
     }
