@@ -674,4 +674,26 @@ void Transaction::commit()
     done = true;
 }
 
+CacheSize::CacheSize(sqlite3* conn, int kib, const QString& schema) : db(conn)
+{
+    QStringList schemas{schema};
+    if (schema.isEmpty()) {
+        schemas.clear();
+        Stmt list(conn, "SELECT name FROM pragma_database_list WHERE name NOT IN ('main', 'temp')");
+        while (list.step())
+            schemas << list.raw(0).toString();
+    }
+    for (const QString& s : schemas) {
+        const QString pragma = "PRAGMA " + ident(s) + ".cache_size";
+        before.append({pragma, scalar(conn, pragma)});
+        exec(conn, pragma + QString(" = -%1").arg(kib));
+    }
+}
+
+CacheSize::~CacheSize()
+{
+    for (const auto& [pragma, size] : before)
+        sqlite3_exec(db, (pragma + " = " + size.toString()).toUtf8().constData(), nullptr, nullptr, nullptr);
+}
+
 } // namespace db::sq
