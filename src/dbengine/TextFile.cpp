@@ -618,14 +618,7 @@ void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& 
         throw Error(QString("Cannot import into table %1: the key fields %2 are not all fields of it")
                         .arg(tableName, format.keyFields.join(", ")));
     // The page cache returns to its usual size afterwards.
-    const QString cachePragma = "PRAGMA " + sq::ident(tableName) + ".cache_size";
-    const QVariant cacheBefore = sq::scalar(conn, cachePragma);
-    sq::exec(conn, cachePragma + QString(" = -%1").arg(ImportCacheKiB));
-    struct CacheRestore {
-        sqlite3* c;
-        QString sql;
-        ~CacheRestore() { sqlite3_exec(c, sql.toUtf8().constData(), nullptr, nullptr, nullptr); }
-    } restore{conn, cachePragma + " = " + cacheBefore.toString()};
+    const sq::CacheSize cache(conn, ImportCacheKiB, tableName);
     sq::Transaction tx(conn);
     // Take the table's write lock before reading its highest number: a read
     // lock held while waiting to write could never be granted the write.

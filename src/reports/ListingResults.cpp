@@ -33,13 +33,11 @@ QString selectionCondition(ListingSelection selection)
 }
 
 // Runs the title statement into SheetMusicMainResult and returns how many
-// titles it selected, counted before the rows are saved.
+// titles it selected.
 int buildTitleResult(TdmTamblorMain& dm, const QStringList& sql, const QString& sqlName = {})
 {
-    int count = 0;
-    dm.BuildResult(*dm.qrySheetMusicMain, sql, QStringLiteral("SheetMusicMainResult"), sqlName,
-                   dm.tbSheetMusicMainResult, [&count](db::Query& q) { count = q.recordCount(); });
-    return count;
+    return dm.BuildResult(*dm.qrySheetMusicMain, sql, QStringLiteral("SheetMusicMainResult"), sqlName,
+                          dm.tbSheetMusicMainResult);
 }
 
 void buildPartResult(TdmTamblorMain& dm, const QStringList& sql, const QString& sqlName = {})
