@@ -260,6 +260,9 @@ void BM_CompleteListingEndToEnd(benchmark::State& state)
         t.start();
         lib.buildResults();
         buildMs = double(t.nsecsElapsed()) / 1e6;
+        // Memory the build freed goes back first, so that the print cannot hide
+        // its growth in it.
+        malloc_trim(0);
         const long before = bench::residentKb();
         resetPeakResident();
         t.restart();
