@@ -9,7 +9,7 @@ namespace rpt {
 QFont qtFont(const FontSpec& spec)
 {
     QFont f(spec.family);
-    f.setPixelSize(qMax(1, fromPoints(spec.pointSize)));
+    f.setPixelSize(qMax(1, int(spec.pointSize * 2540.0 / 72.0 + 0.5)));
     f.setBold(spec.bold);
     f.setItalic(spec.italic);
     f.setUnderline(spec.underline);
@@ -17,6 +17,26 @@ QFont qtFont(const FontSpec& spec)
     // no device's grid; metrics must scale linearly to every device.
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
+}
+
+QRectF fontPixelBox(const QRect& rect)
+{
+    constexpr double k = 1.0 / LengthsPerFontPixel;
+    return QRectF(rect.x() * k, rect.y() * k, rect.width() * k, rect.height() * k);
+}
+
+TextMetrics::TextMetrics(const FontSpec& spec) : qfont(qtFont(spec)), fm(qfont) {}
+
+double TextMetrics::horizontalAdvance(const QString& text) const
+{
+    return fm.horizontalAdvance(text) * LengthsPerFontPixel;
+}
+
+QRectF TextMetrics::boundingRect(double width, int flags, const QString& text) const
+{
+    const QRectF box = fm.boundingRect(QRectF(0, 0, width / LengthsPerFontPixel, 1e8), flags, text);
+    return QRectF(box.x() * LengthsPerFontPixel, box.y() * LengthsPerFontPixel, box.width() * LengthsPerFontPixel,
+                  box.height() * LengthsPerFontPixel);
 }
 
 int textFlags(Align align, bool wordWrap)
@@ -41,6 +61,8 @@ void paintPage(QPainter& painter, const Page& page)
         painter.setPen(QPen(line.color, qMax(1, line.thickness), Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(line.from, line.to);
     }
+    // Texts are set in font pixels.
+    painter.scale(LengthsPerFontPixel, LengthsPerFontPixel);
     // Texts of a page mostly share a few fonts; building the font and setting it
     // only when it changes spares the font lookup for every text.
     const FontSpec* current = nullptr;
@@ -52,7 +74,7 @@ void paintPage(QPainter& painter, const Page& page)
             current = &text.font;
         }
         painter.setPen(text.color);
-        painter.drawText(QRectF(text.rect), textFlags(text.align, text.wordWrap), text.text);
+        painter.drawText(fontPixelBox(text.rect), textFlags(text.align, text.wordWrap), text.text);
     }
     painter.restore();
 }
@@ -60,15 +82,20 @@ void paintPage(QPainter& painter, const Page& page)
 void paintPages(QPainter& painter, QPagedPaintDevice& device, const PageDocument& document, double dotsPerInch,
                 int first, int last)
 {
-    const double scale = deviceScale(dotsPerInch);
     for (int n = first; n <= last; ++n) {
         if (n > first)
             device.newPage();
-        painter.save();
-        painter.scale(scale, scale);
-        paintPage(painter, document.pages[n - 1]);
-        painter.restore();
+        paintPageAt(painter, document.pages[n - 1], dotsPerInch);
     }
+}
+
+void paintPageAt(QPainter& painter, const Page& page, double dotsPerInch)
+{
+    const double scale = deviceScale(dotsPerInch);
+    painter.save();
+    painter.scale(scale, scale);
+    paintPage(painter, page);
+    painter.restore();
 }
 
 } // namespace rpt

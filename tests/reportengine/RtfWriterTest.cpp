@@ -173,7 +173,7 @@ TEST_F(RtfWriterTest, WordProcessorKeepsEachTextOnTheLineTheEngineGaveIt)
     int placed = 0;
     auto place = [&](int left, int top, const QString& text, Align align = Align::Left) {
         TextItem t = item(QRect(left, top, 0, 4200), text, faces[placed++ % 4], Qt::black, align);
-        t.rect.setWidth(int(QFontMetricsF(qtFont(t.font)).horizontalAdvance(text)));
+        t.rect.setWidth(int(TextMetrics(t.font).horizontalAdvance(text)));
         if (align == Align::Right)
             t.rect.moveRight(left);
         page.texts << t;
