@@ -1,5 +1,6 @@
 #include "RtfReader.h"
 #include "SheetReaders.h"
+#include "common/FileMode.h"
 #include "common/TempDir.h"
 #include "platform/ScriptedDialogs.h"
 #include "reportengine/Device.h"
@@ -12,6 +13,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 
@@ -164,6 +166,34 @@ TEST_F(FileDevicesTest, RtfFileHoldsEveryTextOfBothPages)
         EXPECT_EQ(rtf.frames[i].text, texts[qsizetype(i)].second);
     }
     EXPECT_EQ(rtf.frames.back().text, QStringLiteral("Page 2 of 2"));
+}
+
+// Report files hold borrowers' names: each device writes its file for the owner's
+// eyes only, a file it replaces included.
+TEST_F(FileDevicesTest, ReportFilesAreReadableByTheirOwnerOnly)
+{
+    PageDocument doc;
+    Page page;
+    TextItem t;
+    t.rect = QRect(0, 10000, 40000, 4000);
+    t.text = QStringLiteral("Brandt, Ines");
+    page.texts << t;
+    doc.pages << page;
+    for (const auto& [device, name] : {std::pair{"PDFFile", "r.pdf"}, {"RTFFile", "r.rtf"}, {"ExcelFile", "r.xls"},
+                                       {"QuattroFile", "r.wb1"}, {"PDFFile", "old.pdf"}}) {
+        SCOPED_TRACE(device);
+        const QString file = path(name);
+        if (QString(name).startsWith("old")) {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.close();
+            ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                           QFileDevice::ReadOther));
+        }
+        DeviceRegistry::create(QString::fromLatin1(device))->render(doc, file);
+        EXPECT_GT(QFileInfo(file).size(), 0);
+        EXPECT_EQ(fileMode(file), 0600);
+    }
 }
 
 TEST_F(FileDevicesTest, SpreadsheetLimitReachesTheCallerAsAReportError)
