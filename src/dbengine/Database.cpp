@@ -479,7 +479,8 @@ void Database::copyTables(const QString& targetFolder)
         if (busyTable.isEmpty())
             break;
         sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (waited.elapsed() >= d->busy.budgetMs())
+        // A copy of every table is rarer than a post and worth a longer wait.
+        if (waited.elapsed() >= 10 * qint64(d->busy.budgetMs()))
             throw LockError(busyTable);
         if (!waiting) {
             QStringList turns;
