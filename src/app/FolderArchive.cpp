@@ -7,6 +7,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <zip.h>
@@ -26,43 +29,51 @@ using ZipPtr = std::unique_ptr<zip_t, ZipDiscard>;
 
 } // namespace
 
+bool matchesAnyPattern(const QString& fileName, const QStringList& patterns)
+{
+    for (const QString& p : patterns) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(p),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (re.match(fileName).hasMatch()) return true;
+    }
+    return false;
+}
+
 int writeFolderArchive(const QString& baseFolder, const QString& zipFile, const QStringList& leaveOut)
 {
     const QDir base(baseFolder);
     if (!base.exists()) throw std::runtime_error(("Folder " + QDir::toNativeSeparators(baseFolder) + " not found").toStdString());
 
-    QList<QRegularExpression> patterns;
-    for (const QString& p : leaveOut)
-        patterns << QRegularExpression(QRegularExpression::wildcardToRegularExpression(p),
-                                       QRegularExpression::CaseInsensitiveOption);
-
     QStringList files;
     QDirIterator it(baseFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        const QString name = it.fileName();
-        bool skip = false;
-        for (const QRegularExpression& re : patterns) skip = skip || re.match(name).hasMatch();
-        if (!skip) files << base.relativeFilePath(it.filePath());
+        if (!matchesAnyPattern(it.fileName(), leaveOut)) files << base.relativeFilePath(it.filePath());
     }
     files.sort();
 
+    // Written under a name of its own and put in the archive's place when whole:
+    // a failure leaves no part of an archive, and the last one as it was.
+    const QString partial = zipFile + ".part";
+    struct RemovePartial {
+        QString file;
+        ~RemovePartial() { if (!file.isEmpty()) QFile::remove(file); }
+    } removePartial{partial};
     // The archive holds every table of the library: owner-only from its first byte.
     // libzip writes a temporary file with the permissions of the file it replaces.
-    const bool existed = QFileInfo::exists(zipFile);
     try {
-        db::prepareOwnerOnlyFile(zipFile);
+        db::prepareOwnerOnlyFile(partial);
     } catch (const db::Error& e) {
+        removePartial.file.clear();
         throw std::runtime_error(e.message().toStdString());
     }
     int errorCode = 0;
-    ZipPtr zip(zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode));
+    ZipPtr zip(zip_open(QFile::encodeName(partial).constData(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode));
     if (!zip) {
         zip_error_t error;
         zip_error_init_with_code(&error, errorCode);
         const QString message = "Cannot create " + QDir::toNativeSeparators(zipFile) + ": " + zip_error_strerror(&error);
         zip_error_fini(&error);
-        if (!existed) QFile::remove(zipFile);
         throw std::runtime_error(message.toStdString());
     }
     for (const QString& rel : files) {
@@ -78,5 +89,9 @@ int writeFolderArchive(const QString& baseFolder, const QString& zipFile, const 
     }
     if (zip_close(zip.get()) < 0) fail("Cannot write " + QDir::toNativeSeparators(zipFile), zip_get_error(zip.get()));
     zip.release();  // zip_close freed it
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(zipFile).constData()) != 0)
+        throw std::runtime_error(("Cannot write " + QDir::toNativeSeparators(zipFile) + ": " +
+                                  QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+    removePartial.file.clear();
     return static_cast<int>(files.size());
 }

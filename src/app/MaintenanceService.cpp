@@ -10,6 +10,11 @@
 #include "security/TdmSecurity.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <stdexcept>
 
 MaintenanceService::MaintenanceService(TdmTamblorMain& library, TdmSecurity& security)
     : library(library), security(security)
@@ -55,13 +60,48 @@ MaintenanceOutcome MaintenanceService::backUp(const QString& databaseFolder, con
     db::Database* database = library.dbTamblorMain;
     database->disconnect();
     try {
-        writeFolderArchive(databaseFolder, archive, {"*.hlp"});
+        // Other workstations may go on writing (the count of users cannot tell them all):
+        // the archive is made from a snapshot of the folder, in a private folder beside it.
+        const QTemporaryDir snapshot(QFileInfo(archive).absolutePath() + "/.backup-XXXXXX");
+        if (!snapshot.isValid())
+            throw std::runtime_error(("Cannot write " + QDir::toNativeSeparators(archive)).toStdString());
+        copyDatabaseFolder(databaseFolder, snapshot.path());
+        writeFolderArchive(snapshot.path(), archive, {});
     } catch (...) {
         database->connect();
         throw;
     }
     database->connect();
     return outcome;
+}
+
+void MaintenanceService::copyDatabaseFolder(const QString& folder, const QString& target)
+{
+    const QDir base(folder);
+    if (!base.exists())
+        throw std::runtime_error(("Folder " + QDir::toNativeSeparators(folder) + " not found").toStdString());
+    QStringList folders{base.absolutePath()};
+    QDirIterator sub(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (sub.hasNext()) folders << sub.next();
+    const QStringList leaveOut = db::Database::commitFilePatterns() << "*.hlp";
+    for (const QString& from : folders) {
+        const QString into = QDir::cleanPath(target + "/" + base.relativeFilePath(from));
+        if (!QDir().mkpath(into))
+            throw std::runtime_error(("Cannot create folder " + QDir::toNativeSeparators(into)).toStdString());
+        // The tables of the library and of the accounts: one consistent snapshot each.
+        db::Database* tables = nullptr;
+        const QList<db::Database*> readers = db::Database::databasesOn(from);
+        for (db::Database* d : {library.dbTamblorMain, security.dbSecurity})
+            if (!tables && readers.contains(d)) tables = d;
+        if (tables) tables->copyTables(into);
+        for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (matchesAnyPattern(file.fileName(), leaveOut)) continue;
+            if (tables && file.suffix().compare("dat", Qt::CaseInsensitive) == 0) continue;
+            // A file another workstation removed meanwhile is not part of the snapshot.
+            if (!QFile::copy(file.filePath(), into + "/" + file.fileName()) && file.exists())
+                throw std::runtime_error(("Cannot copy " + QDir::toNativeSeparators(file.filePath())).toStdString());
+        }
+    }
 }
 
 MaintenanceOutcome MaintenanceService::repairTables()

@@ -32,9 +32,11 @@ public:
     // "whoisloggedin.sql" and "whoisloggedin.dat".
     LoggedInUsers loggedInUsers();
 
-    // Archives every file of `databaseFolder` but help files into `archive` while the
-    // library is disconnected, so no table changes half-way; refused while others
-    // are logged in.
+    // Archives every file of `databaseFolder` and its sub-folders but help files into
+    // `archive` (replacing it), with the library disconnected meanwhile; refused while
+    // others are logged in. The tables are archived as they were at one moment, even
+    // while other workstations commit, and the files of commits (journals) are left out.
+    // A failure leaves no archive, or the last one as it was.
     MaintenanceOutcome backUp(const QString& databaseFolder, const QString& archive);
 
     // Repairs every table that is not in use: the security tables are closed,
@@ -50,6 +52,9 @@ public:
 private:
     // Back-up and repair run only while this user is the only one logged in.
     MaintenanceOutcome countUsers();
+    // Copies `folder` and its sub-folders into `target` for the archive: the tables
+    // of the library's and the accounts' folders through their databases.
+    void copyDatabaseFolder(const QString& folder, const QString& target);
 
     TdmTamblorMain& library;
     TdmSecurity& security;

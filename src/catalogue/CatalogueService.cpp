@@ -2,6 +2,8 @@
 
 #include "data/TdmTamblorMain.h"
 #include "data/UnitUtilsTamblor.h"
+#include "dbengine/Database.h"
+#include "dbengine/Error.h"
 #include "dbengine/Field.h"
 #include "dbengine/Query.h"
 #include "dbengine/Table.h"
@@ -9,6 +11,7 @@
 
 #include <QDate>
 #include <exception>
+#include <optional>
 #include <utility>
 
 bool CatalogueService::goToPlaceholder(db::Table& list, const QString& field, const QString& placeholder)
@@ -42,7 +45,15 @@ CatalogueService::EmptyOutcome CatalogueService::emptyMasterList()
     db::Table& parts = *dm.tbSheetMusicDetail;
     titles.close();
     parts.close();
-    db::Transaction tx(*dm.dbTamblorMain, {titles.tableName(), parts.tableName()});
+    // The guard takes both tables as it begins: one another workstation keeps
+    // busy fails there, and nothing is emptied.
+    std::optional<db::Transaction> tx;
+    try {
+        tx.emplace(*dm.dbTamblorMain, QStringList{titles.tableName(), parts.tableName()});
+    } catch (const db::LockError& e) {
+        const bool partsBusy = db::Database::baseTableName(parts.tableName()).compare(e.table(), Qt::CaseInsensitive) == 0;
+        return partsBusy ? EmptyOutcome::PartsFailed : EmptyOutcome::TitlesFailed;
+    }
     try {
         titles.emptyTable();
     } catch (const std::exception&) {
@@ -54,7 +65,7 @@ CatalogueService::EmptyOutcome CatalogueService::emptyMasterList()
         // Leaving the guard rolls the titles back too.
         return EmptyOutcome::PartsFailed;
     }
-    tx.commit();
+    tx->commit();
     return EmptyOutcome::Emptied;
 }
 

@@ -18,8 +18,7 @@ bool EditBuffer::modified() const
 
 QString DataSet::Impl::lockFile() const
 {
-    QString p = q.db->tablePath(q.lockTableName());
-    return p.chopped(4) + ".lck";
+    return q.db->lockFilePath(q.lockTableName());
 }
 
 void DataSet::Impl::takeLock(Bookmark row)

@@ -11,12 +11,19 @@
 #include "dbengine/TextFold.h"
 #include "dbengine/Transaction.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QSet>
+#include <QThread>
 #include <QUrl>
+#include <memory>
+#include <optional>
 #include <sqlite3.h>
 
 namespace db {
@@ -41,30 +48,83 @@ QString canonicalFolder(const QString& folder)
 // (".commit-mj...", naming each file's journal), so that a crash at any moment
 // of the commit leaves the next reader all of the files changed or none. Every
 // workstation opens the same file: read-only, it takes no lock that another
-// one waits for. A folder where it cannot be made falls back to a main
-// database in memory, where each file commits on its own.
+// one waits for. Anything else in its place is refused, never worked around:
+// tables in it would shadow the library's own in every statement, and a main
+// database in memory would let each file commit on its own. Only a folder where
+// it cannot be made at all (a read-only one) falls back to memory.
 const char* const CommitAnchor = ".commit";
+
+QString anchorRefused(const QString& anchor)
+{
+    return QString("%1 is not the empty file that keeps commits over several tables whole: remove it, and it is "
+                   "made again")
+        .arg(QDir::toNativeSeparators(anchor));
+}
+
+// The anchor holds no table: it was made by the program and stayed empty.
+bool anchorIsEmpty(sqlite3* conn)
+{
+    sqlite3_stmt* st = nullptr;
+    const bool empty = sqlite3_prepare_v2(conn, "SELECT 1 FROM main.sqlite_master LIMIT 1", -1, &st, nullptr) ==
+                           SQLITE_OK &&
+                       sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    return empty;
+}
 
 sqlite3* openConnection(const QString& folder)
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
     const QString anchor = QFileInfo(folder + '/' + CommitAnchor).absoluteFilePath();
-    QFile file(anchor);
-    if (file.exists() || file.open(QIODevice::WriteOnly)) {
-        file.close();
-        sqlite3* conn = nullptr;
-        const QByteArray uri = "file:" + QUrl::toPercentEncoding(anchor, "/") + "?mode=ro";
-        if (sqlite3_open_v2(uri.constData(), &conn, flags, nullptr) == SQLITE_OK &&
-            sqlite3_exec(conn, "SELECT count(*) FROM main.sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
-            return conn;
-        sqlite3_close_v2(conn);
+    const QFileInfo info(anchor);
+    bool made = info.exists() || info.isSymLink();
+    if (made && (info.isSymLink() || !info.isFile() || info.size() != 0))
+        throw Error(anchorRefused(anchor));
+    if (!made) {
+        QFile file(anchor);
+        made = file.open(QIODevice::WriteOnly);
     }
     sqlite3* conn = nullptr;
+    if (made) {
+        const QByteArray uri = "file:" + QUrl::toPercentEncoding(anchor, "/") + "?mode=ro";
+        if (sqlite3_open_v2(uri.constData(), &conn, flags, nullptr) == SQLITE_OK && anchorIsEmpty(conn))
+            return conn;
+        sqlite3_close_v2(conn);
+        throw Error(anchorRefused(anchor));
+    }
     if (const int rc = sqlite3_open_v2(":memory:", &conn, flags, nullptr); rc != SQLITE_OK) {
         sqlite3_close_v2(conn);
         throw Error("Cannot open the database engine", rc);
     }
     return conn;
+}
+
+// A commit over several table files that was interrupted can leave its
+// super-journal behind. It matters only while a journal it lists may still name
+// it: the next reader of that table rolls the journal back, and SQLite removes
+// the super-journal after the last one. Once none of them is left it serves
+// nothing. A commit in progress writes its super-journal within moments, after
+// it took every table it commits, so one that has not changed for a while is
+// no commit's that still runs.
+constexpr int SettledSuperJournalSecs = 30;
+
+void removeSettledSuperJournals(const QString& folder)
+{
+    const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-SettledSuperJournalSecs);
+    const QString pattern = QString(CommitAnchor) + "-mj*";
+    for (const QFileInfo& super : QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::Hidden)) {
+        if (super.lastModified().toUTC() > settled)
+            continue;
+        QFile file(super.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        bool needed = false;
+        for (const QByteArray& journal : file.readAll().split('\0'))
+            needed = needed || (!journal.isEmpty() && QFile::exists(QFile::decodeName(journal)));
+        file.close();
+        if (!needed)
+            QFile::remove(super.filePath());
+    }
 }
 
 // True when the file attached as `schema` is no longer the one at its path
@@ -75,17 +135,6 @@ bool fileReplaced(sqlite3* conn, const QString& schema)
     return sqlite3_file_control(conn, schema.toUtf8().constData(), SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
            moved != 0;
 }
-
-// Marks the session as waiting for a table's exclusive step while it lives.
-struct WaitingForTurn {
-    const Session& session;
-    const QString lockFile;
-    WaitingForTurn(const Session& s, const QString& file) : session(s), lockFile(file)
-    {
-        RecordLocks::markWaiting(session, lockFile, true);
-    }
-    ~WaitingForTurn() { RecordLocks::markWaiting(session, lockFile, false); }
-};
 
 quint64 nextConnectionSerial()
 {
@@ -139,6 +188,7 @@ QList<Database*> Database::databasesOn(const QString& folder)
 struct Database::Impl {
     sqlite3* conn = nullptr;
     QMap<QString, QString> attached;   // lower-case name -> schema name as attached
+    QHash<QString, QString> keys;      // lower-case name -> the password it opened with (empty: plain)
     QSet<QString> keyed;               // lower-case names of tables that open only with a key
     QList<DataSet*> dataSets;
     sq::TableResolver resolver;
@@ -195,6 +245,7 @@ void Database::connect()
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
         throw Error(QString("Directory %1 of database %2 does not exist").arg(dir, dbName));
     sqlite3* conn = openConnection(dir);
+    removeSettledSuperJournals(dir);
     // A writer of another workstation holds the file only for the length of one
     // post, so waiting as long as the record-lock retries do is enough.
     d->busy.budgetMs = [this] { return std::max(1000, sess.lockRetryCount() * sess.lockWaitMs()); };
@@ -216,6 +267,12 @@ void Database::connect()
         for (const QString& schema : schemas)
             again = reattachIfReplaced(schema) || again;
         return again;
+    };
+    // The anchor made empty may have been filled since: a statement that finds
+    // a table in it is refused rather than read from it.
+    d->watch.checkMain = [conn, anchor = dir + '/' + CommitAnchor] {
+        if (!anchorIsEmpty(conn))
+            throw Error(anchorRefused(QFileInfo(anchor).absoluteFilePath()));
     };
     sq::setSchemaWatch(conn, &d->watch);
     d->serial = nextConnectionSerial();
@@ -272,7 +329,7 @@ void Database::createTable(const TableDef& def)
     QStringList keys;
     if (def.encrypted && !sess.passwords().isEmpty())
         keys << sess.passwords().first();
-    attachFile(conn, path, name, keys, true);
+    d->keys.insert(name.toLower(), attachFile(conn, path, name, keys, true));
     d->attached.insert(name.toLower(), name);
     try {
         QStringList cols;
@@ -374,18 +431,96 @@ void Database::execSql(const QString& programSql)
     runner.run(runner.translate(programSql), {});
 }
 
+void Database::copyTables(const QString& targetFolder)
+{
+    sqlite3* conn = handle();
+    if (!sqlite3_get_autocommit(conn))
+        throw Error("Cannot copy the tables inside a transaction");
+    if (!QDir().mkpath(targetFolder))
+        throw Error(QString("Cannot create folder %1").arg(QDir::toNativeSeparators(targetFolder)));
+    QStringList schemas;
+    for (const QString& name : tableNames())
+        schemas << ensureAttached(name);
+
+    // Every table's read lock, or none: holding some while waiting for another
+    // could keep a committing workstation from the one it waits for, and each
+    // would wait out the other. So a table still busy with a commit lets all of
+    // them go, and the whole is tried again after a pause. Meanwhile this
+    // session waits for its turn at every table: a workstation committing back
+    // to back, which holds its tables for nearly all of each commit, lets it go
+    // first between two.
+    std::optional<WaitingForTurn> waiting;
+    sq::setBusyWait(conn, nullptr);
+    struct EndRead {
+        sqlite3* conn;
+        sq::BusyWait* busy;
+        ~EndRead()
+        {
+            if (!sqlite3_get_autocommit(conn))
+                sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+            sq::setBusyWait(conn, busy);
+        }
+    } endRead{conn, &d->busy};
+    QElapsedTimer waited;
+    waited.start();
+    for (int attempt = 0;; ++attempt) {
+        sq::exec(conn, "BEGIN");
+        QString busyTable;
+        for (const QString& schema : schemas) {
+            const QByteArray read = ("SELECT count(*) FROM " + sq::ident(schema) + ".sqlite_master").toUtf8();
+            const int rc = sqlite3_exec(conn, read.constData(), nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                continue;
+            if (!sq::isBusy(sqlite3_extended_errcode(conn)))
+                sq::fail(conn, rc, QString::fromUtf8(read));
+            busyTable = schema;
+            break;
+        }
+        if (busyTable.isEmpty())
+            break;
+        sqlite3_exec(conn, "ROLLBACK", nullptr, nullptr, nullptr);
+        // A copy of every table is rarer than a post and worth a longer wait.
+        if (waited.elapsed() >= 10 * qint64(d->busy.budgetMs()))
+            throw LockError(busyTable);
+        if (!waiting) {
+            QStringList turns;
+            for (const QString& schema : schemas)
+                turns << lockFilePath(schema);
+            waiting.emplace(sess, turns);
+        }
+        const int pauseUs = 500 + int(QRandomGenerator::global()->bounded(500 << std::min(attempt, 3)));
+        QThread::usleep(pauseUs);
+    }
+    waiting.reset();
+    // The engine's own copy, through the connection that holds the read locks:
+    // a file read beside it and closed again would end the locks of this
+    // process on that file.
+    for (const QString& schema : schemas) {
+        const QString target = targetFolder + '/' + QFileInfo(tablePath(schema)).fileName();
+        QFile::remove(target);
+        sqlite3* copy = nullptr;
+        sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> closeCopy(copy, &sqlite3_close_v2);
+        tablekey::attachNew(copy, target, "copy", d->keys.value(schema.toLower()));
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "copy", conn, schema.toUtf8().constData());
+        if (!backup)
+            sq::fail(copy, sqlite3_errcode(copy), "backup " + schema);
+        sqlite3_backup_step(backup, -1);
+        if (const int rc = sqlite3_backup_finish(backup); rc != SQLITE_OK)
+            sq::fail(copy, rc, "backup " + schema);
+    }
+}
+
+QStringList Database::commitFilePatterns()
+{
+    return {"*-journal", "*-wal", "*-shm", QString(CommitAnchor) + "-mj*"};
+}
+
 void Database::runExclusive(const QString& tableName, const std::function<void()>& work)
 {
-    Transaction tx(*this, {tableName});
-    const QString turns = tablePath(tableName).chopped(4) + ".lck";
-    {
-        const WaitingForTurn waiting(sess, turns);
-        tx.reserve(tableName);
-    }
+    Transaction tx(*this, {tableName});   // takes the table's write lock in turn
     work();
     tx.commit();
-    // Longer than the busy wait's longest pause, so a waiting workstation looks in.
-    RecordLocks::yieldToWaiting(turns, 20);
 }
 
 sqlite3* Database::handle()
@@ -426,6 +561,11 @@ QString Database::tablePath(const QString& tableName) const
     return findTableFile(dir, tableName);
 }
 
+QString Database::lockFilePath(const QString& tableName) const
+{
+    return tablePath(tableName).chopped(4) + ".lck";
+}
+
 QString Database::ensureAttached(const QString& tableName)
 try {
     d->busy.gaveUp = false;
@@ -441,7 +581,8 @@ try {
     if (!QFile::exists(path))
         throw Error(QString("Table %1 does not exist in %2").arg(name, dir));
     const QString schema = QFileInfo(path).completeBaseName();
-    attachFile(conn, path, schema, sess.passwords(), false, d->keyed.contains(name.toLower()));
+    d->keys.insert(schema.toLower(),
+                   attachFile(conn, path, schema, sess.passwords(), false, d->keyed.contains(name.toLower())));
     refoldIndexes(conn, schema);
     d->attached.insert(schema.toLower(), schema);
     return schema;

@@ -56,6 +56,18 @@ public:
     // refused as a wrong key. Tables it does not name open plain or keyed.
     void declareLayout(const QList<TableDef>& tables);
 
+    // Copies every table file of the folder into `targetFolder` (made when
+    // missing), each under its own name and with its own key, as one snapshot:
+    // the tables are read under one read transaction, so a transaction another
+    // workstation commits over several of them is in the copies whole or not at
+    // all. Writers wait while the files are copied; a commit in progress is
+    // waited for (the session's retries, then LockError). Error when a table
+    // file opens with none of the session's passwords.
+    void copyTables(const QString& targetFolder);
+    // Files beside the tables that belong to one commit, running or interrupted
+    // (journals and super-journals): never part of a copy of the folder.
+    static QStringList commitFilePatterns();
+
     // Runs one statement of the program's SQL dialect that returns no rows.
     void execSql(const QString& programSql);
 
@@ -73,6 +85,7 @@ public:
     void registerDataSet(DataSet* ds);
     void unregisterDataSet(DataSet* ds);
     QString tablePath(const QString& tableName) const;     // folder + "/" + name + ".dat"
+    QString lockFilePath(const QString& tableName) const;  // its record locks and turns: folder + "/" + name + ".lck"
     // Attaches the table's file (after it appeared) and returns its schema name;
     // Error when the file is missing or opens with none of the session's passwords.
     QString ensureAttached(const QString& tableName);

@@ -148,4 +148,16 @@ void RecordLocks::yieldToWaiting(const QString& lockFile, int maxMs)
     ::close(fd);
 }
 
+WaitingForTurn::WaitingForTurn(const Session& s, const QStringList& files) : session(s), lockFiles(files)
+{
+    for (const QString& f : lockFiles)
+        RecordLocks::markWaiting(session, f, true);
+}
+
+WaitingForTurn::~WaitingForTurn()
+{
+    for (const QString& f : lockFiles)
+        RecordLocks::markWaiting(session, f, false);
+}
+
 } // namespace db

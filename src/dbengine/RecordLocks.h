@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
@@ -25,6 +26,19 @@ public:
     // gives it that turn (at most `maxMs`) before it can start the next.
     static void markWaiting(const Session& session, const QString& lockFile, bool waiting);
     static void yieldToWaiting(const QString& lockFile, int maxMs);
+};
+
+// Marks a session as waiting for its turn at some tables (their lock files) while it lives.
+class WaitingForTurn {
+public:
+    WaitingForTurn(const Session& session, const QStringList& lockFiles);
+    ~WaitingForTurn();
+    WaitingForTurn(const WaitingForTurn&) = delete;
+    WaitingForTurn& operator=(const WaitingForTurn&) = delete;
+
+private:
+    const Session& session;
+    const QStringList lockFiles;
 };
 
 } // namespace db

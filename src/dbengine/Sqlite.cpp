@@ -152,13 +152,23 @@ namespace {
 
 // Notes each attached schema that a statement being prepared reads or writes
 // (called for every column it names, so without allocating for a known one).
-int noteSchema(void* watch, int action, const char*, const char*, const char* schema, const char*)
+// The tables every connection has in its main database: its schema and the
+// table-valued functions.
+bool isBuiltInTable(const char* table)
+{
+    return !table || qstrncmp(table, "sqlite_", 7) == 0 || qstrncmp(table, "pragma_", 7) == 0 ||
+           qstrcmp(table, "json_each") == 0 || qstrcmp(table, "json_tree") == 0;
+}
+
+int noteSchema(void* watch, int action, const char* table, const char*, const char* schema, const char*)
 {
     if (schema && (action == SQLITE_READ || action == SQLITE_INSERT || action == SQLITE_UPDATE ||
                    action == SQLITE_DELETE)) {
-        QByteArrayList& used = static_cast<SchemaWatch*>(watch)->usedUtf8;
-        if (qstrcmp(schema, "main") != 0 && qstrcmp(schema, "temp") != 0 && !used.contains(schema))
-            used << QByteArray(schema);
+        auto* w = static_cast<SchemaWatch*>(watch);
+        if (qstrcmp(schema, "main") == 0)
+            w->usesMain = w->usesMain || !isBuiltInTable(table);
+        else if (qstrcmp(schema, "temp") != 0 && !w->usedUtf8.contains(schema))
+            w->usedUtf8 << QByteArray(schema);
     }
     return SQLITE_OK;
 }
@@ -221,13 +231,17 @@ sqlite3_stmt* prepareOne(sqlite3* conn, const char* sql, int length, const char*
     // the tables it uses.
     for (int attempt = 0;; ++attempt) {
         sqlite3_stmt* st = nullptr;
-        if (watch)
+        if (watch) {
             watch->usedUtf8.clear();
+            watch->usesMain = false;
+        }
         int rc = sqlite3_prepare_v3(conn, sql, length, 0, &st, tail);
         if (rc == SQLITE_OK) {
             // A table file that another workstation replaced is attached afresh.
             bool again = false;
             try {
+                if (watch && watch->usesMain && watch->checkMain)
+                    watch->checkMain();
                 // A copy: attaching prepares statements of its own.
                 const QStringList used = watch ? watch->used() : QStringList();
                 again = !used.isEmpty() && watch->check && attempt < 125 && watch->check(used);

@@ -26,9 +26,14 @@ void setTableResolver(sqlite3* conn, TableResolver* resolver);   // owned by the
 
 // Called after a statement was prepared, with the attached schemas it uses;
 // true when it attached one of them afresh (the statement is then prepared again).
+// `checkMain` is called as well when it reads or writes a table of the main
+// database (other than its schema and the table-valued functions), and throws
+// to refuse the statement.
 struct SchemaWatch {
     std::function<bool(const QStringList& schemas)> check;
+    std::function<void()> checkMain;
     QByteArrayList usedUtf8;   // filled while a statement is prepared
+    bool usesMain = false;     // likewise
     QStringList used() const
     {
         QStringList out;

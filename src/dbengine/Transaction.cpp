@@ -2,12 +2,27 @@
 
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
+#include "dbengine/RecordLocks.h"
+#include "dbengine/Session.h"
 #include "dbengine/Sqlite.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace db {
+
+namespace {
+
+// How long a workstation that committed stands back at most while others wait
+// for its tables. It stands back until each of them took its turn, so that
+// workstations committing back to back, however many, take turns in rounds and
+// none waits for more than one round; the limit only keeps one from waiting for
+// a workstation that waits for something else.
+constexpr int MaxTurnMs = 500;
+
+} // namespace
 
 struct Transaction::Impl {
     QPointer<Database> db;
@@ -15,6 +30,7 @@ struct Transaction::Impl {
     sqlite3* conn = nullptr;
     bool nested = false;
     bool open = false;        // begun, neither committed nor rolled back
+    QStringList turns;        // the lock files of the tables it took in turn
 
     // False once the database was disconnected (closing rolls back) or destroyed.
     bool alive() const { return db && db->connectionSerial() == connection; }
@@ -41,6 +57,19 @@ struct Transaction::Impl {
         return out;
     }
 
+    // Takes the write lock of `schema`, waiting the session's retries.
+    void reserve(const QString& schema) const
+    {
+        try {
+            // A write that changes nothing still takes the file's write lock.
+            sq::exec(conn, "DELETE FROM " + sq::qualified(schema, schema) + " WHERE 0");
+        } catch (const Error& e) {
+            if (sq::isBusy(e.extendedCode()))
+                throw LockError(schema);
+            throw;
+        }
+    }
+
     void rollback()
     {
         open = false;
@@ -53,14 +82,37 @@ struct Transaction::Impl {
 
 Transaction::Transaction(Database& database, const QStringList& tables) : d(std::make_unique<Impl>())
 {
+    QStringList schemas;
     for (const QString& t : tables)
-        database.ensureAttached(t);
+        schemas << database.ensureAttached(t);
     d->db = &database;
     d->conn = database.handle();
     d->connection = database.connectionSerial();
     d->nested = !sqlite3_get_autocommit(d->conn);
     sq::exec(d->conn, d->nested ? "SAVEPOINT engine_guard" : "BEGIN");
     d->open = true;
+    // The guard writes the tables it names: their write locks are taken before
+    // anything is read, so that a row read inside the guard stays as read until
+    // it commits, and no write later finds another workstation holding a table
+    // this one has read (which SQLite refuses at once, without waiting). Every
+    // workstation takes them in one order, so two never hold one each and wait
+    // for the other's; and while it waits it marks itself, so that one committing
+    // back to back gives it its turn.
+    std::sort(schemas.begin(), schemas.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    schemas.erase(std::unique(schemas.begin(), schemas.end(),
+                              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }),
+                  schemas.end());
+    for (const QString& schema : schemas)
+        d->turns << database.lockFilePath(schema);
+    try {
+        const WaitingForTurn waiting(database.session(), d->turns);
+        for (const QString& schema : schemas)
+            d->reserve(schema);
+    } catch (...) {
+        d->rollback();
+        throw;
+    }
 }
 
 Transaction::~Transaction()
@@ -72,15 +124,7 @@ Transaction::~Transaction()
 void Transaction::reserve(const QString& table)
 {
     d->ensureUsable("lock a table");
-    const QString schema = d->db->ensureAttached(table);
-    try {
-        // A write that changes nothing still takes the file's write lock.
-        sq::exec(d->conn, "DELETE FROM " + sq::qualified(schema, schema) + " WHERE 0");
-    } catch (const Error& e) {
-        if (sq::isBusy(e.extendedCode()))
-            throw LockError(schema);
-        throw;
-    }
+    d->reserve(d->db->ensureAttached(table));
 }
 
 void Transaction::commit()
@@ -101,6 +145,12 @@ void Transaction::commit()
     }
     if (sqlite3_exec(d->conn, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
         d->open = false;
+        // A workstation waiting for one of these tables gets its turn before
+        // this one can take them again.
+        QElapsedTimer yielding;
+        yielding.start();
+        for (const QString& turns : d->turns)
+            RecordLocks::yieldToWaiting(turns, int(std::max<qint64>(0, MaxTurnMs - yielding.elapsed())));
         return;
     }
     const int code = sqlite3_extended_errcode(d->conn);

@@ -1,8 +1,15 @@
 #include "app/AppFixture.h"
 #include "app/MaintenanceService.h"
+#include "common/ChildProcess.h"
+#include "data/LibrarySettings.h"
+#include "platform/IniFile.h"
 #include "dbengine/Database.h"
+#include "dbengine/Error.h"
+#include "dbengine/Transaction.h"
 
+#include <QDirIterator>
 #include <algorithm>
+#include <iostream>
 #include <zip.h>
 
 namespace {
@@ -30,6 +37,29 @@ protected:
         QString name;
         int method;
     };
+    // Writes every entry of the archive `file` below `folder`.
+    static void unzip(const QString& file, const QString& folder)
+    {
+        int error = 0;
+        zip_t* z = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &error);
+        ASSERT_TRUE(z) << error;
+        for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+            zip_stat_t st;
+            zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+            QByteArray bytes(static_cast<qsizetype>(st.size), '\0');
+            zip_file_t* entry = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(zip_fread(entry, bytes.data(), st.size), static_cast<zip_int64_t>(st.size));
+            zip_fclose(entry);
+            const QString target = folder + "/" + QString::fromUtf8(st.name);
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile out(target);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        zip_close(z);
+    }
+
     static QList<Entry> zipEntries(const QString& file)
     {
         QList<Entry> entries;
@@ -117,7 +147,9 @@ TEST_F(MaintenanceServiceTest, BackUpAndRepairAreRefusedWhileOthersAreLoggedIn)
 TEST_F(MaintenanceServiceTest, BackUpArchivesTheDatabaseFolderWithoutHelpFiles)
 {
     QDir().mkpath(databases() + "/ASCIIData");
-    for (const QString& name : {QString("ASCIIData/Borrowers.txt"), QString("TamblorHelp.hlp")}) {
+    // The files of an interrupted commit and of one in progress are left out.
+    for (const QString& name : {QString("ASCIIData/Borrowers.txt"), QString("TamblorHelp.hlp"),
+                                QString(".commit-mj0A1B2C9D3"), QString("Gone.dat-journal")}) {
         QFile f(databases() + "/" + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("1,Smith,Anna\n");
@@ -135,12 +167,106 @@ TEST_F(MaintenanceServiceTest, BackUpArchivesTheDatabaseFolderWithoutHelpFiles)
     EXPECT_TRUE(names.contains("Security/SEC_Users.dat"));
     EXPECT_TRUE(names.contains("SheetMusicMain.dat"));
     EXPECT_FALSE(names.contains("TamblorHelp.hlp"));
+    EXPECT_FALSE(names.contains(".commit-mj0A1B2C9D3"));
+    EXPECT_FALSE(names.contains("Gone.dat-journal"));
 
     // A second back-up replaces the archive.
     QFile::remove(databases() + "/ASCIIData/Borrowers.txt");
     service().backUp(databases(), archive());
     const QList<Entry> again = zipEntries(archive());
     EXPECT_TRUE(std::none_of(again.begin(), again.end(), [](const Entry& e) { return e.name.endsWith(".txt"); }));
+}
+
+// The three tables a new title with its part and first loan changes in one transaction.
+const QStringList TitleTables{"SheetMusicMain", "SheetMusicDetail", "SMCheckedOut"};
+constexpr int FirstWrittenTitle = 100000;
+
+// The key of the library in `programFolder`, as every workstation reads it.
+QString libraryKey(const QString& programFolder)
+{
+    return settings::tablePassword(platform::IniFile(settings::iniFileNameFor(programFolder + "/Tamblor")));
+}
+
+// Run only as the child of the next test: another workstation entering titles
+// with their parts and loans, one transaction each, until it is killed.
+class BackUpWriter : public ProgramFolderTest {};
+
+TEST_F(BackUpWriter, DISABLED_CommitsTitlesWithTheirPartsAndLoans)
+{
+    const QString programFolder = qEnvironmentVariable("TAMBLOR_WRITER_FOLDER");
+    db::Session session("Writer");
+    session.addPassword(libraryKey(programFolder));
+    db::Database library(session, "dbnWriter");
+    library.setDirectory(programFolder + "/Databases");
+    library.connect();
+    std::cout << "READY" << std::endl;
+    for (int n = FirstWrittenTitle;; ++n) {
+        try {
+            db::Transaction tx(library, TitleTables);
+            library.execSql(QString("INSERT INTO SheetMusicMain (ReferenceNum, Composer, Title) "
+                                    "VALUES (%1, 'Writer', 'Title %1')").arg(n));
+            library.execSql(QString("INSERT INTO SheetMusicDetail (ReferenceNum, Part, NumOfCopies) "
+                                    "VALUES (%1, 'Violin', 2)").arg(n));
+            library.execSql(QString("INSERT INTO SMCheckedOut (ReferenceNum, Part, BorrowerNum) "
+                                    "VALUES (%1, 'Violin', 1)").arg(n));
+            tx.commit();
+        } catch (const ::db::Error& e) {
+            std::cout << "ERROR " << e.message().toStdString() << std::endl;
+        }
+    }
+}
+
+// Backed up again and again while another workstation commits: each archive
+// restores to tables that pass the integrity check and hold every title of
+// the writer with its part and loan, or none of the three, and no journal.
+TEST_F(MaintenanceServiceTest, BackUpWhileAnotherWorkstationCommitsIsOneMomentOfTheTables)
+{
+    auto writer = startChildTest("BackUpWriter.DISABLED_CommitsTitlesWithTheirPartsAndLoans",
+                                 {{"TAMBLOR_WRITER_FOLDER", programFolder}}, "READY");
+    db::Session restoredSession("Restored");
+    restoredSession.addPassword(libraryKey(programFolder));
+    int grew = 0;
+    qsizetype lastTitles = 0;
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_THROW(service().backUp(databases(), archive()));
+        const QString restored = tmp.filePath(QString("restored-%1").arg(round));
+        unzip(archive(), restored);
+        for (const Entry& e : zipEntries(archive()))
+            EXPECT_FALSE(e.name.endsWith("-journal") || e.name.contains(".commit-mj")) << e.name.toStdString();
+
+        for (const QString& folder : {restored, restored + "/Security"}) {
+            db::Database tables(restoredSession, "dbnRestored");
+            tables.setDirectory(folder);
+            for (const QString& name : tables.tableNames()) {
+                db::Table t;
+                t.setDatabase(&tables);
+                t.setTableName(name);
+                EXPECT_NO_THROW(t.repair(false)) << name.toStdString();
+            }
+        }
+        db::Database tables(restoredSession, "dbnRestored");
+        tables.setDirectory(restored);
+        QList<QStringList> written;
+        for (const QString& name : TitleTables) {
+            db::Query q;
+            q.setDatabase(&tables);
+            q.setSql({QString("select ReferenceNum from %1 where ReferenceNum >= %2 order by ReferenceNum")
+                          .arg(name).arg(FirstWrittenTitle)});
+            q.open();
+            QStringList refs;
+            for (; !q.eof(); q.next()) refs << q.fieldByName("ReferenceNum").asString();
+            written << refs;
+        }
+        EXPECT_EQ(written[0], written[1]);
+        EXPECT_EQ(written[0], written[2]);
+        grew += written[0].size() > lastTitles;
+        lastTitles = written[0].size();
+    }
+    writer->kill();
+    writer->waitForFinished();
+    EXPECT_GE(grew, 15);   // the writer went on committing between the back-ups
+    EXPECT_FALSE(writer->readAllStandardOutput().contains("ERROR"));
 }
 
 TEST_F(MaintenanceServiceTest, BackUpThatFailsThrowsAndReconnectsTheLibrary)

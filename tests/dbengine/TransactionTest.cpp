@@ -1,13 +1,16 @@
 #include "EngineFixture.h"
 
-#include "ChildProcess.h"
+#include "common/ChildProcess.h"
 #include "FaultVfs.h"
+#include "dbengine/Query.h"
 #include "dbengine/Transaction.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <iostream>
+#include <sqlite3.h>
 
 using namespace db;
 
@@ -46,6 +49,19 @@ protected:
         t.setTableName(table);
         t.open();
         return column(t, field);
+    }
+
+    // Dates the super-journals of the folder a minute back, as if their commits
+    // were interrupted that long ago; returns how many there are.
+    int ageSuperJournals() const
+    {
+        const QStringList files = QDir(path()).entryList({".commit-mj*"}, QDir::Files | QDir::Hidden);
+        for (const QString& f : files) {
+            QFile file(path(f));
+            EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+            EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        }
+        return int(files.size());
     }
 
     static void setFirst(Database& db, const QString& table, const QString& field, const QVariant& value)
@@ -201,11 +217,12 @@ TEST_F(TransactionTest, AWorkstationKilledInsideACommitLeavesBothTablesChangedOr
     for (const QString& f : files)
         ASSERT_TRUE(QFile::copy(path(f), path("pristine/" + f)));
     const QStringList before{"Requiem", "Mass"}, after{"Changed", "Changed"};
-    int killedBefore = 0, killedAfter = 0;
+    int killedBefore = 0, killedAfter = 0, superJournalsLeft = 0;
     for (int n = 1;; ++n) {
         SCOPED_TRACE(n);
-        // Journals and super-journals of the last run go with the tables.
-        for (const QString& f : QDir(path()).entryList({"Titles*", "Parts*", ".commit-*"}, QDir::Files | QDir::Hidden))
+        // Journals of the last run go with the tables; its super-journals stay
+        // for the workstations that connect to find.
+        for (const QString& f : QDir(path()).entryList({"Titles*", "Parts*"}, QDir::Files | QDir::Hidden))
             QFile::remove(path(f));
         for (const QString& f : files)
             QFile::copy(path("pristine/" + f), path(f));
@@ -216,8 +233,11 @@ TEST_F(TransactionTest, AWorkstationKilledInsideACommitLeavesBothTablesChangedOr
         if (!killed)
             ASSERT_TRUE(child->readAllStandardOutput().contains("COMMITTED")) << child->readAllStandardError().data();
 
-        // Another workstation opens the folder afterwards.
+        // Another workstation opens the folder a while afterwards: the super-journal
+        // of the commit the kill interrupted is kept as long as a journal may name it.
+        superJournalsLeft += ageSuperJournals();
         auto other = otherDatabase();
+        other->connect();
         const QStringList titles = columnOf(*other, "Titles", "Title");
         const QStringList copies = columnOf(*other, "Parts", "NumOfCopies");
         const bool changed = titles == after && copies == QStringList({"7", "7"});
@@ -239,4 +259,102 @@ TEST_F(TransactionTest, AWorkstationKilledInsideACommitLeavesBothTablesChangedOr
     // Killed on both sides of the commit's decisive step.
     EXPECT_GT(killedBefore, 10);
     EXPECT_GT(killedAfter, 0);
+    // Kills left super-journals behind; once their journals were rolled back,
+    // the next workstation to connect removes them.
+    EXPECT_GT(superJournalsLeft, 0);
+    ageSuperJournals();
+    otherDatabase()->connect();
+    EXPECT_EQ(QDir(path()).entryList({".commit-*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+namespace {
+
+// A plain table file with its own table Titles: what a forger copies.
+void writeForgedTitles(const QString& file)
+{
+    sqlite3* conn = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &conn), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(conn,
+                           "CREATE TABLE Titles (ReferenceNum, Composer, Title, Rental, ReturnedDate);"
+                           "INSERT INTO Titles VALUES (1, 'Forger', 'Forged', 0, NULL)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(conn);
+}
+
+} // namespace
+
+// The commit anchor is the empty file the program made. Anything else in its
+// place is refused by name, never read as tables or passed over; a missing one
+// is made again.
+TEST_F(TransactionTest, OnlyTheEmptyCommitAnchorTheProgramMadeIsUsed)
+{
+    createBoth();
+    const QString anchor = path(".commit");
+    const QString refusal = QDir::toNativeSeparators(QFileInfo(anchor).absoluteFilePath()) +
+                            " is not the empty file that keeps commits over several tables whole: remove it, and it "
+                            "is made again";
+    auto expectRefused = [&](const std::function<void()>& work) {
+        try {
+            work();
+            ADD_FAILURE() << "not refused";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), refusal);
+        }
+    };
+
+    // Forged while connected: a statement that would read its tables is refused.
+    EXPECT_EQ(columnOf(*database, "Titles", "Title"), QStringList({"Requiem", "Mass"}));
+    writeForgedTitles(anchor);
+    QFile bad(path("Bad.dat"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+    EXPECT_THROW(database->ensureAttached("Bad"), Error);   // a failed attach has every schema read again
+    QFile::remove(path("Bad.dat"));
+    expectRefused([&] {
+        Query q;
+        q.setDatabase(database.get());
+        q.setSql({"select Title from Titles"});
+        q.open();
+    });
+    expectRefused([&] { database->execSql("UPDATE Titles SET Title = 'Changed'"); });
+    expectRefused([&] { otherDatabase()->connect(); });   // nor does another workstation connect
+    database->disconnect();
+
+    struct Case {
+        const char* what;
+        std::function<void()> put;
+    } cases[] = {
+        {"a table file copied over it", [&] { writeForgedTitles(anchor); }},
+        {"damaged",
+         [&] {
+             QFile f(anchor);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("not a table file");
+         }},
+        {"a folder in its place", [&] { QDir().mkpath(anchor); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(anchor);
+        QDir(anchor).removeRecursively();
+        c.put();
+        expectRefused([&] { database->connect(); });
+        EXPECT_FALSE(database->isConnected());
+    }
+
+    // Removed, it is made again, and commits over several tables go through it.
+    QDir(anchor).removeRecursively();
+    database->connect();
+    EXPECT_TRUE(QFileInfo(anchor).isFile());
+    EXPECT_EQ(QFileInfo(anchor).size(), 0);
+    {
+        Transaction tx(*database, {"Titles", "Parts"});
+        setFirst(*database, "Titles", "Title", "Changed");
+        setFirst(*database, "Parts", "NumOfCopies", 7);
+        tx.commit();
+    }
+    EXPECT_EQ(columnOf(*otherDatabase(), "Titles", "Title"), QStringList({"Changed", "Mass"}));
+    EXPECT_EQ(columnOf(*otherDatabase(), "Parts", "NumOfCopies"), QStringList({"7", ""}));
 }

@@ -1,12 +1,13 @@
 #include "EngineFixture.h"
 
-#include "ChildProcess.h"
+#include "common/ChildProcess.h"
 #include "dbengine/Transaction.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <iostream>
+#include <vector>
 #include <sqlite3.h>
 
 using namespace db;
@@ -126,4 +127,83 @@ TEST_F(WorkstationTest, AReplacedTableFileIsReadAndWrittenAfresh)
     restore();
     database->execSql("UPDATE Titles SET Title = 'Updated'");
     EXPECT_EQ(firstTitle(*other), "Updated");
+}
+
+namespace {
+
+// The three tables a workstation changes in each transaction: one counter row each.
+const QStringList CounterTables{"Titles", "Parts", "Loans"};
+
+void createCounters(Database& db)
+{
+    for (const QString& name : CounterTables) {
+        TableDef def;
+        def.name = name;
+        def.fields = {{"Counter", FieldType::Integer}};
+        db.createTable(def);
+        db.execSql("INSERT INTO " + name + " (Counter) VALUES (0)");
+    }
+}
+
+} // namespace
+
+// Run only as a child of the next test: a workstation that commits
+// TAMBLOR_COMMITS transactions, each adding one to the counter of all three
+// tables through data sets, as soon as the file "go" appears.
+TEST_F(WorkstationTest, DISABLED_CommitThreeTablesBackToBack)
+{
+    const QString folder = qEnvironmentVariable("TAMBLOR_COUNTER_FOLDER");
+    Database d(session, "dbnChild");
+    d.setDirectory(folder);
+    d.connect();
+    std::cout << "READY" << std::endl;
+    while (!QFile::exists(folder + "/go"))
+        QThread::msleep(1);
+    const int commits = qEnvironmentVariableIntValue("TAMBLOR_COMMITS");
+    for (int i = 0; i < commits; ++i) {
+        try {
+            Transaction tx(d, CounterTables);
+            for (const QString& name : CounterTables) {
+                Table t;
+                t.setDatabase(&d);
+                t.setTableName(name);
+                t.open();
+                t.edit();
+                t.fieldByName("Counter").setValue(t.fieldByName("Counter").asInteger() + 1);
+                t.post();
+            }
+            tx.commit();
+        } catch (const Error& e) {
+            std::cout << "ERROR " << e.message().toStdString() << std::endl;
+        }
+    }
+    std::cout << "DONE" << std::endl;
+}
+
+// Four workstations commit back to back, each transaction over the same three
+// tables: every one waits its turn within the session's retries, none fails,
+// and no count is lost.
+TEST_F(WorkstationTest, FourWorkstationsCommitThreeTableTransactionsWithoutALockError)
+{
+    createCounters(*database);
+    constexpr int Workstations = 4, Commits = 100;
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int i = 0; i < Workstations; ++i)
+        children.push_back(startChildTest("WorkstationTest.DISABLED_CommitThreeTablesBackToBack",
+                                          {{"TAMBLOR_COUNTER_FOLDER", path()},
+                                           {"TAMBLOR_COMMITS", QString::number(Commits)}},
+                                          "READY"));
+    QFile go(path("go"));
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.close();
+    for (auto& child : children) {
+        ASSERT_TRUE(child->waitForFinished(120000));
+        const QByteArray out = child->readAllStandardOutput();
+        EXPECT_TRUE(out.contains("DONE")) << child->readAllStandardError().toStdString();
+        EXPECT_FALSE(out.contains("ERROR")) << out.toStdString();
+    }
+    for (const QString& name : CounterTables) {
+        auto t = openTable(name);
+        EXPECT_EQ(t->fieldByName("Counter").asInteger(), Workstations * Commits) << name.toStdString();
+    }
 }
