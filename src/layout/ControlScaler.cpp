@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSizeGrip>
 #include <QStatusBar>
 #include <QTableView>
@@ -50,8 +51,15 @@ QObject* columnTitle(const QObject* item) { return publishes(item, "Font") ? obj
 
 int columnCount(const QTableView* grid) { return grid->horizontalHeader()->count(); }
 
-// The grid's frame: what its outer size has beyond the area its cells may use.
-int gridFrame(const QTableView* grid) { return 2 * grid->frameWidth(); }
+// The grid's frame across `o`: its extent less its client extent, the scroll bar
+// that takes room across it counted (the record indicator is part of the client
+// area, a column of its own that keeps its size).
+int gridFrame(const QTableView* grid, Qt::Orientation o)
+{
+    const QScrollBar* bar = o == Qt::Horizontal ? grid->verticalScrollBar() : grid->horizontalScrollBar();
+    const QSize barSize = bar->isVisibleTo(grid) ? bar->sizeHint() : QSize(0, 0);
+    return 2 * grid->frameWidth() + (o == Qt::Horizontal ? barSize.width() : barSize.height());
+}
 
 double ratioWithin(int extent, int refExtent, int frame, double fallback)
 {
@@ -99,7 +107,7 @@ void rowStep(TFrame& r, QWidget* control, double vr, int height)
         ControlScaler::setDefaultRowHeight(
             grid, c.GridRowHeightResize ? roundEven(r.RefDefaultRowHeight * vr) : r.RefDefaultRowHeight);
     if (!(publishes(grid, "DefaultRowHeight") || isDataGrid(grid)) || !r.DataSetActive) return;
-    const double rowRatio = ratioWithin(height, r.RefHeight, gridFrame(grid), vr);
+    const double rowRatio = ratioWithin(height, r.RefHeight, gridFrame(grid, Qt::Vertical), vr);
     if (columnCount(grid) != r.RefColCount) {
         resetGridFonts(r, grid);
         ControlScaler::CaptureGridColumns(r, grid, c.screenRatioH(), c.screenRatioV());
@@ -328,7 +336,7 @@ void ControlScaler::ScaleControl(TFrame& r, QWidget* control)
                 header->resizeSection(i, elasticRound(r.RefPartWidths[i] * hr));
         }
         if (grid && (publishes(grid, "DefaultColWidth") || isDataGrid(grid)) && r.DataSetActive) {
-            const double colRatio = ratioWithin(width, r.RefWidth, gridFrame(grid), hr);
+            const double colRatio = ratioWithin(width, r.RefWidth, gridFrame(grid, Qt::Horizontal), hr);
             if (columnCount(grid) != r.RefColCount) {
                 resetGridFonts(r, grid);
                 CaptureGridColumns(r, grid, c.screenRatioH(), c.screenRatioV());

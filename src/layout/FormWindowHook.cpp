@@ -422,15 +422,30 @@ void FormWindowHook::trackingLimits()
 
 void FormWindowHook::displayChange()
 {
-    const QSize was(c.DesignScreenWidth, c.DesignScreenHeight);
+    // The form is laid out for the screen it was placed or last rescaled on; the
+    // design screen only gave the first placement. The same work area reported
+    // again (Qt tells of a change of screen and of its work area apart) changes nothing.
+    const QSize was(c.MaxScreenWidth, c.MaxScreenHeight);
     const QSize now = platform::screenMetrics().maximized;
-    if (was.isEmpty() || now.isEmpty()) return;   // nothing to scale from
-    c.DesignScreenWidth = now.width();
-    c.DesignScreenHeight = now.height();
-    setBounds(form, rescaled(bounds(form), was, now));
-    c.HideControls();
-    c.ResizeControls();
-    c.RestoreControls();
+    if (was.isEmpty() || now.isEmpty() || now == was) return;
+    c.MaxScreenWidth = c.DesignScreenWidth = now.width();
+    c.MaxScreenHeight = c.DesignScreenHeight = now.height();
+    // A maximised form is sized by the window manager; any other is rescaled and
+    // kept within the new work area.
+    if (!isMaximized(form)) {
+        QRect b = rescaled(bounds(form), was, now);
+        b.setSize(b.size().boundedTo(now));
+        b.moveTo(qBound(0, b.left(), now.width() - b.width()), qBound(0, b.top(), now.height() - b.height()));
+        setBounds(form, b);
+    }
+    if (changedSinceLastPass()) {
+        c.HideControls();
+        c.ResizeControls();
+        c.RestoreControls();
+        const QSize size = bounds(form).size();
+        c.LastPassWidth = size.width();
+        c.LastPassHeight = size.height();
+    }
 }
 
 void FormWindowHook::sysCommand(int command)

@@ -32,9 +32,12 @@ class RecordViewPanel;
 // are edited and marked lost by the rules of LoanService.
 class TfrmCheckedOutBB : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(QString Position MEMBER Position)   // placed centred on the screen when it first shows
 public:
     explicit TfrmCheckedOutBB(QWidget* parent = nullptr);
     ~TfrmCheckedOutBB() override;
+
+    QString Position = "poScreenCenter";
 
     QMenuBar* MainMenu1 = nullptr;
     QMenu* File1 = nullptr;

@@ -29,9 +29,12 @@ class RecordViewPanel;
 // loan rules themselves live in LoanService, which the other lending windows share.
 class TfrmCheckedOutBT : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(QString Position MEMBER Position)   // placed centred on the screen when it first shows
 public:
     explicit TfrmCheckedOutBT(QWidget* parent = nullptr);
     ~TfrmCheckedOutBT() override;
+
+    QString Position = "poScreenCenter";
 
     QMenuBar* MainMenu1 = nullptr;
     QMenu* File1 = nullptr;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -162,6 +163,32 @@ TEST_F(FormWindowHookTest, AScreenChangeRescalesTheFormAndLaysItOut)
     EXPECT_EQ(c->DesignScreenWidth, 1024);
     EXPECT_GE(passes, 1);
     EXPECT_EQ(button->height(), qRound(30 * form->height() / 596.0));
+    EXPECT_FALSE(button->isHidden());
+}
+
+// A work area reported again unchanged changes nothing; a smaller one never leaves
+// the form larger than it, even a form that was larger than the one before.
+TEST_F(FormWindowHookTest, AWorkAreaChangeKeepsTheFormOnTheScreen)
+{
+    platform::ScopedScreenMetrics wide({QSize(1920, 1050), QSize(1920, 1080), 96});
+    showAndActivate();
+    const QRect placed = form->frameGeometry();
+    ASSERT_EQ(placed, QRect(429, 178, 1061, 694));
+    passes = 0;
+    emit form->screen()->availableGeometryChanged(form->screen()->availableGeometry());
+    QEvent moved(QEvent::ScreenChangeInternal);
+    QApplication::sendEvent(form.get(), &moved);
+    EXPECT_EQ(form->frameGeometry(), placed);
+    EXPECT_EQ(passes, 0);
+
+    form->windowHandle()->setGeometry(QRect(QPoint(0, 0), QSize(1924, 1054) - frame()).translated(
+        form->geometry().topLeft() - form->frameGeometry().topLeft()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outer() == QSize(1924, 1054); }));
+    waitForQuiet();
+    platform::ScopedScreenMetrics smaller({QSize(1440, 900), QSize(1440, 900), 96});
+    QApplication::sendEvent(form.get(), &moved);
+    EXPECT_EQ(form->frameGeometry(), QRect(0, 0, 1440, 900));
+    EXPECT_GE(passes, 1);
     EXPECT_FALSE(button->isHidden());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QToolBar>
@@ -165,6 +166,20 @@ TEST_F(ResizePassTest, GridColumnsScaleOnlyWhenDesignedAndTheirDataOpen)
         EXPECT_EQ(g->geometry(), QRect(15, 150, 600, 300));
         form.reset();
     }
+}
+
+// A grid's frame is its width less its client width: a vertical scroll bar takes
+// room from the columns as the border does.
+TEST_F(ResizePassTest, AVerticalScrollBarCountsInTheGridsFrame)
+{
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TElasticForm* c = component();
+    passAt(c, {792, 534});
+    passAt(c, {1188, 801});
+    const int f = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    ASSERT_GT(f, 2 * grid->frameWidth());
+    const double ratio = double(600 - f) / (400 - f);
+    EXPECT_EQ(snapshot().columns, QList<int>({qRound(80 * ratio), qRound(90 * ratio), qRound(100 * ratio)}));
 }
 
 TEST_F(ResizePassTest, GridSettingsKeepWhatTheyProtect)

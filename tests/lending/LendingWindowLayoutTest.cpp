@@ -64,4 +64,13 @@ TYPED_TEST(LendingWindowLayoutTest, FillsAScreenLargerThanItsDesign)
         EXPECT_GE(choice->width(), choice->sizeHint().width()) << qPrintable(choice->text());
 }
 
+class TfrmCheckedOutBBPlacementTest : public LendingWindowLayoutTest<TfrmCheckedOutBB> {};
+
+TEST_F(TfrmCheckedOutBBPlacementTest, FirstShowsCentredOnTheScreen)
+{
+    window = std::make_unique<TfrmCheckedOutBB>();
+    window->show();
+    EXPECT_EQ(window->frameGeometry(), QRect(426, 175, 1067, 700));
+}
+
 } // namespace

@@ -35,4 +35,13 @@ TEST_F(TfrmCheckedOutBTLayoutTest, FillsAScreenLargerThanItsDesign)
         EXPECT_GE(choice->width(), choice->sizeHint().width()) << qPrintable(choice->text());
 }
 
+// Shown on a 1920 x 1050 work area, the window is centred at its design size scaled to
+// the screen, as is the by-borrower window.
+TEST_F(TfrmCheckedOutBTLayoutTest, FirstShowsCentredOnTheScreen)
+{
+    window = std::make_unique<TfrmCheckedOutBT>();
+    window->show();
+    EXPECT_EQ(window->frameGeometry(), QRect(429, 178, 1061, 694));
+}
+
 } // namespace
