@@ -8,8 +8,8 @@
 // opened on the same file reading the same first rows; moving from the first to
 // the last title with the parts page showing; and the resident memory after
 // stepping through the titles, which must not grow with the distance moved.
-// Also: the library opened again in a new data module, beside its first opening
-// after the import (which once rebuilt the part table's text index).
+// Also: the library's table files attached on a new connection, beside their first
+// opening after the import (which once rebuilt the part table's text index).
 // Targets (printed, not asserted): the first page under 50 ms; memory flat; the
 // first opening after the import within 1.5x of a later one.
 // Run: build-*/bench/catalogue_bench [--benchmark_filter=...]
@@ -17,6 +17,7 @@
 #include "BenchLibrary.h"
 #include "BenchSupport.h"
 #include "catalogue/TfrmMusicMain.h"
+#include "data/LibrarySchema.h"
 #include "data/TdmTamblorMain.h"
 #include "dbengine/Database.h"
 #include "dbengine/Session.h"
@@ -56,11 +57,14 @@ void importRows(db::Database& library, const QString& table, const QString& file
     t.importText(file, db::TextFormat());
 }
 
+qint64 openLibraryNs(const QTemporaryDir& dir);
+
 // A program folder with a library of the current layout, and the data module on it.
 struct Library {
     QTemporaryDir dir;
     int titles = titleCount();
     std::unique_ptr<TdmTamblorMain> dm;
+    double firstOpeningMs = 0;   // the first opening after the import
 
     Library()
     {
@@ -73,6 +77,7 @@ struct Library {
         });
         std::cerr << "Library of " << titles << " titles and " << titles * Parts.size() << " parts built in "
                   << timer.elapsed() << " ms" << std::endl;
+        firstOpeningMs = double(openLibraryNs(dir)) / 1e6;
         timer.restart();
         dm = std::make_unique<TdmTamblorMain>();
         std::cerr << "Data module created (key derivation included) in " << timer.elapsed() << " ms" << std::endl;
@@ -131,38 +136,43 @@ qint64 openWindowNs()
     return elapsed;
 }
 
-// The window's first opening in the run, after the library was built and imported:
-// it attaches the table files (their key is derived once per run, while building).
-double firstOpeningMs()
-{
-    static const double first = double(openWindowNs()) / 1e6;
-    return first;
-}
-
 void BM_OpenWindowFirstPage(benchmark::State& state)
 {
     Library::get();
-    state.counters["first_in_run_ms"] = firstOpeningMs();
+    // The first opening in a run attaches the table files on the data module's connection.
+    state.counters["first_in_run_ms"] = double(openWindowNs()) / 1e6;
     for (auto _ : state)
         ms(state, openWindowNs());
     state.counters["rss_kb"] = double(residentKb());
 }
 BENCHMARK(BM_OpenWindowFirstPage)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The library opened again in a new data module, as in a later run: its table files
-// attached afresh, with nothing to rebuild. Beside it, the first opening after the
-// import (BM_OpenWindowFirstPage's first_in_run_ms).
+// Opening the library: every table file of its layout attached on a new connection,
+// as at the start of a run. The first opening after the import once rebuilt the
+// part table's text index here; a later opening has nothing to rebuild.
+qint64 openLibraryNs(const QTemporaryDir& dir)
+{
+    QElapsedTimer timer;
+    timer.start();
+    db::Session session("BenchOpen");
+    session.open();
+    session.addPassword(TablePassword);
+    db::Database library(session, "dbnBenchOpen");
+    library.setDirectory(dir.filePath("Databases"));
+    library.declareLayout(schema::libraryTables());
+    library.connect();
+    for (const db::TableDef& t : schema::libraryTables())
+        library.ensureAttached(t.name);
+    library.disconnect();
+    return timer.nsecsElapsed();
+}
+
 void BM_OpenLibraryAgain(benchmark::State& state)
 {
     Library& lib = Library::get();
-    state.counters["first_after_import_ms"] = firstOpeningMs();
-    for (auto _ : state) {
-        state.PauseTiming();
-        lib.dm.reset();
-        lib.dm = std::make_unique<TdmTamblorMain>();
-        state.ResumeTiming();
-        ms(state, openWindowNs());
-    }
+    state.counters["first_after_import_ms"] = lib.firstOpeningMs;
+    for (auto _ : state)
+        ms(state, openLibraryNs(lib.dir));
 }
 BENCHMARK(BM_OpenLibraryAgain)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
