@@ -12,6 +12,7 @@
 #include "dbengine/Session.h"
 #include "dbengine/Table.h"
 #include "platform/Folders.h"
+#include "reportengine/Generator.h"
 #include "reportengine/MemoryDataSource.h"
 #include "reportengine/PagePainter.h"
 #include "reportengine/PdfDevice.h"
@@ -130,6 +131,14 @@ void resetPeakResident()
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
 }
+
+// Takes pages and drops them: layout alone.
+struct DroppingSink : PageSink {
+    void begin(const PageDocument&) override {}
+    void addPage(const Page&) override { ++pages; }
+    void end() override {}
+    int pages = 0;
+};
 
 int pdfPages(const QString& file)
 {
@@ -253,7 +262,7 @@ void BM_CompleteListingEndToEnd(benchmark::State& state)
     report.deviceType = "PDFFile";
     report.showPrintDialog = false;
     report.textFileName = lib.dm->ResultsPath + "/rptListing.pdf";
-    double buildMs = 0, printMs = 0;
+    double buildMs = 0, printMs = 0, layoutMs = 0;
     long growthKb = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -269,12 +278,20 @@ void BM_CompleteListingEndToEnd(benchmark::State& state)
         report.print();
         printMs = double(t.nsecsElapsed()) / 1e6;
         growthKb = peakResidentKb() - before;
+        // The same layout into a sink that drops the pages, outside the timing.
+        state.PauseTiming();
+        DroppingSink dropped;
+        t.restart();
+        Generator(report, dropped).run();
+        layoutMs = double(t.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
     }
     const int pages = pdfPages(report.textFileName);
     state.counters["titles"] = libraryTitles();
     state.counters["pages"] = pages;
     state.counters["build_ms"] = buildMs;
     state.counters["print_ms"] = printMs;
+    state.counters["layout_ms"] = layoutMs;
     state.counters["peak_growth_MB"] = double(growthKb) / 1024;
     state.counters["pages_per_s"] = benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["pdf_bytes_per_page"] = double(QFile(report.textFileName).size()) / std::max(1, pages);

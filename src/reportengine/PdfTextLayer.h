@@ -45,8 +45,8 @@ private:
 
 // Copies the PDF `in`, as paintPages wrote it, to `out` with the characters `use`
 // recorded added to the fonts' character maps, reading and writing a piece at a
-// time. Returns false, having written nothing, when there is nothing to add or it
-// cannot follow the PDF; the caller then keeps `in` as it is.
+// time. Returns false when there is nothing to add or it cannot follow the PDF;
+// the caller then discards `out` and keeps `in` as it is.
 bool copyWithSupplementaryCharacters(QIODevice& in, QIODevice& out, const GlyphUse& use);
 
 } // namespace rpt

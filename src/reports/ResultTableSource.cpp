@@ -12,6 +12,7 @@ void ResultTableSource::open()
     fields = table->fieldNames();
     for (Window& w : windows)
         w = Window();
+    readOn = 0;
     opened = true;
 }
 
@@ -39,19 +40,23 @@ QVariant ResultTableSource::value(int row, int field) const
 {
     if (!opened || row < 0 || row >= count)
         return {};
-    const int start = row - row % WindowRows;
-    auto w = std::find_if(windows.begin(), windows.end(), [&](const Window& x) { return x.start == start; });
+    auto w = std::find_if(windows.begin(), windows.end(), [&](const Window& x) {
+        return x.start >= 0 && row >= x.start && row < x.start + int(x.rows.size());
+    });
     if (w == windows.end()) {
+        // Reading on takes a long window; a jump (the parts of the next title in a
+        // listing ordered otherwise) takes a short one from the row on.
+        const int size = row == readOn ? WindowRows : JumpRows;
         w = std::min_element(windows.begin(), windows.end(), [](const Window& a, const Window& b) { return a.used < b.used; });
-        w->start = start;
+        w->start = row;
         w->rows.clear();
-        for (db::RowData& r : table->readWindow(start, std::min(WindowRows, count - start)))
+        for (db::RowData& r : table->readWindow(row, std::min(size, count - row)))
             w->rows.push_back(std::move(r.values));
+        readOn = row + int(w->rows.size());
+        if (w->rows.empty())
+            return {};
     }
     w->used = ++clock;
-    const size_t i = size_t(row - start);
-    if (i >= w->rows.size())
-        return {};
-    const QVariantList& values = w->rows[i];
+    const QVariantList& values = w->rows[size_t(row - w->start)];
     return field >= 0 && field < values.size() ? values[field] : QVariant();
 }

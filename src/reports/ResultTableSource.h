@@ -26,6 +26,7 @@ public:
 
 private:
     static constexpr int WindowRows = 256;
+    static constexpr int JumpRows = 16;
     // A run of rows read together; the few most recently used are kept, as a
     // report reads on from a row and looks back one row at a group break.
     struct Window {
@@ -40,4 +41,5 @@ private:
     QStringList fields;
     mutable std::array<Window, 4> windows;
     mutable quint64 clock = 0;
+    mutable int readOn = 0;   // the row after the last window read
 };
