@@ -1,7 +1,7 @@
 #include "common/LibraryFixture.h"
 
 #include "data/TableImport.h"
-#include "dbengine/ChildProcess.h"
+#include "common/ChildProcess.h"
 
 #include <QProgressDialog>
 #include <QTimer>
