@@ -2,6 +2,7 @@
 
 #include "dbengine/Field.h"
 #include "dbengine/Table.h"
+#include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBLookupComboBox.h"
 #include "dbwidgets/DBNavigator.h"
 #include "dbwidgets/PageControl.h"
@@ -60,6 +61,7 @@ protected:
     }
 
     dbw::DBNavigator* nav() const { return form->dbNavSheetMusicDetail; }
+    dbw::DBGrid* grid() const { return form->dbgrdSheetMusicDetail; }
 
     void press(dbw::NavButton kind) { nav()->press(nav()->button(kind)); }
 
