@@ -229,6 +229,10 @@ void CatalogueService::renumberSectionOrdering(int from, int to)
     q.execute();
     q.close();
     q.unprepare();
+    // The parts on show were read before the statement: show them in their new order.
+    db::Table& parts = *dm.tbSheetMusicDetail;
+    if (parts.isActive() && !parts.isEditing())
+        parts.refresh();
 }
 
 void CatalogueService::startTitleEdit()

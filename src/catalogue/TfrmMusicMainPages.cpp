@@ -391,6 +391,8 @@ void TfrmMusicMain::buildDetails()
 
     GridColumn part = pickColumn(column("Part", "Detailed Instrumentation", 25), dm.dslkParts, "PartName", "dblkcbPart");
     part.onExit = [this](const QString& text) { dblkcbPartExit(text); };
+    // However the part's name reaches the row, its ordering comes with it, as on leaving the cell.
+    part.onChange = part.onExit;
     GridColumn publisher = pickColumn(column("Publisher", "Publisher", 50), dm.dslkPublisher, "PublisherName",
                                       "dblkcbPublisher");
     publisher.onDoubleClick = [this] { Publisher1Click(); };

@@ -71,6 +71,9 @@ void TfrmPartsQuickEntry::FormCreate()
 {
     cbPublishers->clear();
     cbPublishers->addItems(CatalogueService(dm).publisherNames());
+    // No publisher is taken unless the user picks or types one.
+    cbPublishers->setCurrentIndex(-1);
+    cbPublishers->clearEditText();
 }
 
 void TfrmPartsQuickEntry::btnCancelClick() { reject(); }

@@ -59,7 +59,7 @@ void DBEdit::showField()
 {
     db::Field* f = link->boundField();
     const QString t = f ? fieldText(f->type(), f->value()) : QString();
-    if (t != text())
+    if (!showsFieldText(f ? f->type() : db::FieldType::String, text(), t))
         setText(t);
     applyValidator();
     if (f && mask.isEmpty() && (f->type() == db::FieldType::String || f->type() == db::FieldType::FixedChar) && f->size() > 0)

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
 namespace dbw {
@@ -119,6 +120,9 @@ public:
             break;
         }
         }
+        // The grid's font, as the cell shows it: the viewport the editor sits in may keep a font of its
+        // own (the form-resizing component scales each control's font apart).
+        editor->setFont(grid->columnFont(index.column()));
         editor->setObjectName(c.editorName.isEmpty() ? QStringLiteral("cellEditor") : c.editorName);
         editor->setProperty(EnteredProperty, false);
         // Events of the editor belong to its own cell, even once the grid's current cell has moved on.
@@ -143,7 +147,7 @@ public:
             de->setNullableDate(v.toDate());
         } else if (auto* le = qobject_cast<QLineEdit*>(editor)) {
             // Writes arrive after every key: leave the text (and the caret) alone when it already agrees.
-            if (le->text() != text)
+            if (!showsFieldText(grid->gm->fieldType(index.column()), le->text(), text))
                 le->setText(text);
         }
         filling = false;
@@ -170,8 +174,15 @@ public:
                                                            : fieldText(grid->gm->fieldType(index.column()), v) == before;
         if (same)
             return;
-        if (!m->setData(index, v))
+        if (!m->setData(index, v)) {
             setEditorData(editor, index);   // refused (browsing without automatic edit): show the stored value again
+            return;
+        }
+        const GridColumn& c = grid->gm->column(index.column());
+        if (c.onChange) {
+            const QString text = editorText(editor);
+            platform::guarded([&] { c.onChange(text); });
+        }
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -249,8 +260,30 @@ private:
     mutable bool filling = false;
 };
 
+// Column titles. The platform's header cuts a centred title narrower than its text
+// at both ends ("es Mis"); here it shows its beginning and an ellipsis instead.
+class GridTitles : public QHeaderView {
+public:
+    explicit GridTitles(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    QString shownText(int logical) const
+    {
+        const QString title = model() ? model()->headerData(logical, orientation()).toString() : QString();
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        return fontMetrics().elidedText(title, Qt::ElideRight, sectionSize(logical) - 2 * margin);
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logical) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logical);
+        option->text = shownText(logical);
+    }
+};
+
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), link(new DataLink(this)), gm(new DBGridModel(link, this))
 {
+    setHorizontalHeader(new GridTitles(this));
     setItemDelegate(new GridDelegate(this));
     setModel(gm);
     gm->styleData = [this](const QModelIndex& i, int role) { return styleData(i, role); };
@@ -369,6 +402,11 @@ void DBGrid::afterReset()
     syncCurrent();
     if (!moving && contains(QApplication::focusWidget()))
         openCellEditor();   // the editor stays shown
+}
+
+QString DBGrid::shownTitle(int column) const
+{
+    return static_cast<const GridTitles*>(horizontalHeader())->shownText(column);
 }
 
 QFont DBGrid::titleFont() const

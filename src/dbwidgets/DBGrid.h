@@ -53,6 +53,7 @@ public:
     QList<QObject*> columnObjects() const;
     QFont columnFont(int column) const;
 
+    QString shownTitle(int column) const;               // as painted: cut at the end, with "…", when narrower
     QFont titleFont() const;
     void setTitleFont(const QFont& f);
     void setTitleBold(bool on);

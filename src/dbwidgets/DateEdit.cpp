@@ -1,10 +1,148 @@
 #include "dbwidgets/DateEdit.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
+#include <algorithm>
 
 namespace dbw {
+namespace {
+
+enum class Part { Day, Month, Year };
+
+// Day, month and year in the order the display format shows them (quoted text and
+// weekday names left out).
+QList<Part> partOrder(const QString& format)
+{
+    QList<std::pair<qsizetype, Part>> found;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run) == c)
+            ++run;
+        if (!quoted) {
+            const auto seen = [&](Part p) {
+                return std::any_of(found.cbegin(), found.cend(), [p](const auto& f) { return f.second == p; });
+            };
+            if (c == QLatin1Char('d') && run <= 2 && !seen(Part::Day))
+                found.append({i, Part::Day});
+            else if (c == QLatin1Char('M') && !seen(Part::Month))
+                found.append({i, Part::Month});
+            else if (c == QLatin1Char('y') && !seen(Part::Year))
+                found.append({i, Part::Year});
+        }
+        i += run - 1;
+    }
+    if (found.size() != 3)
+        return {Part::Day, Part::Month, Part::Year};
+    QList<Part> order;
+    for (const auto& f : found)
+        order.append(f.second);
+    return order;
+}
+
+// The month a typed name stands for (its short name, or at least three letters of
+// its full name), or 0.
+int monthNamed(const QString& name, const QLocale& locale)
+{
+    QString n = name;
+    if (n.endsWith(QLatin1Char('.')))
+        n.chop(1);
+    for (int m = 1; m <= 12; ++m) {
+        for (QLocale::FormatType f : {QLocale::ShortFormat, QLocale::LongFormat}) {
+            QString known = locale.monthName(m, f);
+            if (known.endsWith(QLatin1Char('.')))
+                known.chop(1);
+            if (known.compare(n, Qt::CaseInsensitive) == 0
+                || (n.size() >= 3 && f == QLocale::LongFormat && known.startsWith(n, Qt::CaseInsensitive)))
+                return m;
+        }
+    }
+    return 0;
+}
+
+// A two-digit year is the one nearest to now, reaching twenty years ahead at most.
+int fullYear(int twoDigits)
+{
+    int year = 2000 + twoDigits;
+    if (year > QDate::currentDate().year() + 20)
+        year -= 100;
+    return year;
+}
+
+bool isDateChar(QChar c)
+{
+    return c.isLetterOrNumber() || QStringLiteral(" ./-,").contains(c);
+}
+
+QDate parseTyped(const QString& text, const QString& format, const QLocale& locale)
+{
+    QStringList numbers;
+    QString name;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        qsizetype end = i + 1;
+        if (c.isDigit()) {
+            while (end < text.size() && text.at(end).isDigit())
+                ++end;
+            numbers.append(text.mid(i, end - i));
+        } else if (c.isLetter()) {
+            while (end < text.size() && text.at(end).isLetter())
+                ++end;
+            if (!name.isEmpty())
+                return {};
+            name = text.mid(i, end - i);
+        } else if (!isDateChar(c)) {
+            return {};
+        }
+        i = end;
+    }
+    QList<Part> wanted = partOrder(format);
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    if (!name.isEmpty()) {
+        month = monthNamed(name, locale);
+        if (month == 0)
+            return {};
+        wanted.removeOne(Part::Month);
+    }
+    if (numbers.size() != wanted.size())
+        return {};
+    for (int i = 0; i < wanted.size(); ++i) {
+        const QString& n = numbers.at(i);
+        switch (wanted.at(i)) {
+        case Part::Day:
+            if (n.size() > 2)
+                return {};
+            day = n.toInt();
+            break;
+        case Part::Month:
+            if (n.size() > 2)
+                return {};
+            month = n.toInt();
+            break;
+        case Part::Year:
+            if (n.size() == 2)
+                year = fullYear(n.toInt());
+            else if (n.size() == 4)
+                year = n.toInt();
+            else
+                return {};
+            break;
+        }
+    }
+    return QDate(year, month, day);   // invalid for a day the month lacks
+}
+
+} // namespace
 
 // The smallest date of the editor stands for "no date": Qt shows the special
 // value text (a blank) there instead of the date.
@@ -37,18 +175,120 @@ void DateEdit::setNullableDate(const QDate& d)
 
 void DateEdit::keyPressEvent(QKeyEvent* e)
 {
+    QLineEdit* line = lineEdit();
     const bool clearKey = e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace;
-    if (clearKey && (lineEdit()->selectedText() == lineEdit()->text() || isEmpty())) {
+    if (clearKey && !typing && (line->selectedText() == line->text() || isEmpty())) {
         setNullableDate(QDate());
         e->accept();
         return;
     }
-    if (isEmpty() && !e->text().isEmpty() && e->text().at(0).isDigit()) {
-        // Typing into an empty date starts from today rather than the placeholder.
-        setDate(QDate::currentDate());
-        selectAll();
+    if (!isReadOnly() && typeKey(e)) {
+        e->accept();
+        return;
     }
+    finishTyping();
     QDateEdit::keyPressEvent(e);
+}
+
+// The spin box would read typed text section by section, keeping the sections
+// typing does not reach (today's day, say): typed text is edited here as a whole.
+bool DateEdit::typeKey(QKeyEvent* e)
+{
+    QLineEdit* line = lineEdit();
+    const auto mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (mods != Qt::NoModifier)
+        return false;
+    QString text = line->text();
+    int cursor = line->cursorPosition();
+    const bool hasSelection = line->hasSelectedText();
+    if (hasSelection) {
+        cursor = line->selectionStart();
+        text.remove(cursor, line->selectedText().size());
+    }
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+        if (!hasSelection && cursor > 0)
+            text.remove(--cursor, 1);
+        break;
+    case Qt::Key_Delete:
+        if (!hasSelection && cursor < text.size())
+            text.remove(cursor, 1);
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (!typing)
+            return false;
+        {
+            // Moves the caret in the typed text without the spin box choosing a section.
+            const QSignalBlocker quiet(line);
+            QCoreApplication::sendEvent(line, e);
+        }
+        return true;
+    default:
+        if (e->text().size() != 1 || !isDateChar(e->text().at(0)))
+            return false;
+        text.insert(cursor++, e->text());
+        break;
+    }
+    if (!typing) {
+        typing = true;
+        beforeTyping = nullableDate();
+    }
+    takeTyped(text.trimmed().isEmpty() ? QString() : text, cursor);
+    return true;
+}
+
+void DateEdit::takeTyped(const QString& text, int cursor)
+{
+    if (text.isEmpty()) {
+        setNullableDate(QDate());
+    } else {
+        const QDate typed = parseTyped(text, displayFormat(), locale());
+        const bool fits = typed.isValid() && typed > emptyDate() && typed <= maximumDate();
+        setNullableDate(fits ? typed : beforeTyping);
+    }
+    // Setting the date writes the date's own form into the text: the typed text stays shown.
+    QLineEdit* line = lineEdit();
+    const QSignalBlocker quiet(line);
+    line->setText(text);
+    line->setCursorPosition(cursor);
+}
+
+void DateEdit::finishTyping()
+{
+    if (!typing)
+        return;
+    typing = false;
+    setDate(date());   // shows the date kept in the control's format
+}
+
+void DateEdit::focusInEvent(QFocusEvent* e)
+{
+    QDateEdit::focusInEvent(e);
+    // Where the spin box chose a section to select on entry (from the keyboard, in a
+    // grid cell), typing replaces the whole date.
+    const Qt::FocusReason r = e->reason();
+    if (r != Qt::MouseFocusReason && r != Qt::PopupFocusReason && lineEdit()->hasSelectedText())
+        selectAll();
+}
+
+void DateEdit::focusOutEvent(QFocusEvent* e)
+{
+    if (e->reason() != Qt::PopupFocusReason)
+        finishTyping();
+    QDateEdit::focusOutEvent(e);
+}
+
+bool DateEdit::focusNextPrevChild(bool next)
+{
+    // After a typed date, Tab leaves the control instead of walking its sections.
+    if (typing) {
+        finishTyping();
+        return QWidget::focusNextPrevChild(next);
+    }
+    return QDateEdit::focusNextPrevChild(next);
 }
 
 } // namespace dbw

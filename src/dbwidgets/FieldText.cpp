@@ -33,6 +33,18 @@ QString fieldText(db::FieldType type, const QVariant& value, bool oneLine)
     }
 }
 
+bool showsFieldText(db::FieldType type, const QString& shown, const QString& stored)
+{
+    if (shown == stored)
+        return true;
+    if (type != db::FieldType::FixedChar)
+        return false;
+    qsizetype end = shown.size();
+    while (end > 0 && shown.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return QStringView(shown).left(end) == stored;
+}
+
 bool isChecked(const QVariant& value, const QString& checkedValue)
 {
     if (!value.isValid() || value.isNull())

@@ -22,7 +22,8 @@
 namespace dbw {
 namespace {
 
-constexpr const char* CannotChange = "This text cannot be changed now; nothing was replaced.";
+// A data-aware control takes a change only while its record is being edited.
+constexpr const char* CannotChange = "The record is not being edited (press Edit first); nothing was replaced.";
 
 struct Range {
     int start = 0;
@@ -272,6 +273,14 @@ FindReplaceDialog::FindReplaceDialog(Mode mode, QWidget* parent) : QDialog(paren
             gridSelection = {r.start, r.end};
         }
     });
+}
+
+FindReplaceDialog::~FindReplaceDialog()
+{
+    // Destroying the dialog's own controls moves the focus, and the application reports
+    // that before QObject would drop the connection: the handler would read this
+    // dialog's members after they are gone.
+    disconnect(qApp, nullptr, this, nullptr);
 }
 
 FindReplaceDialog* FindReplaceDialog::openForFocus(Mode mode)

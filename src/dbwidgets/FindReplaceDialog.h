@@ -30,6 +30,7 @@ public:
     static FindReplaceDialog* openForFocus(Mode mode);
 
     explicit FindReplaceDialog(Mode mode, QWidget* parent = nullptr);
+    ~FindReplaceDialog() override;
 
     Mode mode() const { return dialogMode; }
     // Works from now on on the text control of `focus` (see textControlFor).

@@ -34,10 +34,14 @@ struct GridColumn {
     QString uncheckedValue = QStringLiteral("False");
 
     // Events. Enter and exit are the first focus into and the last focus out of the
-    // cell's control and receive its text; the mouse-press hook of a check box cell
-    // returns true to consume the click, so that the box does not toggle.
+    // cell's control and receive its text; change follows each value the cell's
+    // control writes into the row (typed, picked, or taken as a navigator button is
+    // pressed), with the control's text, also where the control never loses the focus
+    // (closed by Enter, a Post pressed from the cell). The mouse-press hook of a check
+    // box cell returns true to consume the click, so that the box does not toggle.
     std::function<void(const QString& text)> onEnter;
     std::function<void(const QString& text)> onExit;
+    std::function<void(const QString& text)> onChange;
     std::function<void()> onDoubleClick;
     std::function<bool()> onMousePress;
 };

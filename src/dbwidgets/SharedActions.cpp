@@ -35,19 +35,32 @@ SharedActions& builtIn()
     return builtInSet;
 }
 
-QIcon glyph(bool magnifier)
+enum class Glyph { Funnel, Magnifier, NewRecord };
+
+QIcon glyph(Glyph kind)
 {
     QPixmap p(16, 16);
     p.fill(Qt::transparent);
     QPainter painter(&p);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::black, 1.5));
-    if (magnifier) {
+    switch (kind) {
+    case Glyph::Magnifier:
         painter.drawEllipse(QRectF(2, 2, 8, 8));
         painter.drawLine(QPointF(9, 9), QPointF(14, 14));
-    } else {
+        break;
+    case Glyph::Funnel: {
         const QPointF funnel[] = {{2, 3}, {14, 3}, {9, 9}, {9, 14}, {7, 14}, {7, 9}};
         painter.drawPolygon(funnel, 6);
+        break;
+    }
+    case Glyph::NewRecord:
+        // A sheet with a plus: a record to be added.
+        painter.drawRect(QRectF(2, 2, 9, 12));
+        painter.setPen(QPen(Qt::darkGreen, 2));
+        painter.drawLine(QPointF(12, 8), QPointF(12, 15));
+        painter.drawLine(QPointF(8.5, 11.5), QPointF(15.5, 11.5));
+        break;
     }
     return QIcon(p);
 }
@@ -97,7 +110,7 @@ void SharedActions::createSharedActions(QObject* owner)
     BrowseMailTo = shellOpen("BrowseMailTo", "Mail");
 
     SaveDialog1.save = true;
-    ImageList1 = {glyph(false), glyph(true)};
+    ImageList1 = {glyph(Glyph::Funnel), glyph(Glyph::Magnifier), glyph(Glyph::NewRecord)};
 }
 
 QString SharedActions::bannerTitle() const { return lblBanner ? lblBanner->text() : QString(); }

@@ -28,7 +28,7 @@ struct SharedActions {
     ShellOpenAction* HelpTopicSearch1 = nullptr;
     ShellOpenAction* FileRun1 = nullptr;  // set its target, then execute()
     ShellOpenAction* BrowseMailTo = nullptr;
-    QList<QIcon> ImageList1;              // navigator glyphs: filter, find
+    QList<QIcon> ImageList1;              // navigator glyphs: filter, find, new record
     platform::FileDialogRequest SaveDialog1;  // run through platform::dialogs().fileDialog
     QLabel* lblBanner = nullptr;          // the owner places it; null in the built-in set
 

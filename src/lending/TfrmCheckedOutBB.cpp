@@ -132,7 +132,7 @@ dbw::DBNavigator* TfrmCheckedOutBB::borrowerNavigator(QWidget* page, const char*
     dbw::NavigatorButton* insert =
         nav->addCustomButton(QString::fromLatin1(name) == "dbNavBorrowers" ? "dbNavBorrowersInsert" : "wwNavButton7",
                              QStringLiteral("Insert"), [this](bool&) { dbNavBorrowersInsertClick(); });
-    insert->setImageIndex(0);
+    insert->setImageIndex(2);   // a new record, not the filter's funnel
     nav->addButton(NavButton::Delete);
     nav->addButton(NavButton::Edit)->onClick = [this](bool& doAction) { dbNavBorrowersEditClick(doAction); };
     nav->addButton(NavButton::Post, QStringLiteral("Save"));

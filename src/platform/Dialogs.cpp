@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <exception>
 
@@ -51,15 +52,22 @@ public:
         case MsgType::Confirmation: icon = QMessageBox::Question; break;
         }
         QMessageBox box(icon, caption, text, toQt(buttons ? buttons : mbOK), QApplication::activeWindow());
+        // Messages quote what users typed (titles, names): a "<b>" in them is text, never markup.
+        box.setTextFormat(Qt::PlainText);
         return fromQt(box.exec());
     }
 
     bool inputQuery(const QString& caption, const QString& prompt, QString& value) override
     {
-        bool ok = false;
-        const QString v = QInputDialog::getText(QApplication::activeWindow(), caption, prompt, QLineEdit::Normal, value, &ok);
-        if (ok) value = v;
-        return ok;
+        QInputDialog dialog(QApplication::activeWindow());
+        dialog.setWindowTitle(caption);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(value);
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            label->setTextFormat(Qt::PlainText);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        value = dialog.textValue();
+        return true;
     }
 
     bool fileDialog(FileDialogRequest& r) override

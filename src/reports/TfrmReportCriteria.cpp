@@ -3,6 +3,7 @@
 #include "data/TdmTamblorMain.h"
 #include "dbengine/Field.h"
 #include "dbengine/Table.h"
+#include "dbwidgets/DateEdit.h"
 #include "dbwidgets/FormHelpers.h"
 #include "dbwidgets/SharedActions.h"
 #include "platform/ShellOpenAction.h"
@@ -11,7 +12,6 @@
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -125,8 +125,8 @@ void TfrmReportCriteria::buildControls()
     }
     dateMatch->button(0)->setChecked(true);
     rgDateMatchType->hide();
-    dtpLastPlayed = named(new QDateEdit(QDate(1899, 12, 30), GroupBox1), "dtpLastPlayed");
-    dtpLastPlayed->setCalendarPopup(true);
+    dtpLastPlayed = named(new dbw::DateEdit(GroupBox1), "dtpLastPlayed");
+    dtpLastPlayed->setNullableDate(QDate(1899, 12, 30));
     dtpLastPlayed->hide();
     grid->addWidget(cbLastPlayed, row, 0, 1, 2);
     grid->addWidget(rgDateMatchType, row, 2, 1, 2);

@@ -9,7 +9,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QGroupBox;
 class QHBoxLayout;
@@ -17,6 +16,10 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class TdmTamblorMain;
+
+namespace dbw {
+class DateEdit;
+}
 
 // The plain OK / Cancel dialog others build on: a fixed border, centred, the
 // framed bevel `Bevel1` and, below it, `OKBtn` (the default button, accepts) and
@@ -55,7 +58,7 @@ public:
     std::array<QComboBox*, 3> cbFindFieldValue{};
     QCheckBox* cbLastPlayed = nullptr;
     QGroupBox* rgDateMatchType = nullptr;
-    QDateEdit* dtpLastPlayed = nullptr;
+    dbw::DateEdit* dtpLastPlayed = nullptr;
     QLineEdit* edPartGrouping = nullptr;
     QComboBox* cbPartInstrument = nullptr;
 

@@ -75,7 +75,7 @@ TEST_F(TfrmMainTest, WindowCarriesItsDesignedComponents)
     EXPECT_EQ(frmMain->EditCut1->shortcut(), QKeySequence("Ctrl+X"));
     EXPECT_EQ(frmMain->EditUndo1->text(), "&Undo");
     EXPECT_EQ(frmMain->SearchFind1->shortcut(), QKeySequence("Ctrl+F"));
-    EXPECT_EQ(frmMain->ImageList1.size(), 2);
+    EXPECT_EQ(frmMain->ImageList1.size(), 3);
     EXPECT_TRUE(frmMain->SaveDialog1.save);
 }
 

@@ -796,6 +796,23 @@ TEST_F(TfrmMusicMainTest, ChangingASectionOrderingRenumbersEveryTitlesPartsOnlyO
     const int flutes = partsWithOrdering(10);
     ASSERT_GT(flutes, 1);
     open();
+    // The current title has a flute part.
+    int fluteTitle = 0;
+    {
+        auto all = fresh("SheetMusicDetail");
+        ASSERT_TRUE(all->locate("SectionOrdering", 10));
+        fluteTitle = all->fieldByName("ReferenceNum").asInteger();
+    }
+    ASSERT_TRUE(dm->tbSheetMusicMain->locate("ReferenceNum", fluteTitle));
+    // The orderings of the rows the Instrumentation grid shows.
+    const auto shownOrderings = [&] {
+        dbw::DBGrid* grid = form->dbgrdSheetMusicDetail;
+        QList<int> r;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            r << grid->value(row, "SectionOrdering").toInt();
+        return r;
+    };
+    ASSERT_TRUE(shownOrderings().contains(10));
     db::Table& list = *dm->tblkParts;
     ASSERT_TRUE(list.locate("PartName", "Flute"));
     auto change = [&](const QString& before, const QVariant& after, const QString& typed) {
@@ -829,6 +846,9 @@ TEST_F(TfrmMusicMainTest, ChangingASectionOrderingRenumbersEveryTitlesPartsOnlyO
     EXPECT_EQ(script.messages(), QStringList{RenumberQuestion});
     EXPECT_EQ(partsWithOrdering(10), 0);
     EXPECT_EQ(partsWithOrdering(12), flutes);
+    // The current title's parts show the new ordering at once.
+    EXPECT_FALSE(shownOrderings().contains(10));
+    EXPECT_TRUE(shownOrderings().contains(12));
     list.post();
     ASSERT_TRUE(list.locate("PartName", "Flute"));
     EXPECT_EQ(list.fieldByName("SectionOrdering").asInteger(), 12);
@@ -1053,6 +1073,7 @@ TEST_F(TfrmMusicMainTest, QuickEntryAddsOneRowPerSelectedPartInSelectionOrder)
     script.answerDialog([&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Instrumentation Quick Entry");
         auto* combo = d.findChild<QComboBox*>("cbPublishers");
+        EXPECT_EQ(combo->currentText(), "");   // a publisher only when one is picked or typed
         for (int i = 0; i < combo->count(); ++i) offered << combo->itemText(i);
         auto* tree = d.findChild<QTreeWidget*>("dbtvlkParts");
         for (const QString& name : {"Viola", "", "Flute", "Trumpet in Bb"}) {

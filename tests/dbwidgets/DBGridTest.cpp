@@ -564,3 +564,18 @@ TEST_F(DBGridTest, OpeningTheDataSetResetsTheRowsOnce)
     titles->refresh();
     EXPECT_EQ(grid->model()->rowCount(), 3);
 }
+
+// A title wider than its column shows its beginning and an ellipsis; the column keeps its width.
+TEST_F(DBGridTest, ANarrowColumnShowsTheBeginningOfItsTitle)
+{
+    createTitleList({{1, "Bach", "Air"}});
+    dsTitles->setAutoEdit(false);
+    grid->setDataSource(dsTitles.get());
+    grid->setColumns({col("Composer", "Copies Missing", 4), col("Title", "Title", 30)});
+    showAndFocus(window, grid);
+    EXPECT_EQ(grid->columnWidths().at(0), grid->charsToPixels(4));
+    const QString shown = grid->shownTitle(0);
+    EXPECT_TRUE(shown.startsWith("C")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(grid->shownTitle(1), "Title");
+}

@@ -319,7 +319,7 @@ TEST_F(FindReplaceDataTest, ABoundEditReplacesOnlyWhenItsRowMayBeEdited)
     fill(d, {"G String", "Fourth String"});
 
     EXPECT_EQ(d->replaceAll(), 0);   // browsing, and typing would not start an edit
-    EXPECT_EQ(dialogs.lastMessage(), "This text cannot be changed now; nothing was replaced.");
+    EXPECT_EQ(dialogs.lastMessage(), "The record is not being edited (press Edit first); nothing was replaced.");
     EXPECT_EQ(titles->state(), db::DataSetState::Browse);
     EXPECT_EQ(edTitle->text(), "Air on the G String");
 
@@ -353,7 +353,7 @@ TEST_F(FindReplaceDataTest, AGridCellIsSearchedInTheEditorTheGridShowsOnIt)
 
     dsTitles->setAutoEdit(false);   // the grid puts back the stored value of a row it may not edit
     EXPECT_EQ(d->replaceAll(), 0);
-    EXPECT_EQ(dialogs.messages(), QStringList{"This text cannot be changed now; nothing was replaced."});
+    EXPECT_EQ(dialogs.messages(), QStringList{"The record is not being edited (press Edit first); nothing was replaced."});
     EXPECT_EQ(textOf(grid->cellEditor()), "Air and Air");
     EXPECT_EQ(titles->state(), db::DataSetState::Browse);
 

@@ -119,7 +119,7 @@ TEST(SharedActionsTest, BuiltInSetStandsInUntilOneIsInstalled)
         EXPECT_EQ(action->objectName(), name);
     }
     EXPECT_EQ(builtIn.EditCut1->shortcut(), QKeySequence(QKeySequence::Cut));
-    EXPECT_EQ(builtIn.ImageList1.size(), 2);
+    EXPECT_EQ(builtIn.ImageList1.size(), 3);
     EXPECT_TRUE(builtIn.SaveDialog1.save);
     EXPECT_TRUE(builtIn.bannerTitle().isEmpty());
 

@@ -5,7 +5,9 @@
 #include "dbwidgets/DBNavigator.h"
 #include "dbwidgets/GridColumn.h"
 #include "dbwidgets/InputMask.h"
+#include "dbwidgets/NavigatorButton.h"
 #include "dbwidgets/RecordViewDialog.h"
+#include "dbwidgets/SharedActions.h"
 #include "dbengine/Transaction.h"
 #include "lending/TfrmCheckedOutBB.h"
 #include "common/ReportRunAnswers.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QFile>
 #include <QKeyEvent>
+#include <functional>
 
 namespace {
 
@@ -93,6 +96,10 @@ TEST_F(TfrmCheckedOutBBTest, AddBorrowerTakesTheNextNumberAndEditStamps)
     for (dbw::DBNavigator* nav : {window->dbNavBorrowers, window->dbNavBorrowers2}) {
         SCOPED_TRACE(nav->objectName().toStdString());
         const QString insertName = nav == window->dbNavBorrowers ? "dbNavBorrowersInsert" : "wwNavButton7";
+        // Its picture is a new record, not the funnel a librarian takes for a filter.
+        const QImage picture = nav->button(insertName)->icon().pixmap(16).toImage();
+        EXPECT_EQ(picture, sharedActions().ImageList1.at(2).pixmap(16).toImage());
+        EXPECT_NE(picture, sharedActions().ImageList1.at(0).pixmap(16).toImage());
         nav->press(nav->button(insertName));
         EXPECT_EQ(dm->tbBorrowers->state(), db::DataSetState::Insert);
         dm->tbBorrowers->fieldByName("LastName").setAsString("New " + insertName);
@@ -239,12 +246,14 @@ TEST_F(TfrmCheckedOutBBTest, MarkLostNamesTheBorrowerAndReportsASaveThatFails)
     open();
     ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Okafor"));
     ASSERT_TRUE(dm->tbSMCheckedOut->locate("Part", "Violin I"));
-    const dbw::GridColumn& lost = window->wwDBGrid2->columns().at(window->wwDBGrid2->columnOf("Missing"));
+    // The grid's columns are made again when the loans are read again: keep the handler, not the column.
+    const std::function<bool()> pressLost =
+        window->wwDBGrid2->columns().at(window->wwDBGrid2->columnOf("Missing")).onMousePress;
 
     // Another workstation is editing the part row the lost copy belongs to.
     auto held = holdPartRow("Violin I");
     script.answerMessage(platform::mbYes);
-    lost.onMousePress();
+    pressLost();
     EXPECT_EQ(script.messages(),
               (QStringList{"You want to mark the Violin I from Concerto in D that was lent to Daniel Okafor as lost. Correct?",
                            "Unable to save record."}));
@@ -253,7 +262,7 @@ TEST_F(TfrmCheckedOutBBTest, MarkLostNamesTheBorrowerAndReportsASaveThatFails)
 
     script.clear();
     script.answerMessage(platform::mbYes);
-    lost.onMousePress();
+    pressLost();
     EXPECT_EQ(libraryRows("select * from SMCheckedOut where Part = 'Violin I'", {"Missing"}), QStringList{"True"});
     EXPECT_EQ(libraryRows("select * from SheetMusicDetail where ReferenceNum = 50 and Part = 'Violin I'", {"NumOfCopies", "NumOfCopiesMissing"}),
               QStringList{"3|1"});

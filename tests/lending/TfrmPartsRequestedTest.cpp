@@ -10,6 +10,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
+#include <QFontInfo>
+#include "dbwidgets/DBGrid.h"
+#include "dbwidgets/PageControl.h"
 
 namespace {
 
@@ -213,3 +216,26 @@ TEST_F(TfrmPartsRequestedTest, ClosingClearsTheLinks)
 }
 
 } // namespace
+
+TEST_F(TfrmPartsRequestedTest, CellEditorsUseTheirGridsFont)
+{
+    requestAll("Lindqvist");
+    window->resize(1448, 908);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QApplication::processEvents();
+    int editable = 0;
+    for (dbw::DBGrid* grid : window->findChildren<dbw::DBGrid*>()) {
+        if (grid->isReadOnly())
+            continue;
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ++editable;
+        window->PageControl1->setCurrentWidget(window->PageControl1->widget(window->PageControl1->indexOf(
+            qobject_cast<QWidget*>(grid->parent()))));
+        grid->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_NE(grid->cellEditor(), nullptr);
+        EXPECT_EQ(QFontInfo(grid->cellEditor()->font()).pixelSize(), QFontInfo(grid->font()).pixelSize());
+    }
+    EXPECT_GT(editable, 0);
+}

@@ -1,6 +1,12 @@
 #include "platform/Dialogs.h"
 #include "platform/ScriptedDialogs.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -27,4 +33,34 @@ TEST(DialogsTest, GuardShowsEscapingErrorAndConfirmFollowsAnswer)
     script.answerMessage(mbNo);
     EXPECT_FALSE(confirm("Delete record?"));
     EXPECT_TRUE(confirm("Delete record?"));  // unscripted: the positive button
+}
+
+// The real boxes: a text with markup in it (a title typed by a user) is shown as it
+// was typed, never as formatted text.
+TEST(DialogsTest, MessageAndInputBoxesShowTheirTextsAsPlainText)
+{
+    const QString typed = "You have rented <b>x</b> from Ricordi. Correct?";
+    QStringList shown;
+    // Reads the labels of the box the next call shows, then closes the box.
+    const auto readAndClose = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            for (const QLabel* label : box->findChildren<QLabel*>())
+                if (label->text() == typed)
+                    shown << (label->textFormat() == Qt::PlainText ? "plain" : "guessed");
+            if (auto* message = qobject_cast<QMessageBox*>(box))
+                message->buttons().first()->click();
+            else
+                qobject_cast<QDialog*>(box)->reject();
+        });
+    };
+    readAndClose();
+    confirm(typed);
+    readAndClose();
+    showError(typed);
+    readAndClose();
+    EXPECT_EQ(inputBox("Copy", typed, "1"), "1");
+    EXPECT_EQ(shown, (QStringList{"plain", "plain", "plain"}));
 }

@@ -6,6 +6,7 @@
 #include "dbwidgets/SharedActions.h"
 #include "platform/ShellOpenAction.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,6 +127,12 @@ TEST_F(TfrmReportCriteriaTest, OpensWithItsControlsListsAndInitialState)
     child<QAbstractButton>(d, "cbLastPlayed")->click();
     EXPECT_FALSE(match->isHidden() || date->isHidden());
     EXPECT_TRUE(d.criteria().lastPlayed);
+    // The date typed is the date the criteria take.
+    d.show();
+    QApplication::setActiveWindow(&d);
+    date->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(date, "15 Mar 2025");
+    EXPECT_EQ(d.criteria().lastPlayedDate, QDate(2025, 3, 15));
     child<QAbstractButton>(d, "cbLastPlayed")->click();
     EXPECT_TRUE(match->isHidden() && date->isHidden());
     EXPECT_FALSE(d.criteria().lastPlayed);
