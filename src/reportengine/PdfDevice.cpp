@@ -110,7 +110,8 @@ void PdfDevice::finish()
         GlyphUse use;
         replay(use);
         QSaveFile out(target);
-        if (out.open(QIODevice::WriteOnly) && written.seek(0)) {
+        if (out.open(QIODevice::WriteOnly) && out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            && written.seek(0)) {
             if (copyWithSupplementaryCharacters(written, out, use)) {
                 if (!out.commit())
                     throw ReportError(QStringLiteral("Cannot write file \"%1\": %2").arg(target, out.errorString()));
@@ -120,8 +121,8 @@ void PdfDevice::finish()
         }
     }
     // The finished file takes the output's name in one step.
-    written.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                           | QFileDevice::ReadOther);
+    // Reports hold borrowers' names: readable by their owner only, like every result file.
+    written.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     written.close();
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(written.fileName().toStdWString()),
