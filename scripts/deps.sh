@@ -7,7 +7,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(cmake g++ pkg-config qt6-base-dev fonts-liberation2 sqlite3 libzip-dev
           libsodium-dev libgtest-dev libbenchmark-dev libfreexl-dev libwps-tools
-          poppler-utils zip unzip openssl xdg-utils python3-xlrd gnumeric libreoffice-writer-nogui fonts-symbola)
+          poppler-utils zip unzip openssl xdg-utils python3-xlrd gnumeric libreoffice-writer-nogui fonts-symbola
+          fonts-oflb-euterpe)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

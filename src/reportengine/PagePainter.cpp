@@ -1,14 +1,25 @@
 #include "reportengine/PagePainter.h"
 
+#include <QFontInfo>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QTextBoundaryFinder>
 
 namespace rpt {
+
+QString musicSymbolFamily()
+{
+    return QStringLiteral("Euterpe");
+}
 
 QFont qtFont(const FontSpec& spec)
 {
     QFont f(spec.family);
+    // A character the font lacks comes from the next family of the list before the
+    // system's own choice; the name is resolved first, since an alias such as
+    // "Arial" is no family of its own and the list would skip it.
+    f.setFamilies({QFontInfo(f).family(), musicSymbolFamily()});
     f.setPixelSize(qMax(1, fromPoints(spec.pointSize)));
     f.setBold(spec.bold);
     f.setItalic(spec.italic);
@@ -32,6 +43,42 @@ int textFlags(Align align, bool wordWrap)
     return flags;
 }
 
+namespace {
+
+// The longest start of `line` that is at most `width` wide, cut between two
+// characters as a reader sees them (never inside a surrogate pair or before an
+// accent that combines with the letter before it).
+QString fitted(const QString& line, const QFontMetricsF& metrics, double width)
+{
+    if (metrics.horizontalAdvance(line) <= width)
+        return line;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, line);
+    qsizetype fits = 0;
+    for (qsizetype at = boundaries.toNextBoundary(); at > 0; at = boundaries.toNextBoundary()) {
+        if (metrics.horizontalAdvance(line.left(at)) > width)
+            break;
+        fits = at;
+    }
+    return line.left(fits);
+}
+
+} // namespace
+
+QString shownText(const TextItem& text)
+{
+    return shownText(text, QFontMetricsF(qtFont(text.font)));
+}
+
+QString shownText(const TextItem& text, const QFontMetricsF& metrics)
+{
+    if (text.wordWrap || text.text.isEmpty())
+        return text.text;
+    QStringList lines = text.text.split(u'\n');
+    for (QString& line : lines)
+        line = fitted(line, metrics, text.rect.width());
+    return lines.join(u'\n');
+}
+
 void paintPage(QPainter& painter, const Page& page)
 {
     painter.save();
@@ -44,15 +91,18 @@ void paintPage(QPainter& painter, const Page& page)
     // Texts of a page mostly share a few fonts; building the font and setting it
     // only when it changes spares the font lookup for every text.
     const FontSpec* current = nullptr;
+    QFontMetricsF metrics{QFont()};
     for (const TextItem& text : page.texts) {
         if (text.text.isEmpty())
             continue;
         if (!current || !(*current == text.font)) {
-            painter.setFont(qtFont(text.font));
+            const QFont font = qtFont(text.font);
+            painter.setFont(font);
+            metrics = QFontMetricsF(font);
             current = &text.font;
         }
         painter.setPen(text.color);
-        painter.drawText(QRectF(text.rect), textFlags(text.align, text.wordWrap), text.text);
+        painter.drawText(QRectF(text.rect), textFlags(text.align, text.wordWrap), shownText(text, metrics));
     }
     painter.restore();
 }

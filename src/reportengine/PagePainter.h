@@ -3,6 +3,7 @@
 #include "reportengine/PageModel.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -23,6 +24,16 @@ void paintPages(QPainter& painter, QPagedPaintDevice& device, const PageDocument
 // layout and painting on any device agree whatever the device's resolution.
 QFont qtFont(const FontSpec& spec);
 int textFlags(Align align, bool wordWrap);
+
+// The family that draws the musical symbols (clefs, notes) a text's own font lacks:
+// its glyphs advance, so a clef never lands on the letter before it.
+QString musicSymbolFamily();
+
+// What a text prints: a line that does not wrap and is wider than its box loses the
+// characters that would cross the box's edge, so the box never cuts through a glyph.
+// `metrics` are those of qtFont(text.font).
+QString shownText(const TextItem& text, const QFontMetricsF& metrics);
+QString shownText(const TextItem& text);
 
 // Scale from page units to a device of `dotsPerInch`.
 constexpr double deviceScale(double dotsPerInch) { return dotsPerInch / 25400.0; }

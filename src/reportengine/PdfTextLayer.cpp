@@ -30,11 +30,42 @@ struct FaceUse {
     int cid(quint32 glyph) const { return int(std::find(order.begin(), order.end(), glyph) - order.begin()); }
 };
 
-// The name the PDF gives a face: its family without spaces, and "-Style" unless it
-// is the regular one ("LiberationSans-Bold").
+// The PostScript name of a face, from its naming table (name 6, in the Windows or
+// the Macintosh encoding); empty when the face has none.
+QString postScriptName(const QRawFont& font)
+{
+    const QByteArray table = font.fontTable("name");
+    const auto u16 = [&](qsizetype at) {
+        return at + 2 <= table.size() ? unsigned(uchar(table[at])) << 8 | uchar(table[at + 1]) : 0u;
+    };
+    const unsigned count = u16(2), strings = u16(4);
+    for (unsigned i = 0; i < count; ++i) {
+        const qsizetype record = 6 + qsizetype(i) * 12;
+        const unsigned platform = u16(record), nameId = u16(record + 6);
+        const qsizetype length = u16(record + 8), offset = strings + u16(record + 10);
+        if (nameId != 6 || offset + length > table.size())
+            continue;
+        if (platform == 1)
+            return QString::fromLatin1(table.mid(offset, length));
+        if (platform == 3 || platform == 0) {
+            QString name;
+            for (qsizetype k = 0; k + 1 < length; k += 2)
+                name += QChar(char16_t(u16(offset + k)));
+            return name;
+        }
+    }
+    return {};
+}
+
+// The name the PDF gives a face: its PostScript name ("LiberationSans-Bold",
+// "Euterpe" whose style is "Medium"), else its family without spaces and "-Style"
+// unless it is the regular one.
 QString pdfFontName(const QRawFont& font)
 {
-    QString name = font.familyName().remove(u' ');
+    QString name = postScriptName(font).remove(u' ');
+    if (!name.isEmpty())
+        return name;
+    name = font.familyName().remove(u' ');
     const QString style = font.styleName().remove(u' ');
     static const QStringList regular = {QStringLiteral("Regular"), QStringLiteral("Book"), QStringLiteral("Normal"),
                                         QString()};
@@ -52,7 +83,7 @@ std::map<QString, FaceUse> faceUses(const PageDocument& document)
         for (const TextItem& item : page.texts) {
             if (item.text.isEmpty())
                 continue;
-            QString text = item.text;
+            QString text = shownText(item);
             text.replace(u'\n', QChar::LineSeparator);
             QTextLayout layout(text, qtFont(item.font));
             QTextOption option;
