@@ -133,9 +133,20 @@ struct Frame {
 // processor would break a wrapped text at its own measure, a word earlier or later,
 // and an exact frame height then hides what no longer fits; one frame a line keeps
 // the engine's breaks.
-void addLines(const TextItem& item, std::vector<Frame>& frames)
+// The fonts of a document, each made once: its pages mostly share a few.
+struct Fonts {
+    std::vector<std::pair<FontSpec, QFont>> made;
+
+    const QFont& of(const FontSpec& spec)
+    {
+        const auto it = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == spec; });
+        return it != made.end() ? it->second : made.emplace_back(spec, qtFont(spec)).second;
+    }
+};
+
+void addLines(const TextItem& item, std::vector<Frame>& frames, Fonts& fonts)
 {
-    const QFont font = qtFont(item.font);
+    const QFont& font = fonts.of(item.font);
     const QFontMetricsF metrics(font);
     const QString shown = shownText(item, metrics);
     const int left = twips(item.rect.left());
@@ -280,6 +291,7 @@ QByteArray RtfWriter::toBytes(const PageDocument& document)
 
     // The body first, so that the tables hold every font and colour it uses.
     QByteArray body;
+    Fonts fonts;
     const int pages = std::max(1, document.pageCount());
     for (int p = 0; p < pages; ++p) {
         if (p > 0)
@@ -289,7 +301,7 @@ QByteArray RtfWriter::toBytes(const PageDocument& document)
             std::vector<Frame> frames;
             for (const TextItem& item : document.pages[p].texts)
                 if (!item.text.isEmpty())
-                    addLines(item, frames);
+                    addLines(item, frames, fonts);
             const PageSetup& s = document.setup;
             addSpareRoom(frames, twips(s.marginLeft), twips(s.paperWidth - s.marginRight));
             // Top to bottom, left to right: the order a reader that ignores frames
