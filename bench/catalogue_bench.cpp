@@ -8,7 +8,10 @@
 // opened on the same file reading the same first rows; moving from the first to
 // the last title with the parts page showing; and the resident memory after
 // stepping through the titles, which must not grow with the distance moved.
-// Targets (printed, not asserted): the first page under 50 ms; memory flat.
+// Also: the library opened again in a new data module, beside its first opening
+// after the import (which once rebuilt the part table's text index).
+// Targets (printed, not asserted): the first page under 50 ms; memory flat; the
+// first opening after the import within 1.5x of a later one.
 // Run: build-*/bench/catalogue_bench [--benchmark_filter=...]
 
 #include "BenchLibrary.h"
@@ -116,31 +119,52 @@ void showPainted(TfrmMusicMain& form)
     form.dbgrdMusicMain->viewport()->repaint();
 }
 
+// Opens the window until its first page is painted, then closes it: the time to the paint.
+qint64 openWindowNs()
+{
+    QElapsedTimer timer;
+    timer.start();
+    TfrmMusicMain form;
+    showPainted(form);
+    const qint64 elapsed = timer.nsecsElapsed();
+    form.close();
+    return elapsed;
+}
+
+// The window's first opening in the run, after the library was built and imported:
+// it attaches the table files (their key is derived once per run, while building).
+double firstOpeningMs()
+{
+    static const double first = double(openWindowNs()) / 1e6;
+    return first;
+}
+
 void BM_OpenWindowFirstPage(benchmark::State& state)
 {
     Library::get();
-    {
-        // The first opening in a run attaches the table files, deriving each one's key.
-        QElapsedTimer timer;
-        timer.start();
-        TfrmMusicMain first;
-        showPainted(first);
-        state.counters["first_in_run_ms"] = double(timer.elapsed());
-        first.close();
-    }
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        TfrmMusicMain form;
-        showPainted(form);
-        ms(state, timer.nsecsElapsed());
-        state.PauseTiming();
-        form.close();
-        state.ResumeTiming();
-    }
+    state.counters["first_in_run_ms"] = firstOpeningMs();
+    for (auto _ : state)
+        ms(state, openWindowNs());
     state.counters["rss_kb"] = double(residentKb());
 }
 BENCHMARK(BM_OpenWindowFirstPage)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The library opened again in a new data module, as in a later run: its table files
+// attached afresh, with nothing to rebuild. Beside it, the first opening after the
+// import (BM_OpenWindowFirstPage's first_in_run_ms).
+void BM_OpenLibraryAgain(benchmark::State& state)
+{
+    Library& lib = Library::get();
+    state.counters["first_after_import_ms"] = firstOpeningMs();
+    for (auto _ : state) {
+        state.PauseTiming();
+        lib.dm.reset();
+        lib.dm = std::make_unique<TdmTamblorMain>();
+        state.ResumeTiming();
+        ms(state, openWindowNs());
+    }
+}
+BENCHMARK(BM_OpenLibraryAgain)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The same rows read from a bare table on the same file: what the engine alone costs.
 void BM_BareTableFirstPage(benchmark::State& state)

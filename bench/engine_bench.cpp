@@ -4,7 +4,8 @@
 // TAMBLOR_BENCH_TITLES, default 100000) with ten parts each, built once in a
 // temporary folder. Run: build-*/bench/engine_bench [--benchmark_filter=...]
 // Targets (printed, not asserted): the first page in under 50 ms; memory while
-// browsing that does not grow with the table. The text import is measured
+// browsing that does not grow with the table; stored dates and times converted
+// beside Qt's general formatter on the same texts. The text import is measured
 // against the sqlite3 shell in import_bench.
 
 #include "BenchSupport.h"
@@ -12,9 +13,11 @@
 #include "dbengine/Database.h"
 #include "dbengine/Query.h"
 #include "dbengine/Session.h"
+#include "dbengine/Sqlite.h"
 #include "dbengine/Table.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -220,6 +223,61 @@ void BM_SaveMillionRowResult(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SaveMillionRowResult)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Stored dates, times and date-times as every read of such a field converts them:
+// 1,000,000 texts, a third of each form.
+struct StoredText {
+    QString text;
+    FieldType type;
+};
+
+const std::vector<StoredText>& storedTimes()
+{
+    static const std::vector<StoredText> texts = [] {
+        std::vector<StoredText> out;
+        for (int i = 0; i < 1000000; i += 3) {
+            const QDate d = QDate(2000, 1, 1).addDays(i % 9000);
+            const QTime t = QTime(0, 0).addMSecs(int(qint64(i) * 7919 % 86400000));
+            out.push_back({d.toString("yyyy-MM-dd"), FieldType::Date});
+            out.push_back({t.toString("HH:mm:ss.zzz"), FieldType::Time});
+            out.push_back({QDateTime(d, t).toString("yyyy-MM-dd HH:mm:ss.zzz"), FieldType::DateTime});
+        }
+        return out;
+    }();
+    return texts;
+}
+
+// The engine's conversion of a stored value to its field's type.
+void BM_ConvertStoredDatesAndTimes(benchmark::State& state)
+{
+    const auto& texts = storedTimes();
+    for (auto _ : state)
+        for (const StoredText& s : texts)
+            benchmark::DoNotOptimize(sq::fromStored(QVariant(s.text), s.type));
+    state.counters["values"] = double(texts.size());
+}
+BENCHMARK(BM_ConvertStoredDatesAndTimes)->Unit(benchmark::kMillisecond);
+
+// The same texts through Qt's general formatter, as the conversion did before.
+void BM_GeneralFormatterOnTheSameTexts(benchmark::State& state)
+{
+    const auto& texts = storedTimes();
+    for (auto _ : state) {
+        for (const StoredText& s : texts) {
+            switch (s.type) {
+            case FieldType::Date:
+                benchmark::DoNotOptimize(QDate::fromString(s.text, "yyyy-MM-dd"));
+                break;
+            case FieldType::Time:
+                benchmark::DoNotOptimize(QTime::fromString(s.text, "HH:mm:ss.zzz"));
+                break;
+            default:
+                benchmark::DoNotOptimize(QDateTime::fromString(s.text, "yyyy-MM-dd HH:mm:ss.zzz"));
+            }
+        }
+    }
+}
+BENCHMARK(BM_GeneralFormatterOnTheSameTexts)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // links: dbwidgets dbengine platform Qt6::Widgets
 //
-// A grid over 1,000,000 parts (ReferenceNum, Part: the parts' order). Opening it
+// A grid over 1,000,000 parts (ReferenceNum, Part: the parts' order; environment
+// TAMBLOR_BENCH_ROWS for another count). Opening it
 // costs one count; a jump reads only the rows it shows, by key from the nearest
 // row whose position is known (the first, the last, the cursor, a window read
 // before), so a jump to the last row costs about what a jump to the first does.
@@ -20,7 +21,11 @@
 
 namespace {
 
-constexpr int Rows = 1000000;
+// TAMBLOR_BENCH_ROWS parts, 1,000,000 unless set.
+const int Rows = [] {
+    const int n = qEnvironmentVariableIntValue("TAMBLOR_BENCH_ROWS");
+    return n > 0 ? n : 1000000;
+}();
 constexpr int PartsPerTitle = 8;
 
 struct Library {

@@ -1,9 +1,11 @@
 // links: reports setup reportengine Qt6::Widgets
 // Generation and PDF rendering of a full catalogue listing: 10,000 titles with
 // 100,000 parts. Reports pages per second and page-model memory per page; then
-// the program's own complete listing end to end over a library of that size,
-// from building its result tables to the finished PDF, beside a bare loop that
-// writes the same rows as plain lines of text to a PDF.
+// the program's own complete listing end to end over a library of
+// TAMBLOR_BENCH_TITLES titles (10,000 unless set, ten parts each), from building
+// its result tables to the finished PDF, with the peak growth of resident memory
+// while it prints, beside a bare loop that writes the same rows as plain lines of
+// text to a PDF.
 #include "BenchSupport.h"
 #include "data/TdmTamblorMain.h"
 #include "dbengine/Database.h"
@@ -25,6 +27,8 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -101,6 +105,41 @@ size_t heapInUse()
     return mallinfo2().uordblks;
 }
 
+// Titles of the library of the end-to-end listing.
+int libraryTitles()
+{
+    const int n = qEnvironmentVariableIntValue("TAMBLOR_BENCH_TITLES");
+    return n > 0 ? n : 10000;
+}
+
+// Peak resident memory in kB since the last resetPeakResident().
+long peakResidentKb()
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+void resetPeakResident()
+{
+    QFile f("/proc/self/clear_refs");
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+int pdfPages(const QString& file)
+{
+    QProcess info;
+    info.start("pdfinfo", {file});
+    info.waitForFinished(60000);
+    const auto m = QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromLatin1(info.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
 void BM_GenerateListing(benchmark::State& state)
 {
     catalogue();
@@ -132,8 +171,8 @@ void BM_RenderListingToPdf(benchmark::State& state)
 }
 BENCHMARK(BM_RenderListingToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A program folder with a library of kTitles titles and ten parts each, and the
-// main data module over it.
+// A program folder with a library of libraryTitles() titles and ten parts each,
+// and the main data module over it.
 struct BenchLibrary {
     BenchLibrary()
     {
@@ -156,7 +195,7 @@ struct BenchLibrary {
         dm = std::make_unique<TdmTamblorMain>();
         const QStringList publishers{"Boosey", "Schott", "Peters"};
         writeAndImport(*dm->tbSheetMusicMain, root + "/titles.txt", [&](QTextStream& t) {
-            for (int i = 1; i <= kTitles; ++i) {
+            for (int i = 1; i <= libraryTitles(); ++i) {
                 // The 22 title fields in table order; one title in five has notes.
                 t << i << ",Composer " << i % 700 << ",Title number " << i << ",Full orchestra,Classical,"
                   << 1700 + i % 300 << ",Arranger " << i % 40 << ",,Concert,2024-01-15,admin,,Editor,,C-" << i
@@ -165,7 +204,7 @@ struct BenchLibrary {
             }
         });
         writeAndImport(*dm->tbSheetMusicDetail, root + "/parts.txt", [&](QTextStream& t) {
-            for (int i = 1; i <= kTitles; ++i)
+            for (int i = 1; i <= libraryTitles(); ++i)
                 for (int p = 0; p < kPartsPerTitle; ++p)
                     t << i << ",Part " << p + 1 << ',' << publishers[p % 3] << ',' << p % 4 + 1 << ','
                       << (p % 7 == 0 ? 1 : 0) << ',' << p * 10 << '\n';
@@ -205,7 +244,8 @@ BenchLibrary& benchLibrary()
 }
 
 // The complete listing end to end: result tables built, read, laid out and
-// written as a PDF, as the command runs it.
+// written as a PDF, as the command runs it, with the peak growth of resident
+// memory from the start of the print to the finished file.
 void BM_CompleteListingEndToEnd(benchmark::State& state)
 {
     BenchLibrary& lib = benchLibrary();
@@ -213,31 +253,37 @@ void BM_CompleteListingEndToEnd(benchmark::State& state)
     report.deviceType = "PDFFile";
     report.showPrintDialog = false;
     report.textFileName = lib.dm->ResultsPath + "/rptListing.pdf";
-    int pages = 0;
-    double buildMs = 0, layoutMs = 0;
+    double buildMs = 0, printMs = 0;
+    long growthKb = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         lib.buildResults();
         buildMs = double(t.nsecsElapsed()) / 1e6;
+        // Memory the build freed goes back first, so that the print cannot hide
+        // its growth in it.
+        malloc_trim(0);
+        const long before = bench::residentKb();
+        resetPeakResident();
         t.restart();
-        pages = report.generate().pageCount();
-        layoutMs = double(t.nsecsElapsed()) / 1e6;
         report.print();
-        state.PauseTiming();
-        report.reset();
-        state.ResumeTiming();
+        printMs = double(t.nsecsElapsed()) / 1e6;
+        growthKb = peakResidentKb() - before;
     }
+    const int pages = pdfPages(report.textFileName);
+    state.counters["titles"] = libraryTitles();
     state.counters["pages"] = pages;
     state.counters["build_ms"] = buildMs;
-    state.counters["layout_ms"] = layoutMs;
+    state.counters["print_ms"] = printMs;
+    state.counters["peak_growth_MB"] = double(growthKb) / 1024;
     state.counters["pages_per_s"] = benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["pdf_bytes_per_page"] = double(QFile(report.textFileName).size()) / std::max(1, pages);
 }
 BENCHMARK(BM_CompleteListingEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The plainest tool for the same work: the same rows read from the same result
-// tables and written as lines of text down Letter pages of a PDF, no layout.
+// tables and written as lines of text down Letter pages of a PDF, no layout, in
+// Arial 9 sized in points on the writer's own resolution.
 void BM_PlainPdfOfTheSameRows(benchmark::State& state)
 {
     BenchLibrary& lib = benchLibrary();
@@ -250,10 +296,12 @@ void BM_PlainPdfOfTheSameRows(benchmark::State& state)
         writer.setPageSize(QPageSize(QPageSize::Letter));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter(&writer);
-        painter.scale(deviceScale(1200), deviceScale(1200));
-        painter.setFont(qtFont(FontSpec{"Arial", 9}));
-        const Length lineHeight = 4233, top = 12700, bottom = 279401 - 12700;
-        Length y = top;
+        QFont font("Arial");
+        font.setPointSize(9);
+        painter.setFont(font);
+        // Device pixels of 1/1200 in: lines 4.233 mm apart inside half-inch margins.
+        const int lineHeight = 200, top = 600, bottom = 13200 - 600, left = 300, width = 9600;
+        int y = top;
         pages = 1;
         auto line = [&](const QString& text) {
             if (y + lineHeight > bottom) {
@@ -261,7 +309,7 @@ void BM_PlainPdfOfTheSameRows(benchmark::State& state)
                 ++pages;
                 y = top;
             }
-            painter.drawText(QRect(6350, y, 203200, lineHeight), Qt::AlignLeft | Qt::AlignTop, text);
+            painter.drawText(QRect(left, y, width, lineHeight), Qt::AlignLeft | Qt::AlignTop, text);
             y += lineHeight;
         };
         for (db::Table* table : {lib.dm->tbSheetMusicMainResult, lib.dm->tbSheetMusicDetailResult}) {

@@ -43,47 +43,22 @@ struct Library {
     int titles = bench::titleCount();
     QString file;
     std::unique_ptr<TdmTamblorMain> dm;
-    db::Session plainSession{"PlainTables"};
-    std::unique_ptr<db::Database> plain;   // unencrypted tables for the shell
+    std::unique_ptr<bench::PlainDatabase> plainTables;   // unencrypted tables for the shell
+    db::Database* plain = nullptr;
 
     Library()
     {
         bench::createProgramFolder(dir, TablePassword);
         dm = std::make_unique<TdmTamblorMain>();
-        QDir().mkpath(dir.filePath("plain"));
-        plainSession.open();
-        plain = std::make_unique<db::Database>(plainSession, "dbnPlain");
-        plain->setDirectory(dir.filePath("plain"));
-        plain->connect();
+        plainTables = std::make_unique<bench::PlainDatabase>(dir.filePath("plain"));
+        plain = plainTables->database.get();
         writeFile();
     }
 
     void writeFile()
     {
         file = dir.filePath("SheetMusicMain.txt");
-        const QList<db::FieldDef> fields = schema::libraryFields("SheetMusicMain");
-        db::TextWriter out(file, db::TextFormat());
-        for (int i = 1; i <= titles; ++i) {
-            QVariantList v;
-            for (const db::FieldDef& f : fields) {
-                const QString n = f.name;
-                v << (n == "ReferenceNum"             ? QVariant(i)
-                      : n == "Composer"               ? QVariant(bench::Composers[i % bench::Composers.size()])
-                      : n == "Title"                  ? QVariant(QString("Suite No. %1, \"Op. %2\"").arg(titles - i).arg(i % 90))
-                      : n == "GeneralInstrumentation" ? QVariant("Full orchestra")
-                      : n == "Style"                  ? QVariant("Classical")
-                      : n == "CompositionYear"        ? QVariant(1700 + i % 300)
-                      : n == "Genre"                  ? QVariant("Concert")
-                      : n == "MtceDate"               ? QVariant(QDate(2024, 1, 1 + i % 28))
-                      : n == "MtceBy"                 ? QVariant("admin")
-                      : n == "CatalogNum"             ? QVariant(QString("C-%1").arg(i))
-                      : n == "Rental"                 ? QVariant(i % 7 == 0)
-                      : n == "Notes"                  ? QVariant(i % 10 == 0 ? "Score missing,\r\nparts copied" : "")
-                                                      : QVariant());
-            }
-            out.writeRow(fields, v);
-        }
-        out.finish();
+        bench::writeTitlesFile(file, titles);
     }
 
     static Library& get()

@@ -1,14 +1,34 @@
 #!/usr/bin/env bash
-# Installs what the build needs: Debian packages (only those missing) and the
-# encrypting SQL engine's amalgamation, fetched once from the npm registry at a
-# pinned version and checked against its integrity hash.
+# Installs what the program needs to build and run: Debian packages (only those
+# missing) and the encrypting SQL engine's amalgamation, fetched once from the npm
+# registry at a pinned version and checked against its integrity hash. With
+# --tests also what the tests and benchmarks need: GoogleTest, Google Benchmark,
+# and the readers that open the files the program writes (FreeXL, xlrd, Gnumeric,
+# the LibreOffice writer, libwps, poppler, unzip, the sqlite3 shell).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
-packages=(cmake g++ pkg-config qt6-base-dev fonts-liberation2 sqlite3 libzip-dev
-          libsodium-dev libgtest-dev libbenchmark-dev libfreexl-dev libwps-tools
-          poppler-utils zip unzip openssl xdg-utils python3-xlrd gnumeric libreoffice-writer-nogui fonts-symbola
-          fonts-oflb-euterpe)
+# --list prints the Debian packages it would install and installs nothing.
+tests=false
+list=false
+for arg in "$@"; do
+  case "$arg" in
+    --tests) tests=true ;;
+    --list) list=true ;;
+    *) echo "usage: $0 [--tests] [--list]" >&2; exit 2 ;;
+  esac
+done
+
+packages=(cmake g++ pkg-config qt6-base-dev libzip-dev libsodium-dev openssl
+          fonts-liberation2 fonts-symbola fonts-oflb-euterpe xdg-utils)
+if $tests; then
+  packages+=(libgtest-dev libbenchmark-dev libfreexl-dev libwps-tools poppler-utils zip unzip
+             sqlite3 python3-xlrd gnumeric libreoffice-writer-nogui)
+fi
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <exception>
+#include <utility>
 
 bool CatalogueService::goToPlaceholder(db::Table& list, const QString& field, const QString& placeholder)
 {
@@ -70,28 +71,20 @@ void CatalogueService::updateLastDatePerformed()
 
 int CatalogueService::nextReferenceNum()
 {
-    const int n = NextCounterValue(*dm.dbTamblorMain, QStringLiteral("SheetMusicNum"), QStringLiteral("ReferenceNum"));
+    const int n = NextCounterValue(*dm.dbTamblorMain, QStringLiteral("SheetMusicNum"), QStringLiteral("ReferenceNum"),
+                                   QStringLiteral("SheetMusicMain"));
     dm.tbSheetMusicNum->close();
     return n;
 }
-
-namespace {
-
-void startTitle(db::Table& titles, int number, bool rental)
-{
-    titles.append();
-    titles.fieldByName("ReferenceNum").setAsInteger(number);
-    titles.fieldByName("Rental").setValue(rental);
-    StampMaintenance(titles);
-}
-
-} // namespace
 
 void CatalogueService::newTitle()
 {
     const int n = nextReferenceNum();
     db::Table& titles = *dm.tbSheetMusicMain;
-    startTitle(titles, n, false);
+    titles.append();
+    titles.fieldByName("ReferenceNum").setAsInteger(n);
+    titles.fieldByName("Rental").setValue(false);
+    StampMaintenance(titles);
     titles.fieldByName("CatalogNum").setValue(QString::number(n));
     titles.post();
     titles.edit();
@@ -100,7 +93,48 @@ void CatalogueService::newTitle()
 void CatalogueService::newRentalTitle()
 {
     const int n = nextReferenceNum();
-    startTitle(*dm.tbSheetMusicMain, n, true);
+    db::Table& titles = *dm.tbSheetMusicMain;
+    // The program's values are the new row's defaults, not a change of the user's:
+    // a rental title nobody typed into is dropped, as a grid drops an untouched row.
+    db::DataSet::Event own = std::exchange(titles.onNewRecord, [n](db::DataSet& row) {
+        row.fieldByName("ReferenceNum").setAsInteger(n);
+        row.fieldByName("Rental").setValue(true);
+        StampMaintenance(row);
+    });
+    try {
+        titles.append();
+    } catch (...) {
+        titles.onNewRecord = std::move(own);
+        throw;
+    }
+    titles.onNewRecord = std::move(own);
+}
+
+int CatalogueService::numberUnnumberedTitles()
+{
+    db::Table unnumbered;
+    unnumbered.setDatabase(dm.dbTamblorMain);
+    unnumbered.setTableName(dm.tbSheetMusicMain->tableName());
+    unnumbered.setFilter(QStringLiteral("ReferenceNum = NULL"));
+    unnumbered.setFiltered(true);
+    unnumbered.open();
+    int numbered = 0;
+    {
+        db::Transaction tx(*dm.dbTamblorMain, {unnumbered.tableName(), QStringLiteral("SheetMusicNum")});
+        // A numbered title leaves the filter, so the first row is always the next one to number.
+        for (unnumbered.first(); !unnumbered.isEmpty(); unnumbered.first()) {
+            const int n = nextReferenceNum();
+            unnumbered.edit();
+            unnumbered.fieldByName("ReferenceNum").setAsInteger(n);
+            unnumbered.post();
+            ++numbered;
+        }
+        tx.commit();
+    }
+    unnumbered.close();
+    if (numbered > 0 && dm.tbSheetMusicMain->isActive())
+        dm.tbSheetMusicMain->refresh();
+    return numbered;
 }
 
 std::optional<int> CatalogueService::titleForParts()

@@ -49,7 +49,11 @@ public:
     // posted and put back into edit mode for the user to fill in.
     void newTitle();
     // A new rental title, numbered but not posted: the user completes or cancels it.
+    // Its number and stamp do not count as a change, so untouched it is dropped.
     void newRentalTitle();
+    // Gives every title without a reference number (a line imported without one)
+    // the next number of the counter, all in one transaction. Returns how many.
+    int numberUnnumberedTitles();
 
     // Readies the current title for new parts: a title without a number is given
     // one and saved, any other is put into edit mode (which stamps it). Returns

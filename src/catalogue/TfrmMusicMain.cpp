@@ -67,18 +67,6 @@ QMenu* submenu(QMenu* parent, const char* name, const QString& caption)
     return m;
 }
 
-// A row being edited is saved; a row inserted and left untouched is dropped, as
-// a grid drops it when the focus leaves.
-void saveEdit(db::DataSet& ds)
-{
-    if (!ds.isActive() || !ds.isEditing())
-        return;
-    if (ds.state() == db::DataSetState::Insert && !ds.modified())
-        ds.cancel();
-    else
-        ds.post();
-}
-
 } // namespace
 
 TfrmMusicMain::TfrmMusicMain(QWidget* parent) : QDialog(parent), dm(dataModule())
@@ -244,21 +232,18 @@ void TfrmMusicMain::FormCreate()
         dm.tblkNationality->open();
 }
 
-void TfrmMusicMain::saveEdits()
+// Parts before their title, then the lists the pick lists draw on.
+QList<db::DataSet*> TfrmMusicMain::editedTables() const
 {
-    // Parts before their title, then the lists the pick lists draw on.
-    for (db::DataSet* ds : std::initializer_list<db::DataSet*>{
-             dm.tbSheetMusicDetail, dm.tbPerformanceDetail, dm.tbSheetMusicRentalInfo, dm.tbSheetMusicMain,
-             dm.tblkStyle, dm.tblkComposer, dm.tblkParts, dm.tblkPublisher, dm.tblkGenre, dm.tblkGroupType,
-             dm.tblkRentalMusicDealers, dm.tblkNationality})
-        saveEdit(*ds);
+    return {dm.tbSheetMusicDetail, dm.tbPerformanceDetail, dm.tbSheetMusicRentalInfo, dm.tbSheetMusicMain,
+            dm.tblkStyle,          dm.tblkComposer,        dm.tblkParts,             dm.tblkPublisher,
+            dm.tblkGenre,          dm.tblkGroupType,       dm.tblkRentalMusicDealers, dm.tblkNationality};
 }
 
 void TfrmMusicMain::done(int result)
 {
     if (!formClosed) {
-        // A failed save leaves the window open on the row, with the engine's message.
-        if (!platform::guarded([this] { saveEdits(); }))
+        if (!dbw::saveForClosing(editedTables()))
             return;
         platform::guarded([this] { FormClose(); });
     }
@@ -268,6 +253,11 @@ void TfrmMusicMain::done(int result)
 void TfrmMusicMain::FormClose()
 {
     formClosed = true;
+    // What is still pending was not saved: dropped here, so closing a master
+    // never tries to save its details once more on the way out.
+    for (db::DataSet* ds : editedTables())
+        if (ds->isActive() && ds->isEditing())
+            ds->cancel();
     for (db::Table* t : {dm.tbSheetMusicMain, dm.tbSheetMusicDetail, dm.tblkStyle, dm.tblkComposer, dm.tblkParts,
                          dm.tblkPublisher, dm.tblkGenre, dm.tblkGroupType, dm.tblkRentalMusicDealers,
                          dm.tbSheetMusicRentalInfo})

@@ -3,6 +3,7 @@
 #include "dbwidgets/GridColumn.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 class QAction;
@@ -15,6 +16,7 @@ class TdmTamblorMain;
 class TElasticForm;
 
 namespace db {
+class DataSet;
 class DataSource;
 class Table;
 }
@@ -44,8 +46,9 @@ public:
     explicit TfrmMusicMain(QWidget* parent = nullptr);
     ~TfrmMusicMain() override;
 
-    // Closing saves a title, part or list row still being edited; when that save
-    // fails the message is shown and the window stays open.
+    // Closing saves a title, part or list row still being edited (a row inserted and
+    // left untouched is dropped); when a save fails the message is shown and the
+    // user chooses between closing without saving and staying on the rows.
     void done(int result) override;
 
     // The master grid's cell-colour hook: Composer cells bold italic.
@@ -218,7 +221,7 @@ private:
     void buildMenu();
     void newLookupValue(db::Table* list, const QString& field, const QString& placeholder,
                         dbw::RecordViewDialog* dialog);
-    void saveEdits();
+    QList<db::DataSet*> editedTables() const;
     void resizeEvent(QResizeEvent* event) override;
 
     TdmTamblorMain& dm;

@@ -2,6 +2,7 @@
 // what it needs from the window and hands it to its report or exchange routine.
 #include "catalogue/TfrmMusicMain.h"
 
+#include "catalogue/CatalogueService.h"
 #include "data/TableImport.h"
 #include "data/TdmTamblorMain.h"
 #include "data/WorkingSession.h"
@@ -61,11 +62,12 @@ void TfrmMusicMain::RentedMusic1Click()
 
 void TfrmMusicMain::CustomizedListing1Click()
 {
-    printCustomizedListing(dm, workingSession().LibraryTitle, [this] {
-        // A title still being edited is saved first, as its Save button would.
-        if (dbw::NavigatorButton* save = dbNavSheetMusicMain2->button(dbw::NavButton::Post); save && save->isEnabled())
-            save->click();
-    });
+    // A title still being edited is saved first; when that fails the listing stops,
+    // as the other listings do.
+    const ListingRequest request = listingRequest(*dbNavSheetMusicMain2);
+    if (!request.postPending())
+        return;
+    printCustomizedListing(dm, request.libraryTitle, {});
 }
 
 void TfrmMusicMain::BothOwnedandRentedAbbrevClick()
@@ -110,7 +112,9 @@ void TfrmMusicMain::hisTitleAllPartsUnformatted1Click()
 
 void TfrmMusicMain::ComposersandTitlesfromTextFile1Click()
 {
-    ImportTableFromText(*dmTamblorMain->tbSheetMusicMain, QStringLiteral(","));
+    ImportTableFromText(*dm.tbSheetMusicMain, QStringLiteral(","));
+    // A title line without a reference number takes the next one of the counter.
+    CatalogueService(dm).numberUnnumberedTitles();
 }
 
 void TfrmMusicMain::ListofComposers1Click()

@@ -65,11 +65,12 @@ private:
     std::unique_ptr<QProgressDialog> dialog;
 };
 
-void importWithProgress(db::Table& table, const QString& fileName, db::TextFormat format)
+void importWithProgress(db::Table& table, const QString& fileName, db::TextFormat format,
+                        db::ImportedRows* added = nullptr)
 {
     ImportProgress progress(QFileInfo(table.tableName()).completeBaseName());
     format.progress = [&progress](qint64 done, qint64 total) { progress.step(done, total); };
-    table.importText(fileName, format);
+    table.importText(fileName, format, added);
 }
 
 QString errorClassName(const std::exception& e)
@@ -131,26 +132,31 @@ void ImportLookupFromText(const QString& componentName)
         return;
     }
 
-    const QString folder = dmTamblorMain->DatabasePath;
-    db::Table backup;
-    backup.setDatabase(table->database());
-    backup.setTableName(componentName + "temp");
-    bool backedUp = false;
+    // The import runs in one transaction: a failure before its commit leaves the list
+    // as it was. Only rows it committed before a later failure are taken out again,
+    // by their row numbers, so that what other workstations added meanwhile stays;
+    // the backup copy is never copied back over the list, which it would lose.
+    db::ImportedRows added;
     try {
-        table->copyTo(folder, backup.tableName());
-        backedUp = true;
+        table->copyTo(dmTamblorMain->DatabasePath, componentName + "temp");
         table->open();
         db::TextFormat format;
         const QList<db::IndexDef> indexes = table->database()->tableIndexes(table->tableName());
         for (const db::IndexDef& index : indexes)
             if (index.primary || format.keyFields.isEmpty()) format.keyFields = index.fields;
-        importWithProgress(*table, fileName, format);
+        importWithProgress(*table, fileName, format, &added);
         table->refresh();
         platform::showMessage("Imported data into " + componentName);
     } catch (const std::exception& e) {
-        platform::showMessage("ERROR: Failed on import of data into " + componentName + " :" + errorMessage(e)
-                              + ", Error Class = " + errorClassName(e));
         table->close();
-        if (backedUp) backup.copyTo(folder, table->tableName());
+        const QString failure = "ERROR: Failed on import of data into " + componentName + " :" + errorMessage(e)
+                                + ", Error Class = " + errorClassName(e);
+        try {
+            table->deleteImported(added);
+        } catch (const std::exception& undo) {
+            platform::showMessage(failure + "\nThe rows imported could not be taken out again: " + errorMessage(undo));
+            return;
+        }
+        platform::showMessage(failure);
     }
 }

@@ -21,6 +21,6 @@ void ImportTableFromText(db::Table& table, const QString& delimiter);
 // ("tblkComposer", "tblkPublisher", "tblkParts") the comma-separated rows of a
 // text file whose key (the fields of the table's first index) the list does not
 // hold yet. The list is copied first to "<componentName>temp" in the database
-// folder; a failed import copies it back, so the list is as it was, and leaves
-// the table closed.
+// folder. A failed import leaves the list as it was, with whatever other
+// workstations added meanwhile, and the table closed.
 void ImportLookupFromText(const QString& componentName);

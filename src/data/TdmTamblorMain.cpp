@@ -265,20 +265,29 @@ void TdmTamblorMain::RunSql(db::Query& query, const QStringList& sql)
     query.unprepare();
 }
 
-void TdmTamblorMain::BuildResult(db::Query& query, const QStringList& sql, const QString& resultName,
-                                 const QString& sqlName, db::Table* reader,
-                                 const std::function<void(db::Query&)>& withResult)
+int TdmTamblorMain::BuildResult(db::Query& query, const QStringList& sql, const QString& resultName,
+                                const QString& sqlName, db::Table* reader,
+                                const std::function<void(db::Query&)>& withResult)
 {
     // Saving over an open result table fails.
     if (reader) reader->close();
     query.setSql(sql);
     if (!sqlName.isEmpty()) query.saveSqlText(ResultsPath + "/" + sqlName + ".sql");
     query.prepare();
-    query.execute();
-    if (withResult) withResult(query);
-    query.saveAsTable(dbTamblorMainResults->directory(), resultName + ".dat");
-    query.close();
+    const QString file = resultName + ".dat";
+    int rows = 0;
+    if (withResult) {
+        query.execute();
+        withResult(query);
+        rows = query.recordCount();
+        query.saveAsTable(dbTamblorMainResults->directory(), file);
+        query.close();
+    } else {
+        // Nothing reads the result set first: the rows go straight to the table file.
+        rows = query.saveResultAs(dbTamblorMainResults->directory(), file);
+    }
     query.unprepare();
+    return rows;
 }
 
 void TdmTamblorMain::UpdateDatabaseTables()

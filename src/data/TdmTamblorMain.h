@@ -49,8 +49,9 @@ public:
     // The result-builder protocol: closes `reader` (when given), replaces the SQL
     // text, saves it as ResultsPath/<sqlName>.sql (when given), runs it, lets
     // `withResult` read or change the open result set, saves the rows as
-    // <resultName>.dat in the results folder, closes and unprepares the query.
-    void BuildResult(db::Query& query, const QStringList& sql, const QString& resultName,
+    // <resultName>.dat in the results folder, closes and unprepares the query;
+    // returns the rows saved.
+    int BuildResult(db::Query& query, const QStringList& sql, const QString& resultName,
                      const QString& sqlName = {}, db::Table* reader = nullptr,
                      const std::function<void(db::Query&)>& withResult = {});
 

@@ -101,7 +101,37 @@ void TimeStampPost(db::DataSet& table)
     table.edit();
 }
 
-int NextCounterValue(db::Database& database, const QString& tableName, const QString& fieldName)
+namespace {
+
+// The first number from `n` on that no row of `tableName` holds in `fieldName`.
+// Rows brought in by an import may hold numbers the counter never handed out.
+int firstFreeNumber(db::Database& database, const QString& tableName, const QString& fieldName, int n)
+{
+    db::Query q;
+    q.setDatabase(&database);
+    q.setSql({"select " + fieldName + " from " + tableName + " where " + fieldName + " = :First"});
+    q.setParam(QStringLiteral("First"), n);
+    q.open();
+    const bool held = !q.isEmpty();
+    q.close();
+    if (!held) return n;
+    // The end of the run of held numbers that starts at n, found by the index in one
+    // statement however long the run.
+    q.setSql({"select " + fieldName + " + 1 as Free from " + tableName + " where " + fieldName + " >= :First",
+              " and not exists (select * from " + tableName + " as Following where Following." + fieldName + " = " + tableName
+                  + "." + fieldName + " + 1)",
+              " order by " + fieldName + " limit 1"});
+    q.setParam(QStringLiteral("First"), n);
+    q.open();
+    const int free = q.fieldByName(QStringLiteral("Free")).asInteger();
+    q.close();
+    return free;
+}
+
+} // namespace
+
+int NextCounterValue(db::Database& database, const QString& tableName, const QString& fieldName,
+                     const QString& numberedTable)
 {
     int result = 0;
     // Reading and writing form one exclusive step, so two workstations asking at
@@ -119,7 +149,15 @@ int NextCounterValue(db::Database& database, const QString& tableName, const QSt
         ++n;
         // Should the table hold several rows, the number moves past every one of
         // them and is written into the last row it met.
-        while (counter.locate(fieldName, n)) ++n;
+        for (;;) {
+            if (counter.locate(fieldName, n)) {
+                ++n;
+                continue;
+            }
+            const int free = numberedTable.isEmpty() ? n : firstFreeNumber(database, numberedTable, fieldName, n);
+            if (free == n) break;
+            n = free;
+        }
         counter.edit();   // on an empty table this inserts the counter's row
         counter.fieldByName(fieldName).setAsInteger(n);
         counter.post();
@@ -132,7 +170,8 @@ int NextCounterValue(db::Database& database, const QString& tableName, const QSt
 int NextBorrowerNum()
 {
     TdmTamblorMain& dm = mainModule();
-    const int n = NextCounterValue(*dm.dbTamblorMain, QStringLiteral("BorrowerNum"), QStringLiteral("BorrowerNum"));
+    const int n = NextCounterValue(*dm.dbTamblorMain, QStringLiteral("BorrowerNum"), QStringLiteral("BorrowerNum"),
+                                   QStringLiteral("Borrowers"));
     // The counter component ends closed, as after its own open-edit-post-close cycle.
     dm.tbBorrowerNum->close();
     return n;

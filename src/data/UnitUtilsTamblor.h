@@ -44,12 +44,16 @@ void StampMaintenance(db::DataSet& table);
 void TimeStampPost(db::DataSet& table);
 
 // The next borrower number, read, incremented and stored in one locked step of
-// the counter table "BorrowerNum", so two workstations never receive the same one.
+// the counter table "BorrowerNum", so two workstations never receive the same one;
+// a number a borrower already holds (an imported one) is skipped.
 int NextBorrowerNum();
 // The same step on any counter table of `database` (one integer column, normally
 // one row holding the last number handed out): an empty table, or a row whose
-// value is empty, hands out 2.
-int NextCounterValue(db::Database& database, const QString& tableName, const QString& fieldName);
+// value is empty, hands out 2. With `numberedTable`, the table whose field of the
+// same name the counter numbers, a number that table already holds is never
+// handed out: the count moves on past it and the counter keeps the number given.
+int NextCounterValue(db::Database& database, const QString& tableName, const QString& fieldName,
+                     const QString& numberedTable = {});
 
 // Rebuilds "BorrowersResult": every borrower with a 36-blank "RptTitle", by number and name.
 void BuildBorrowersResult();

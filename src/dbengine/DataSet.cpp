@@ -354,10 +354,7 @@ void DataSet::exportText(const QString& fileName, const TextFormat& format)
     Clause c = d->base();
     std::optional<Row> last;
     for (;;) {
-        Clause block = c;
-        if (last)
-            d->reader.addBeyond(block, *last, true);
-        auto rows = d->fetch(block, false, 1000);
+        auto rows = last ? d->fetchBeyond(c, *last, true, 1000) : d->fetch(c, false, 1000);
         if (rows.empty())
             break;
         for (const Row& r : rows) {

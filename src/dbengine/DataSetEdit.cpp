@@ -136,9 +136,7 @@ bool DataSet::Impl::leaveIfHidden(const Row& place)
         return false;
     beforeChangeOfDetails();
     for (const bool forward : {true, false}) {
-        Clause c = base();
-        reader.addBeyond(c, place, forward);
-        const auto rows = fetch(c, !forward, 1);
+        const auto rows = fetchBeyond(base(), place, forward, 1);
         if (!rows.empty()) {
             setCurrent(rows.front());
             q.atBof = q.atEof = false;

@@ -39,6 +39,11 @@ struct Clause {
         parts << sql;
         params << values;
     }
+    void add(const Clause& more)
+    {
+        parts << more.parts;
+        params << more.params;
+    }
     QString where() const { return parts.isEmpty() ? QString() : " WHERE " + parts.join(" AND "); }
 };
 
@@ -51,8 +56,13 @@ struct KeyedReader {
     QList<FieldDef> defs;
     QStringList columns;                        // column names in the relation, per field
 
-    // Rows strictly after (forward) or before `from` in the order.
-    void addBeyond(Clause& c, const Row& from, bool forward) const;
+    // Rows strictly after (forward) or before `from` in the order, as conditions
+    // whose rows follow one another in the direction of reading.
+    std::vector<Clause> beyond(const Row& from, bool forward) const;
+    // Up to `limit` rows matching `c` beyond `from`, nearest first, `offset` skipped.
+    std::vector<Row> fetchBeyond(sqlite3* conn, const QString& relation, const Clause& c, const Row& from,
+                                 bool forward, int limit, int offset = 0) const;
+    qint64 countBeyond(sqlite3* conn, const QString& relation, const Clause& c, const Row& from, bool forward) const;
     // Up to `limit` rows matching `c` in the order (reverse: from the end).
     std::vector<Row> fetch(sqlite3* conn, const QString& relation, const Clause& c, bool reverse, int limit,
                            int offset = 0) const;
@@ -148,6 +158,7 @@ struct DataSet::Impl {
 
     // --- DataSetReader.cpp: the cursor over keyed reads
     std::vector<Row> fetch(const Clause& c, bool reverse, int limit, int offset = 0) const;
+    std::vector<Row> fetchBeyond(const Clause& c, const Row& from, bool forward, int limit, int offset = 0) const;
     void setCurrent(const Row& r, int pos = -1);
     void setEmpty();
     std::optional<Row> readById(Bookmark id, bool filtered);

@@ -70,88 +70,117 @@ QString KeyedReader::orderBy(bool reverse) const
     return " ORDER BY " + parts.join(", ");
 }
 
-// NULL sorts first; a row-value comparison serves the common case through the
-// index, an expanded comparison the keys holding NULL.
-void KeyedReader::addBeyond(Clause& c, const Row& from, bool forward) const
+// NULL sorts first, and a comparison of row values holding NULL is unknown. The
+// rows beyond a row are therefore read as parts, each one range of the order's
+// index: OR terms for the rows missing a key would make SQLite merge several
+// index searches and sort their union, however few rows are wanted.
+std::vector<Clause> KeyedReader::beyond(const Row& from, bool forward) const
 {
     const bool greater = forward != orderDesc;
-    bool anyNull = false;
-    for (const QVariant& v : from.key)
-        anyNull = anyNull || !v.isValid() || v.isNull();
     const int n = int(order.size());
-    if (!anyNull) {
-        QStringList lhs, marks;
-        QVariantList values = from.key;
-        for (const QString& k : order) {
-            lhs << keyExpr(k, orderNoCase);
-            marks << "?";
-        }
-        lhs << "rowid";
-        marks << "?";
-        values << from.id;
-        QString cond = n == 0 ? QString("rowid %1 ?").arg(greater ? '>' : '<')
-                              : QString("(%1) %2 (%3)").arg(lhs.join(", ")).arg(greater ? '>' : '<').arg(marks.join(", "));
-        if (n == 0) {
-            c.add(cond, {from.id});
-            return;
-        }
-        if (!greater) {
-            // A row value holding NULL compares as unknown, yet such rows sort first:
-            // before this row are also those whose key is missing from some column on.
-            for (int i = 0; i < n; ++i) {
-                QStringList term;
-                for (int j = 0; j < i; ++j) {
-                    term << keyExpr(order[j], orderNoCase) + " = ?";
-                    values << from.key[j];
-                }
-                term << sq::ident(order[i]) + " IS NULL";
-                cond += " OR (" + term.join(" AND ") + ")";
-            }
-            cond = "(" + cond + ")";
-        }
-        c.add(cond, values);
-        return;
-    }
-    QStringList terms;
-    QVariantList values;
-    for (int i = 0; i <= n; ++i) {
-        QStringList term;
-        QVariantList tv;
+    auto missing = [&](int i) { return !from.key[i].isValid() || from.key[i].isNull(); };
+    // The rows whose first `i` keys equal this row's.
+    auto samePrefix = [&](int i) {
+        Clause c;
         for (int j = 0; j < i; ++j) {
-            const QVariant& v = from.key[j];
-            if (v.isNull()) {
-                term << sq::ident(order[j]) + " IS NULL";
-            } else {
-                term << keyExpr(order[j], orderNoCase) + " = ?";
-                tv << v;
-            }
+            if (missing(j))
+                c.add(sq::ident(order[j]) + " IS NULL");
+            else
+                c.add(keyExpr(order[j], orderNoCase) + " = ?", {from.key[j]});
         }
-        if (i == n) {
-            term << QString("rowid %1 ?").arg(greater ? '>' : '<');
-            tv << from.id;
+        return c;
+    };
+    // From key `i` on, by one comparison of row values with the row id last.
+    auto rowValue = [&](int i, char op) {
+        Clause c = samePrefix(i);
+        QStringList lhs, marks;
+        QVariantList values;
+        for (int j = i; j < n; ++j) {
+            lhs << keyExpr(order[j], orderNoCase);
+            marks << "?";
+            values << from.key[j];
+        }
+        if (lhs.isEmpty()) {
+            c.add(QString("rowid %1 ?").arg(op), {from.id});
         } else {
-            const QVariant& v = from.key[i];
-            const QString k = keyExpr(order[i], orderNoCase);
-            if (greater) {
-                if (v.isNull()) {
-                    term << sq::ident(order[i]) + " IS NOT NULL";
-                } else {
-                    term << k + " > ?";
-                    tv << v;
-                }
-            } else {
-                if (v.isNull()) {
-                    term << "0";
-                } else {
-                    term << "(" + k + " < ? OR " + sq::ident(order[i]) + " IS NULL)";
-                    tv << v;
-                }
-            }
+            lhs << "rowid";
+            marks << "?";
+            values << from.id;
+            c.add(QString("(%1) %2 (%3)").arg(lhs.join(", ")).arg(op).arg(marks.join(", ")), values);
         }
-        terms << "(" + term.join(" AND ") + ")";
-        values << tv;
+        return c;
+    };
+    std::vector<Clause> parts;
+    if (greater) {
+        // Nearest first: the trailing keys that are present compare as one row value;
+        // before them, a key greater than this row's (any key beyond a missing one).
+        int tail = n;
+        while (tail > 0 && !missing(tail - 1))
+            --tail;
+        parts.push_back(rowValue(tail, '>'));
+        for (int i = tail - 1; i >= 0; --i) {
+            Clause c = samePrefix(i);
+            if (missing(i))
+                c.add(sq::ident(order[i]) + " IS NOT NULL");
+            else
+                c.add(keyExpr(order[i], orderNoCase) + " > ?", {from.key[i]});
+            parts.push_back(c);
+        }
+        return parts;
     }
-    c.add("(" + terms.join(" OR ") + ")", values);
+    // Nearest first: for each key from the last, the smaller keys present, then
+    // the missing ones, which sort before every present key.
+    parts.push_back(n > 0 && !missing(n - 1) ? rowValue(n - 1, '<') : rowValue(n, '<'));
+    for (int i = n - 1; i >= 0; --i) {
+        if (missing(i))
+            continue;
+        if (i < n - 1) {
+            Clause c = samePrefix(i);
+            c.add(keyExpr(order[i], orderNoCase) + " < ?", {from.key[i]});
+            parts.push_back(c);
+        }
+        Clause c = samePrefix(i);
+        c.add(sq::ident(order[i]) + " IS NULL");
+        parts.push_back(c);
+    }
+    return parts;
+}
+
+std::vector<Row> KeyedReader::fetchBeyond(sqlite3* conn, const QString& relation, const Clause& c, const Row& from,
+                                          bool forward, int limit, int offset) const
+{
+    std::vector<Row> out;
+    for (const Clause& part : beyond(from, forward)) {
+        Clause within = c;
+        within.add(part);
+        auto rows = fetch(conn, relation, within, !forward, limit - int(out.size()), offset);
+        if (rows.empty() && offset > 0) {
+            // All of this part lies within the rows skipped.
+            offset -= int(sq::scalar(conn, QString("SELECT count(*) FROM (SELECT 1 FROM %1%2 LIMIT %3)")
+                                               .arg(relation, within.where())
+                                               .arg(offset),
+                                     within.params)
+                              .toLongLong());
+            continue;
+        }
+        offset = 0;
+        out.insert(out.end(), rows.begin(), rows.end());
+        if (int(out.size()) >= limit)
+            break;
+    }
+    return out;
+}
+
+qint64 KeyedReader::countBeyond(sqlite3* conn, const QString& relation, const Clause& c, const Row& from,
+                                bool forward) const
+{
+    qint64 count = 0;
+    for (const Clause& part : beyond(from, forward)) {
+        Clause within = c;
+        within.add(part);
+        count += sq::scalar(conn, "SELECT count(*) FROM " + relation + within.where(), within.params).toLongLong();
+    }
+    return count;
 }
 
 Row KeyedReader::rowFrom(const sq::Stmt& st) const
@@ -260,10 +289,7 @@ std::optional<Row> DataSet::Impl::rowAt(int pos, const Clause& base)
             return cur;
         return readById(anchor->id, true);
     } else {
-        const bool forward = pos > anchorPos;
-        Clause c = base;
-        reader.addBeyond(c, *anchor, forward);
-        rows = fetch(c, !forward, 1, std::abs(pos - anchorPos) - 1);
+        rows = fetchBeyond(base, *anchor, pos > anchorPos, 1, std::abs(pos - anchorPos) - 1);
     }
     if (rows.empty())
         return std::nullopt;
@@ -276,6 +302,11 @@ std::optional<Row> DataSet::Impl::rowAt(int pos, const Clause& base)
 std::vector<Row> DataSet::Impl::fetch(const Clause& c, bool reverse, int limit, int offset) const
 {
     return reader.fetch(conn(), q.relationName(), c, reverse, limit, offset);
+}
+
+std::vector<Row> DataSet::Impl::fetchBeyond(const Clause& c, const Row& from, bool forward, int limit, int offset) const
+{
+    return reader.fetchBeyond(conn(), q.relationName(), c, from, forward, limit, offset);
 }
 
 void DataSet::Impl::setCurrent(const Row& r, int pos)
@@ -337,9 +368,7 @@ bool DataSet::Impl::step(bool forward)
         ahead.erase(ahead.begin());
         return true;
     }
-    Clause c = base();
-    reader.addBeyond(c, cur, forward);
-    auto rows = fetch(c, !forward, forward ? ReadAhead : 1);
+    auto rows = fetchBeyond(base(), cur, forward, forward ? ReadAhead : 1);
     if (rows.empty())
         return false;
     const Row previous = cur;
@@ -368,9 +397,7 @@ void DataSet::Impl::reposition()
         q.atBof = q.atEof = false;
         return;
     }
-    Clause c = base();
-    reader.addBeyond(c, cur, true);
-    auto rows = fetch(c, false, 1);
+    auto rows = fetchBeyond(base(), cur, true, 1);
     if (!rows.empty()) {
         setCurrent(rows.front());
         q.atBof = q.atEof = false;
@@ -502,11 +529,8 @@ int DataSet::recNo() const
         return 0;
     Clause c = d->base();
     d->checkPositions(c);
-    if (d->known.cursor < 0) {
-        d->reader.addBeyond(c, d->cur, false);
-        d->known.cursor =
-            int(sq::scalar(d->conn(), "SELECT count(*) FROM " + relationName() + c.where(), c.params).toLongLong());
-    }
+    if (d->known.cursor < 0)
+        d->known.cursor = int(d->reader.countBeyond(d->conn(), relationName(), c, d->cur, false));
     return d->known.cursor + 1;
 }
 
@@ -598,9 +622,12 @@ bool DataSet::locateNext(const QStringList& fields, const QVariantList& values, 
     if (!d->hasRow)
         return false;
     Clause c = d->base();
-    d->reader.addBeyond(c, d->cur, true);
     d->addMatches(c, fields, values, options);
-    return d->findAndJump(c);
+    const auto rows = d->fetchBeyond(c, d->cur, true, 1);
+    if (rows.empty())
+        return false;
+    d->jumpTo(rows.front());
+    return true;
 }
 
 std::vector<RowData> DataSet::readWindow(int start, int count) const
@@ -621,9 +648,7 @@ std::vector<RowData> DataSet::readWindow(int start, int count) const
         return out;
     out.push_back(RowData{first->id, first->vals});
     if (count > 1) {
-        Clause rest = c;
-        d->reader.addBeyond(rest, *first, true);
-        const auto rows = d->fetch(rest, false, count - 1);
+        const auto rows = d->fetchBeyond(c, *first, true, count - 1);
         for (const Row& r : rows)
             out.push_back(RowData{r.id, r.vals});
         if (!rows.empty())

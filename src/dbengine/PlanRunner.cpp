@@ -3,6 +3,8 @@
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
 #include "dbengine/Sqlite.h"
+#include "dbengine/TextFile.h"
+#include "dbengine/TextFold.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -169,6 +171,9 @@ int PlanRunner::run(const SqlPlan& plan, const ParamLookup& param)
         sq::exec(conn, "DROP INDEX IF EXISTS " + sq::qualified(schema, "TextIndex"));
         sq::exec(conn, "CREATE INDEX " + sq::qualified(schema, "TextIndex") + " ON " + sq::ident(schema) + " (" +
                            cols.join(", ") + ")");
+        // Marked now: were the mark left for the first attach after an import, that
+        // attach would rebuild the index over every row.
+        refoldIndexes(conn, schema, "TextIndex");
         tx.commit();
         return 0;
     }
@@ -187,59 +192,81 @@ int PlanRunner::run(const SqlPlan& plan, const ParamLookup& param)
     return 0;
 }
 
-QList<FieldDef> PlanRunner::materialize(const SqlPlan& plan, const ParamLookup& param, const QString& tempName)
+QList<FieldDef> PlanRunner::describeColumns(const SqlPlan& plan, QList<bool>& known)
 {
     sqlite3* conn = db.handle();
     QList<FieldDef> fields;
-    QList<bool> known;
-    {
-        sq::Stmt probe(conn, plan.sqlite);
-        if (probe.columnCount() == 0)
-            throw Error("The statement returns no rows", 0, plan.sqlite);
-        QSet<QString> used;
-        const QMap<QString, QString> aggregates = aggregateSources(plan.sqlite);
-        for (int i = 0; i < probe.columnCount(); ++i) {
-            const QString original = probe.columnName(i);
-            QString name = original;
-            // Columns of the same name (a join's two key columns) get a suffix.
-            for (int k = 1; used.contains(name.toLower()); ++k)
-                name = QString("%1_%2").arg(original).arg(k);
-            used.insert(name.toLower());
-            FieldDef f;
-            bool isKnown = false;
-            for (const ColumnHint& h : plan.columnHints) {
-                if (h.known && h.column.compare(original, Qt::CaseInsensitive) == 0) {
-                    f.type = h.type;
-                    f.size = h.size;
-                    isKnown = true;
-                    break;
-                }
+    known.clear();
+    sq::Stmt probe(conn, plan.sqlite);
+    if (probe.columnCount() == 0)
+        throw Error("The statement returns no rows", 0, plan.sqlite);
+    QSet<QString> used;
+    const QMap<QString, QString> aggregates = aggregateSources(plan.sqlite);
+    for (int i = 0; i < probe.columnCount(); ++i) {
+        const QString original = probe.columnName(i);
+        QString name = original;
+        // Columns of the same name (a join's two key columns) get a suffix.
+        for (int k = 1; used.contains(name.toLower()); ++k)
+            name = QString("%1_%2").arg(original).arg(k);
+        used.insert(name.toLower());
+        FieldDef f;
+        bool isKnown = false;
+        for (const ColumnHint& h : plan.columnHints) {
+            if (h.known && h.column.compare(original, Qt::CaseInsensitive) == 0) {
+                f.type = h.type;
+                f.size = h.size;
+                isKnown = true;
+                break;
             }
-            if (!isKnown) {
-                const char* decl = sqlite3_column_decltype(probe.get(), i);
-                if (decl && *decl) {
-                    f = sq::fieldFromDeclared(name, QString::fromUtf8(decl));
-                    isKnown = true;
-                }
-            }
-            if (!isKnown) {
-                const QString key = QString(original).remove(' ').toLower();
-                if (auto src = aggregates.find(key); src != aggregates.end()) {
-                    if (auto type = sourceColumnType(db, src.value())) {
-                        f = *type;
-                        f.required = false;
-                        f.defaultExpr.clear();
-                        isKnown = true;
-                    }
-                }
-            }
-            f.name = name;
-            if (f.type == FieldType::AutoInc)
-                f.type = FieldType::Integer;
-            fields << f;
-            known << isKnown;
         }
+        if (!isKnown) {
+            const char* decl = sqlite3_column_decltype(probe.get(), i);
+            if (decl && *decl) {
+                f = sq::fieldFromDeclared(name, QString::fromUtf8(decl));
+                isKnown = true;
+            }
+        }
+        if (!isKnown) {
+            const QString key = QString(original).remove(' ').toLower();
+            if (auto src = aggregates.find(key); src != aggregates.end()) {
+                if (auto type = sourceColumnType(db, src.value())) {
+                    f = *type;
+                    f.required = false;
+                    f.defaultExpr.clear();
+                    isKnown = true;
+                }
+            }
+        }
+        f.name = name;
+        if (f.type == FieldType::AutoInc)
+            f.type = FieldType::Integer;
+        fields << f;
+        known << isKnown;
     }
+    return fields;
+}
+
+void PlanRunner::fill(const SqlPlan& plan, const ParamLookup& param, const QString& target)
+{
+    sqlite3* conn = db.handle();
+    // A result reads most rows of its tables, often in the order of an index rather
+    // than the file's: with the usual small page cache each row would read and
+    // decrypt its page again. The table files keep as many pages as an import's
+    // while the result is filled.
+    const sq::CacheSize cache(conn, ImportCacheKiB);
+    // INSERT ... SELECT hands out row ids in the statement's order, which the
+    // result set and its saved table keep.
+    sq::Stmt fill(conn, "INSERT INTO " + target + ' ' + plan.sqlite);
+    bindParams(fill.get(), &fill, param);
+    while (fill.step()) {
+    }
+}
+
+QList<FieldDef> PlanRunner::materialize(const SqlPlan& plan, const ParamLookup& param, const QString& tempName)
+{
+    sqlite3* conn = db.handle();
+    QList<bool> known;
+    QList<FieldDef> fields = describeColumns(plan, known);
     const QString target = "temp." + sq::ident(tempName);
     QStringList cols;
     for (int i = 0; i < fields.size(); ++i)
@@ -247,12 +274,7 @@ QList<FieldDef> PlanRunner::materialize(const SqlPlan& plan, const ParamLookup& 
     sq::exec(conn, "DROP TABLE IF EXISTS " + target);
     sq::exec(conn, "CREATE TEMP TABLE " + sq::ident(tempName) + " (" + cols.join(", ") + ")");
     try {
-        // INSERT ... SELECT hands out row ids in the statement's order, which the
-        // result set and its saved table keep.
-        sq::Stmt fill(conn, "INSERT INTO " + target + ' ' + plan.sqlite);
-        bindParams(fill.get(), &fill, param);
-        while (fill.step()) {
-        }
+        fill(plan, param, target);
         for (int i = 0; i < fields.size(); ++i)
             if (!known[i])
                 fields[i] = typeFromValues(conn, target, fields[i].name);
@@ -261,6 +283,22 @@ QList<FieldDef> PlanRunner::materialize(const SqlPlan& plan, const ParamLookup& 
         throw;
     }
     return fields;
+}
+
+std::optional<int> PlanRunner::fillTable(const SqlPlan& plan, const ParamLookup& param, const QString& schema,
+                                         const QString& table)
+{
+    QList<bool> known;
+    const QList<FieldDef> fields = describeColumns(plan, known);
+    if (known.contains(false))
+        return std::nullopt;
+    QStringList defs;
+    for (const FieldDef& f : fields)
+        defs << sq::ident(f.name) + ' ' + sq::declaredType(f);
+    const QString target = sq::qualified(schema, table);
+    sq::exec(db.handle(), "CREATE TABLE " + target + " (" + defs.join(", ") + ")");
+    fill(plan, param, target);
+    return int(sqlite3_changes(db.handle()));
 }
 
 } // namespace db

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 namespace db {
 
@@ -29,9 +30,18 @@ public:
     // Runs a select into the temp table `tempName`, rows in the statement's
     // order, and returns the columns with their types.
     QList<FieldDef> materialize(const SqlPlan& plan, const ParamLookup& param, const QString& tempName);
+    // Runs a select straight into the new table `table` of the attached file
+    // `schema` and returns its rows; nullopt, with nothing made, when a column's
+    // type is told only by its values (those go through materialize).
+    std::optional<int> fillTable(const SqlPlan& plan, const ParamLookup& param, const QString& schema,
+                                 const QString& table);
 
 private:
     int runStatement(const QString& sql, const ParamLookup& param);
+    // The select's columns, named apart, and whether each one's type is known before it runs.
+    QList<FieldDef> describeColumns(const SqlPlan& plan, QList<bool>& known);
+    // Fills `target` by the select, the tables it reads keeping their pages meanwhile.
+    void fill(const SqlPlan& plan, const ParamLookup& param, const QString& target);
     Database& db;
 };
 

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <atomic>
+#include <functional>
 #include <sqlite3.h>
 
 namespace db {
@@ -161,11 +162,15 @@ QList<FieldDef> Query::loadFieldDefs()
     return q->fields;
 }
 
-void Query::saveAsTable(const QString& folder, const QString& tableName)
+namespace {
+
+// Writes table `tableName` of `folder` by `fill` (given the connection and the
+// schema "engine_save" of the new file, it creates the table and its rows; false
+// when it made nothing), beside the old table first, so a failure leaves the old
+// one in place; the new file then takes its place. False when `fill` made nothing.
+bool writeTableFile(Database& database, const QString& folder, const QString& tableName,
+                    const std::function<bool(sqlite3*, const QString& table)>& fill)
 {
-    if (!isActive())
-        throw Error("The query has no open result set");
-    checkBrowseMode();
     const QString base = Database::baseTableName(tableName);
     if (base.isEmpty())
         throw Error("No table name");
@@ -176,27 +181,24 @@ void Query::saveAsTable(const QString& folder, const QString& tableName)
         if (other->tableInUse(base))
             throw Error(QString("Table %1 is in use").arg(base));
 
-    // Written beside the old table first, so a failure leaves the old one in place.
     const QString temp = folder + '/' + base + ".dat.new";
     QFile::remove(temp);
-    sqlite3* conn = database()->handle();
+    sqlite3* conn = database.handle();
     Database::attachFile(conn, temp, "engine_save", {}, true);
+    bool made = false;
     try {
-        QStringList defs, cols;
-        for (const FieldDef& f : q->fields) {
-            defs << sq::ident(f.name) + ' ' + sq::declaredType(f);
-            cols << sq::ident(f.name);
-        }
         sq::Transaction tx(conn);
-        sq::exec(conn, "CREATE TABLE " + sq::qualified("engine_save", base) + " (" + defs.join(", ") + ")");
-        sq::exec(conn, "INSERT INTO " + sq::qualified("engine_save", base) + " (" + cols.join(", ") + ") SELECT " +
-                           cols.join(", ") + " FROM " + relationName() + " ORDER BY rowid");
+        made = fill(conn, base);
         tx.commit();
         sq::exec(conn, "DETACH DATABASE engine_save");
     } catch (...) {
         sqlite3_exec(conn, "DETACH DATABASE engine_save", nullptr, nullptr, nullptr);
         QFile::remove(temp);
         throw;
+    }
+    if (!made) {
+        QFile::remove(temp);
+        return false;
     }
     for (Database* other : others)
         other->detachTable(base);
@@ -207,6 +209,55 @@ void Query::saveAsTable(const QString& folder, const QString& tableName)
         QFile::remove(temp);
         throw Error(QString("Cannot write table %1 in %2").arg(base, folder));
     }
+    return true;
+}
+
+} // namespace
+
+void Query::saveAsTable(const QString& folder, const QString& tableName)
+{
+    if (!isActive())
+        throw Error("The query has no open result set");
+    checkBrowseMode();
+    writeTableFile(*database(), folder, tableName, [this](sqlite3* conn, const QString& table) {
+        QStringList defs, cols;
+        for (const FieldDef& f : q->fields) {
+            defs << sq::ident(f.name) + ' ' + sq::declaredType(f);
+            cols << sq::ident(f.name);
+        }
+        const QString target = sq::qualified("engine_save", table);
+        sq::exec(conn, "CREATE TABLE " + target + " (" + defs.join(", ") + ")");
+        sq::exec(conn, "INSERT INTO " + target + " (" + cols.join(", ") + ") SELECT " + cols.join(", ") + " FROM " +
+                           relationName() + " ORDER BY rowid");
+        return true;
+    });
+}
+
+int Query::saveResultAs(const QString& folder, const QString& tableName)
+{
+    close();
+    if (!prepared)
+        prepare();
+    if (q->plan.kind != SqlPlan::Kind::Select)
+        throw Error("The statement returns no rows", 0, sqlText());
+    // The rows go to the file once, not first into a result set and then copied.
+    int rows = 0;
+    const bool written = writeTableFile(*database(), folder, tableName, [&](sqlite3*, const QString& table) {
+        const auto filled =
+            PlanRunner(*database()).fillTable(q->plan, paramLookup(*this, q->params), "engine_save", table);
+        rows = filled.value_or(0);
+        return filled.has_value();
+    });
+    if (written) {
+        affected = rows;
+        return rows;
+    }
+    // A column typed by its values is typed once the result set holds them.
+    open();
+    rows = recordCount();
+    saveAsTable(folder, tableName);
+    close();
+    return rows;
 }
 
 void Query::saveSqlText(const QString& fileName) const

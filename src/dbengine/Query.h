@@ -38,6 +38,10 @@ public:
     // Writes the open result set as table `tableName` ("X" or "X.dat") in `folder`,
     // replacing a table of that name, keeping each column's type and the rows' order.
     void saveAsTable(const QString& folder, const QString& tableName);
+    // Runs the statement (a select; the query is not opened) straight into table
+    // `tableName` of `folder`, as saveAsTable would write its result set, and
+    // returns the rows written.
+    int saveResultAs(const QString& folder, const QString& tableName);
     // Saves the SQL text, one line per line, as written.
     void saveSqlText(const QString& fileName) const;
 

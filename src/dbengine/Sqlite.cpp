@@ -58,6 +58,73 @@ QDateTime parseDateTime(const QString& s)
     return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
 }
 
+// Fixed readers of the forms dates and times are stored in ("yyyy-MM-dd",
+// "HH:mm:ss.zzz" and the two joined by a space): every read of such a field
+// converts its text, and the general formatter costs several times as much.
+// Text of any other form is left to it (an invalid value here).
+template <typename Ch>
+int digitsAt(const Ch* p, int count)
+{
+    int v = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        v = v * 10 + int(p[i] - '0');
+    }
+    return v;
+}
+
+template <typename Ch>
+QDate readDate(const Ch* p, qsizetype n)
+{
+    if (n < 10 || p[4] != '-' || p[7] != '-')
+        return {};
+    const int y = digitsAt(p, 4), m = digitsAt(p + 5, 2), d = digitsAt(p + 8, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+
+template <typename Ch>
+QTime readTime(const Ch* p, qsizetype n)
+{
+    if ((n != 5 && n != 8 && n != 12) || p[2] != ':')
+        return {};
+    const int h = digitsAt(p, 2), m = digitsAt(p + 3, 2);
+    const int sec = n == 5 ? 0 : p[5] == ':' ? digitsAt(p + 6, 2) : -1;
+    const int ms = n < 12 ? 0 : p[8] == '.' ? digitsAt(p + 9, 3) : -1;
+    return h < 0 || m < 0 || sec < 0 || ms < 0 ? QTime() : QTime(h, m, sec, ms);
+}
+
+bool isDateOrTime(FieldType t)
+{
+    return t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime;
+}
+
+template <typename Ch>
+QVariant readStored(const Ch* p, qsizetype n, FieldType t)
+{
+    switch (t) {
+    case FieldType::Date:
+        if (const QDate d = readDate(p, n); d.isValid())
+            return d;
+        return {};
+    case FieldType::Time:
+        if (const QTime tm = readTime(p, n); tm.isValid())
+            return tm;
+        return {};
+    case FieldType::DateTime: {
+        if (n < 10 || (n > 10 && p[10] != ' ' && !(p[10] == 'T' && n == 19)))
+            return {};
+        const QDate d = readDate(p, 10);
+        const QTime tm = n == 10 ? QTime(0, 0) : readTime(p + 11, n - 11);
+        if (d.isValid() && tm.isValid())
+            return QDateTime(d, tm);
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
 QString trimRight(QString s)
 {
     qsizetype n = s.size();
@@ -317,6 +384,13 @@ QVariant Stmt::raw(int i) const
 
 QVariant Stmt::value(int i, FieldType t) const
 {
+    if (isDateOrTime(t) && sqlite3_column_type(st, i) == SQLITE_TEXT) {
+        // Read from the stored bytes, without a text made of them first.
+        const QVariant v =
+            readStored(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i), t);
+        if (v.isValid())
+            return v;
+    }
     return fromStored(raw(i), t);
 }
 
@@ -444,6 +518,11 @@ QVariant fromStored(const QVariant& v, FieldType t)
 {
     if (!v.isValid() || v.isNull())
         return {};
+    if (isDateOrTime(t) && v.typeId() == QMetaType::QString) {
+        const QString text = v.toString();
+        if (QVariant fixed = readStored(text.utf16(), text.size(), t); fixed.isValid())
+            return fixed;
+    }
     switch (t) {
     case FieldType::Integer:
     case FieldType::AutoInc:
@@ -593,6 +672,28 @@ void Transaction::commit()
 {
     exec(db, nested ? "RELEASE engine_tx" : "COMMIT");
     done = true;
+}
+
+CacheSize::CacheSize(sqlite3* conn, int kib, const QString& schema) : db(conn)
+{
+    QStringList schemas{schema};
+    if (schema.isEmpty()) {
+        schemas.clear();
+        Stmt list(conn, "SELECT name FROM pragma_database_list WHERE name NOT IN ('main', 'temp')");
+        while (list.step())
+            schemas << list.raw(0).toString();
+    }
+    for (const QString& s : schemas) {
+        const QString pragma = "PRAGMA " + ident(s) + ".cache_size";
+        before.append({pragma, scalar(conn, pragma)});
+        exec(conn, pragma + QString(" = -%1").arg(kib));
+    }
+}
+
+CacheSize::~CacheSize()
+{
+    for (const auto& [pragma, size] : before)
+        sqlite3_exec(db, (pragma + " = " + size.toString()).toUtf8().constData(), nullptr, nullptr, nullptr);
 }
 
 } // namespace db::sq

@@ -130,4 +130,18 @@ private:
     bool done = false;
 };
 
+// The page cache of attached table files set to `kib` for a scope, and back to
+// what each had after it; one schema, or every attached table file when none is named.
+class CacheSize {
+public:
+    CacheSize(sqlite3* conn, int kib, const QString& schema = {});
+    ~CacheSize();
+    CacheSize(const CacheSize&) = delete;
+    CacheSize& operator=(const CacheSize&) = delete;
+
+private:
+    sqlite3* db;
+    QList<std::pair<QString, QVariant>> before;   // the pragma, the size it had
+};
+
 } // namespace db::sq

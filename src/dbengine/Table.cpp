@@ -231,13 +231,27 @@ void Table::repair(bool forceIndexRebuild)
         throw Error(QString("Table %1 is damaged: %2").arg(name, check));
 }
 
-void Table::importText(const QString& fileName, const TextFormat& format)
+void Table::importText(const QString& fileName, const TextFormat& format, ImportedRows* added)
 {
     Database& db = requireDatabase(*this);
     if (isActive())
         checkBrowseMode();
     const QList<FieldDef> fields = db.tableFields(name);
-    db::importText(db.handle(), db.ensureAttached(name), fields, fileName, format);
+    db::importText(db.handle(), db.ensureAttached(name), fields, fileName, format, added);
+    rowsChangedOutside();
+}
+
+void Table::deleteImported(const ImportedRows& rows)
+{
+    if (rows.count == 0)
+        return;
+    Database& db = requireDatabase(*this);
+    sqlite3* conn = db.handle();
+    const QString schema = db.ensureAttached(name);
+    sq::Transaction tx(conn);
+    sq::exec(conn, "DELETE FROM " + sq::qualified(schema, schema) + " WHERE rowid BETWEEN ?1 AND ?2",
+             {rows.firstRowid, rows.lastRowid});
+    tx.commit();
     rowsChangedOutside();
 }
 

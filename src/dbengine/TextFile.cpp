@@ -207,7 +207,10 @@ TextReader::TextReader(const QString& fileName, const TextFormat& format, const 
 bool TextReader::validUtf8()
 {
     const auto* b = reinterpret_cast<const unsigned char*>(buf.data());
-    qsizetype carry = 0;   // a sequence cut by the end of the block read last
+    qsizetype carry = 0;       // a sequence cut by the end of the block read last
+    qint64 blockStart = 0;     // the offset in the file of buf[0]
+    qint64 firstBad = -1;      // the offset of the first byte that is no UTF-8
+    bool multiByte = false;    // a sequence of UTF-8 beyond ASCII was seen
     for (;;) {
         const qint64 got = file.read(buf.data() + carry, qint64(buf.size()) - carry);
         if (got < 0)
@@ -232,15 +235,42 @@ bool TextReader::validUtf8()
             if (n - i < 4 && !last)
                 break;
             const int len = utf8Length(b + i, b + n);
-            if (len == 0)
-                return false;
-            i += len;
+            if (len == 0 && firstBad < 0)
+                firstBad = blockStart + i;
+            multiByte = multiByte || len > 0;
+            // Text of both kinds would be garbled whichever way it is read.
+            if (multiByte && firstBad >= 0)
+                fail(lineAt(firstBad), "a byte that is not UTF-8 in a file of UTF-8 text");
+            i += len > 0 ? len : 1;
         }
         carry = n - i;
         if (last)
-            return carry == 0;
+            return firstBad < 0;
         std::memmove(buf.data(), buf.data() + i, size_t(carry));
+        blockStart += i;
     }
+}
+
+int TextReader::lineAt(qint64 offset)
+{
+    if (!file.seek(0))
+        throw Error(QString("Cannot read file %1: %2").arg(file.fileName(), file.errorString()));
+    int line = 1;
+    bool afterCr = false;
+    for (qint64 left = offset; left > 0;) {
+        const qint64 got = file.read(buf.data(), std::min(left, qint64(buf.size())));
+        if (got <= 0)
+            break;
+        for (qint64 k = 0; k < got; ++k) {
+            const char ch = buf[size_t(k)];
+            // "\r\n" is one line end: its "\n" was counted with the "\r".
+            if (ch == '\r' || (ch == '\n' && !afterCr))
+                ++line;
+            afterCr = ch == '\r';
+        }
+        left -= got;
+    }
+    return line;
 }
 
 TextReader::~TextReader() = default;
@@ -500,6 +530,17 @@ std::string_view cut(std::string_view s, int size)
     return s.substr(0, i);
 }
 
+// A record the table's constraints refuse, said as a problem of its line.
+QString constraintProblem(const Error& e)
+{
+    const int code = e.extendedCode();
+    if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        const QString fields = e.message().section(QStringLiteral(": "), 1);
+        return QString("a key that another row already holds (%1)").arg(fields.isEmpty() ? e.message() : fields);
+    }
+    return e.message();
+}
+
 bool bound(sqlite3_stmt* st, int rc)
 {
     if (rc != SQLITE_OK)
@@ -508,10 +549,12 @@ bool bound(sqlite3_stmt* st, int rc)
 }
 
 // Binds the text of one value to a statement in the form the table file stores
-// (see sq::toStored; text cut to the field's width). Text is bound in place: it
-// stays valid until the statement has run.
+// (see sq::toStored). Text is bound in place: it stays valid until the statement
+// has run.
 class ValueBinder {
 public:
+    enum class Bound { Ok, NotOfTheType, TooLong };
+
     explicit ValueBinder(const TextFormat& format)
         : decimalSeparator(QString(format.decimalSeparator).toUtf8().toStdString()),
           dateFormat(qtDateFormat(format.dateFormat)), timeFormat(qtTimeFormat(format.timeFormat)),
@@ -519,8 +562,22 @@ public:
     {
     }
 
+    // Text longer than its field is refused rather than cut: only blanks past
+    // the field's width are dropped.
+    Bound bind(sqlite3_stmt* st, int index, std::string_view raw, const FieldDef& f)
+    {
+        if (f.type == FieldType::String || f.type == FieldType::FixedChar) {
+            const std::string_view kept = cut(raw, f.size);
+            if (!trimmed(raw.substr(kept.size())).empty())
+                return Bound::TooLong;
+            raw = kept;
+        }
+        return convert(st, index, raw, f) ? Bound::Ok : Bound::NotOfTheType;
+    }
+
+private:
     // False when the text is no value of the field's type.
-    bool bind(sqlite3_stmt* st, int index, std::string_view raw, const FieldDef& f)
+    bool convert(sqlite3_stmt* st, int index, std::string_view raw, const FieldDef& f)
     {
         const FieldType t = f.type;
         const bool text = t == FieldType::String || t == FieldType::Memo || t == FieldType::FixedChar;
@@ -570,14 +627,12 @@ public:
         }
         case FieldType::String:
         case FieldType::FixedChar:
-            return bindText(st, index, cut(s, f.size));
         case FieldType::Memo:
             return bindText(st, index, s);
         }
         return false;
     }
 
-private:
     static QString qt(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
     static bool bindText(sqlite3_stmt* st, int index, std::string_view s)
     {
@@ -598,7 +653,7 @@ private:
 } // namespace
 
 void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& fields, const QString& fileName,
-                const TextFormat& format)
+                const TextFormat& format, ImportedRows* committed)
 {
     const QString relation = sq::qualified(tableName, tableName);
     TextReader reader(fileName, format, tableName);
@@ -618,14 +673,7 @@ void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& 
         throw Error(QString("Cannot import into table %1: the key fields %2 are not all fields of it")
                         .arg(tableName, format.keyFields.join(", ")));
     // The page cache returns to its usual size afterwards.
-    const QString cachePragma = "PRAGMA " + sq::ident(tableName) + ".cache_size";
-    const QVariant cacheBefore = sq::scalar(conn, cachePragma);
-    sq::exec(conn, cachePragma + QString(" = -%1").arg(ImportCacheKiB));
-    struct CacheRestore {
-        sqlite3* c;
-        QString sql;
-        ~CacheRestore() { sqlite3_exec(c, sql.toUtf8().constData(), nullptr, nullptr, nullptr); }
-    } restore{conn, cachePragma + " = " + cacheBefore.toString()};
+    const sq::CacheSize cache(conn, ImportCacheKiB, tableName);
     sq::Transaction tx(conn);
     // Take the table's write lock before reading its highest number: a read
     // lock held while waiting to write could never be granted the write.
@@ -642,12 +690,17 @@ void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& 
     sqlite3_stmt* st = insert.get();
     const size_t fieldCount = size_t(fields.size());
     bool first = true;
+    ImportedRows added;
+    const qint64 changesBefore = sqlite3_total_changes64(conn);
     if (format.progress)
         format.progress(0, reader.size());
     for (int records = 1; reader.next(); ++records) {
         if (format.progress && records % 4096 == 0)
             format.progress(reader.bytesRead(), reader.size());
         const std::vector<std::string_view>& values = reader.values();
+        // A line of blanks would become a row of nothing but empty fields.
+        if (std::all_of(values.begin(), values.end(), [](std::string_view v) { return trimmed(v).empty(); }))
+            continue;
         if (first && format.titleLine) {
             first = false;
             continue;
@@ -657,26 +710,45 @@ void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& 
             reader.fail(reader.line(), QString("%1 values for %2 fields").arg(values.size()).arg(fieldCount));
         for (size_t i = 0; i < fieldCount; ++i) {
             const std::string_view text = i < values.size() ? values[i] : std::string_view();
-            bool ok = true;
+            const FieldDef& f = fields[int(i)];
+            ValueBinder::Bound result = ValueBinder::Bound::Ok;
             if (int(i) == autoInc) {
                 const std::string_view s = trimmed(text);
                 int v = 0;
-                ok = s.empty() || parseInt(s, v);
+                if (!s.empty() && !parseInt(s, v))
+                    result = ValueBinder::Bound::NotOfTheType;
                 const qint64 number = s.empty() ? nextAuto : v;
                 nextAuto = std::max(nextAuto, number + 1);
                 bound(st, sqlite3_bind_int64(st, int(i + 1), number));
             } else {
-                ok = binder.bind(st, int(i + 1), text, fields[int(i)]);
+                result = binder.bind(st, int(i + 1), text, f);
             }
-            if (!ok)
+            if (result == ValueBinder::Bound::NotOfTheType)
                 reader.fail(reader.line(), QString("invalid value '%1' for field %2")
                                                .arg(QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed(),
-                                                    fields[int(i)].name));
+                                                    f.name));
+            if (result == ValueBinder::Bound::TooLong)
+                reader.fail(reader.line(),
+                            QString("a value longer than the %1 characters of field %2").arg(f.size).arg(f.name));
         }
-        insert.step();
+        try {
+            insert.step();
+        } catch (const Error& e) {
+            if ((e.extendedCode() & 0xff) != SQLITE_CONSTRAINT)
+                throw;
+            reader.fail(reader.line(), constraintProblem(e));
+        }
         insert.reset();
+        if (sqlite3_total_changes64(conn) != changesBefore + added.count) {
+            const qint64 rowid = sqlite3_last_insert_rowid(conn);
+            if (added.count++ == 0)
+                added.firstRowid = rowid;
+            added.lastRowid = rowid;
+        }
     }
     tx.commit();
+    if (committed)
+        *committed = added;
     if (format.progress)
         format.progress(reader.size(), reader.size());
 }

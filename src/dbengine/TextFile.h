@@ -43,17 +43,18 @@ private:
 // blocks, so memory stays the same whatever the file's size.
 class TextReader {
 public:
-    // `tableName` is the import's target, named in error messages.
+    // `tableName` is the import's target, named in error messages. A file that is
+    // UTF-8 throughout (a byte-order mark is skipped) is read as UTF-8, one without
+    // any UTF-8 sequence beyond ASCII as Windows-1252; one holding both is refused
+    // (ConversionError naming the line of its first byte that is not UTF-8).
     TextReader(const QString& fileName, const TextFormat& format, const QString& tableName);
     ~TextReader();
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
 
-    // Reads the next record; false at the end of the file. A file that is not
-    // UTF-8 throughout (a byte-order mark is skipped) is read as Windows-1252.
-    // A quote that is never closed, text after a closing quote and a record of
-    // more than 64 MiB raise ConversionError naming the file, the line and the
-    // table.
+    // Reads the next record; false at the end of the file. A quote that is never
+    // closed, text after a closing quote and a record of more than 64 MiB raise
+    // ConversionError naming the file, the line and the table.
     bool next();
     // The values of the record read last, UTF-8, valid until the next call of next().
     const std::vector<std::string_view>& values() const { return cells; }
@@ -68,7 +69,10 @@ private:
     enum class Parse { Record, NeedMore, End };
     Parse parseRecord();
     void fill();
-    bool validUtf8();   // reads the whole file
+    // Reads the whole file: true when it is UTF-8 throughout, false when it holds
+    // no UTF-8 beyond ASCII at all; one holding both fails, naming its first bad line.
+    bool validUtf8();
+    int lineAt(qint64 offset);   // the line of a byte of the file (moves the read position)
 
 
     QFile file;
@@ -95,10 +99,14 @@ private:
 
 // Appends the records of a text file to a table of the connection (attached as
 // `tableName`), all in one transaction: a bad line anywhere leaves the table as
-// it was and raises ConversionError naming the file, the line and the table.
-// With key fields in `format`, records whose key is already held are skipped.
+// it was and raises ConversionError naming the file, the line and the table. A
+// bad line is one whose value does not convert to its field's type, whose text is
+// longer than its field, or whose key another row already holds; a line whose
+// values are all blank holds no record. With key fields in `format`, records
+// whose key is already held are skipped. `added`, when given, learns of the rows
+// added as they are committed, before anything that follows can fail.
 void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& fields, const QString& fileName,
-                const TextFormat& format);
+                const TextFormat& format, ImportedRows* added = nullptr);
 
 // The format notation of the import and export options ("yyyy-mm-dd",
 // "hh:mm:ss.zzz ampm") in Qt's notation.

@@ -206,7 +206,7 @@ void registerTextFunctions(sqlite3* conn)
     sqlite3_create_function_v2(conn, "textsearch", 2, flags, nullptr, textSearchFunction, nullptr, nullptr, nullptr);
 }
 
-void refoldIndexes(sqlite3* conn, const QString& schema)
+void refoldIndexes(sqlite3* conn, const QString& schema, const QString& madeNow)
 {
     const QString s = sq::ident(schema);
     try {
@@ -216,7 +216,8 @@ void refoldIndexes(sqlite3* conn, const QString& schema)
         sq::Stmt list(conn, "SELECT name FROM " + s + ".sqlite_master WHERE type = 'index' AND sql LIKE '%NOCASE%'");
         while (list.step())
             indexes << list.raw(0).toString();
-        if (indexes.isEmpty())
+        indexes.removeIf([&](const QString& index) { return index.compare(madeNow, Qt::CaseInsensitive) == 0; });
+        if (indexes.isEmpty() && madeNow.isEmpty())
             return; // nothing depends on the rules; the mark waits for a file that needs it
         sq::Transaction tx(conn);
         for (const QString& index : indexes)

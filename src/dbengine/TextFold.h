@@ -31,6 +31,8 @@ void registerTextFunctions(sqlite3* conn);
 // own, an older Unicode) is rebuilt here once. The file's user_version records
 // the rules its indexes follow. A file that cannot be written now (read-only, or
 // busy at another workstation) is left as it is and rebuilt on a later attach.
-void refoldIndexes(sqlite3* conn, const QString& schema);
+// `madeNow` names an index this program has just built, which follows the rules
+// already: the mark is written for it, and only the others are rebuilt.
+void refoldIndexes(sqlite3* conn, const QString& schema, const QString& madeNow = {});
 
 } // namespace db

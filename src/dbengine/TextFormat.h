@@ -22,4 +22,12 @@ struct TextFormat {
     std::function<void(qint64 done, qint64 total)> progress;
 };
 
+// The rows an import added: it holds the table's write lock from its first
+// row to its commit, so their row numbers follow one another.
+struct ImportedRows {
+    qint64 count = 0;
+    qint64 firstRowid = 0;
+    qint64 lastRowid = 0;
+};
+
 } // namespace db

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -580,6 +581,13 @@ void DBGrid::focusInEvent(QFocusEvent* e)
 
 bool DBGrid::handleGridKey(QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_Escape && !escCancelsRow) {
+        if (auto* dialog = qobject_cast<QDialog*>(window())) {
+            dialog->reject();
+            return true;
+        }
+        return false;
+    }
     db::DataSet* ds = link->active() ? link->dataSet() : nullptr;
     if (!ds)
         return false;

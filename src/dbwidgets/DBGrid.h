@@ -60,6 +60,9 @@ public:
     bool isReadOnly() const;
     void setKeyboardInsert(bool on) { kbInsert = on; }   // Insert key inserts a row
     void setKeyboardDelete(bool on) { kbDelete = on; }   // Ctrl+Delete deletes the row after "Delete record?"
+    // Esc drops the changes of the row being edited; off, Esc is the Cancel of the
+    // dialog the grid sits in, also while a cell editor has the focus.
+    void setEscapeCancelsRow(bool on) { escCancelsRow = on; }
     void setRecordIndicator(bool on);
     void setGroupField(const QString& field);
 
@@ -112,6 +115,7 @@ private:
     QPointer<QWidget> openEditor;
     bool kbInsert = true;
     bool kbDelete = true;
+    bool escCancelsRow = true;
     bool syncing = false;
     bool moving = false;
     bool resetting = false;

@@ -196,6 +196,15 @@ void DBNavigator::updateButtons()
     bool empty = true;
     if (active)
         platform::guarded([&] { empty = ds->isEmpty(); });
+    // A detail row hangs on its master's row: with the master closed or empty a new
+    // or edited detail row would belong to nothing.
+    bool masterRow = true;
+    if (active && ds->masterSource() && !ds->masterFields().isEmpty()) {
+        const db::DataSet* master = ds->masterSource()->dataSet();
+        masterRow = master && master->isActive();
+        if (masterRow && master->state() != db::DataSetState::Insert)
+            platform::guarded([&] { masterRow = !master->isEmpty(); });
+    }
     for (NavigatorButton* b : list) {
         bool on = active;
         switch (b->kind()) {
@@ -205,14 +214,16 @@ void DBNavigator::updateButtons()
         case NavButton::Next:
         case NavButton::Last:
         case NavButton::NextPage: on = active && !eof; break;
-        case NavButton::Insert: on = canModify; break;
+        // A window's own handler may answer an Insert without a master row (it explains).
+        case NavButton::Insert: on = canModify && (masterRow || b->onClick); break;
         case NavButton::Delete: on = canModify && !empty; break;
-        case NavButton::Edit: on = canModify && !editing; break;
+        case NavButton::Edit: on = canModify && !editing && masterRow; break;
         case NavButton::Post:
         case NavButton::Cancel: on = editing; break;
         case NavButton::Refresh: on = active && !editing; break;
         case NavButton::RestoreBookmark: on = active && saved != db::NoBookmark; break;
-        case NavButton::Custom: on = true; break;
+        // A window's command on the rows needs them there to work on.
+        case NavButton::Custom: on = active; break;
         default: break;
         }
         b->setStateEnabled(on);

@@ -1,5 +1,7 @@
 #include "dbwidgets/FormHelpers.h"
 
+#include "dbengine/DataSet.h"
+
 #include <QBoxLayout>
 #include <QDialog>
 #include <QMenu>
@@ -32,6 +34,31 @@ void addSharedActions(QMenu* menu, const QList<QAction*>& actions)
         else
             menu->addSeparator();
     }
+}
+
+bool saveForClosing(const QList<db::DataSet*>& dataSets)
+{
+    bool saved = true;
+    for (db::DataSet* ds : dataSets) {
+        if (!ds->isActive() || !ds->isEditing())
+            continue;
+        saved = platform::guarded([ds] {
+                    if (ds->state() == db::DataSetState::Insert && !ds->modified())
+                        ds->cancel();
+                    else
+                        ds->post();
+                }) && saved;
+    }
+    if (saved)
+        return true;
+    if (platform::messageDlg(QStringLiteral("The changes could not be saved. Close without saving them?"),
+                             platform::MsgType::Confirmation, platform::mbYes | platform::mbNo)
+        != platform::mbYes)
+        return false;
+    for (db::DataSet* ds : dataSets)
+        if (ds->isActive() && ds->isEditing())
+            platform::guarded([ds] { ds->cancel(); });
+    return true;
 }
 
 OkCancelRow addOkCancelRow(QDialog& dialog, QBoxLayout& layout)

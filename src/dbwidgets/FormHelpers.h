@@ -15,6 +15,10 @@ class QMenu;
 class QPushButton;
 class QWidget;
 
+namespace db {
+class DataSet;
+}
+
 // The window kit: the few pieces every window of the program builds itself from.
 namespace dbw {
 
@@ -48,6 +52,14 @@ W* place(QWidget* parent, const char* name, const QRect& rect)
 // when created), shows it maximised and modal through the dialog seam, and frees
 // it when it closes. Returns the window's result.
 int execMaximized(const std::function<std::unique_ptr<QDialog>()>& create);
+
+// The closing of a window that keeps what the user typed: the rows of `dataSets`
+// still being edited are saved, in the order given (details before their master),
+// each tried even when one before it failed; a row inserted and left untouched is
+// dropped. When a save fails, its error is shown and the user is asked whether to
+// close without saving: No keeps the window open on the rows, Yes drops them.
+// True when the window may close.
+bool saveForClosing(const QList<db::DataSet*>& dataSets);
 
 // Puts actions that belong to another window (the main window's Edit and Help
 // actions) into a window's menu; a null entry adds a separator. The actions stay

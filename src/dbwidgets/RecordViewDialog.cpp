@@ -42,11 +42,17 @@ void RecordViewDialog::setFields(const QList<RecordViewField>& fields)
 void RecordViewDialog::setNavigatorButtons(const QList<NavButton>& buttons)
 {
     nav->setButtons(buttons);
+    setReadOnly(readOnly);
 }
 
 void RecordViewDialog::setReadOnly(bool on)
 {
+    readOnly = on;
     view->setReadOnly(on);
+    // A read-only view offers no way to add, change or remove the row either.
+    for (NavigatorButton* b : nav->buttons())
+        if (b->kind() == NavButton::Insert || b->kind() == NavButton::Edit || b->kind() == NavButton::Delete)
+            b->setStickyDisabled(on);
 }
 
 void RecordViewDialog::setControlFont(const QFont& f)

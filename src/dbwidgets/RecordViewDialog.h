@@ -20,6 +20,7 @@ public:
     void setCaption(const QString& caption) { setWindowTitle(caption); }
     void setFields(const QList<RecordViewField>& fields);
     void setNavigatorButtons(const QList<NavButton>& buttons);
+    // Shows the row without letting it be changed: no edits, and no Insert, Edit or Delete.
     void setReadOnly(bool on);
     void setControlFont(const QFont& f);
     void setLabelFont(const QFont& f);
@@ -35,6 +36,7 @@ private:
     db::DataSource* src;
     RecordViewPanel* view;
     DBNavigator* nav;
+    bool readOnly = false;
 };
 
 } // namespace dbw

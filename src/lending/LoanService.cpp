@@ -209,11 +209,12 @@ bool LoanService::deliverRequest()
     return true;
 }
 
-bool LoanService::returnLoan()
+ReturnOutcome LoanService::returnLoan()
 {
     db::Table& loans = *library.tbSMCheckedOut;
-    if (!loans.isActive() || loans.isEmpty() || loans.state() == db::DataSetState::Insert) return false;
-    if (!loans.fieldByName("ReturnedDate").isNull()) return false;
+    if (!loans.isActive() || loans.isEmpty() || loans.state() == db::DataSetState::Insert) return {};
+    if (const db::Field& returned = loans.fieldByName("ReturnedDate"); !returned.isNull())
+        return {ReturnOutcome::Kind::AlreadyReturned, returned.asDate()};
     try {
         loans.edit();
         loans.fieldByName("ReturnedDate").setAsDate(QDate::currentDate());
@@ -223,7 +224,7 @@ bool LoanService::returnLoan()
         forgetAttempt({&loans});
         throw;
     }
-    return true;
+    return {ReturnOutcome::Kind::Returned, QDate::currentDate()};
 }
 
 LostOutcome LoanService::markLost()

@@ -20,6 +20,13 @@ struct LoanPart {
 // What a press on a loan's "Lost?" box found.
 enum class LostOutcome { Marked, AlreadyLost, NoLoan };
 
+// What "Check part in" found: the loan returned today, a loan that came back
+// earlier (on `returnedOn`, which it keeps), or no loan to return.
+struct ReturnOutcome {
+    enum class Kind { Returned, AlreadyReturned, NoLoan } kind = Kind::NoLoan;
+    QDate returnedOn;
+};
+
 // The rules by which every lending window makes, returns and marks loans. It writes
 // through the data module's loan table ("tbSMCheckedOut"), which the window has open,
 // so the loan lists show each change at once; a command that writes several rows
@@ -54,9 +61,8 @@ public:
     // request, it has no borrower, or it was delivered before.
     bool deliverRequest();
 
-    // Returns the current loan today. A loan already returned keeps its first date;
-    // returns false when there was nothing to return.
-    bool returnLoan();
+    // Returns the current loan today. A loan already returned keeps its first date.
+    ReturnOutcome returnLoan();
 
     // Marks the current loan lost and takes the copy off its part row (one copy more
     // missing, one fewer owned), both stored together or not at all.

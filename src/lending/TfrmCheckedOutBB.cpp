@@ -76,6 +76,13 @@ TfrmCheckedOutBB::~TfrmCheckedOutBB()
     if (!closed) platform::guarded([this] { FormClose(); });
 }
 
+// A loan still being edited is kept, as the by-title window keeps it; so is a
+// borrower still being typed, whichever filter is chosen.
+QList<db::DataSet*> TfrmCheckedOutBB::editedTables() const
+{
+    return {dm().tbSMCheckedOut, dm().tbBorrowers};
+}
+
 void TfrmCheckedOutBB::createMenus()
 {
     const lending::FileMenu file = lending::fileMenu(
@@ -191,6 +198,8 @@ void TfrmCheckedOutBB::createBorrowerPage()
                                viewField("IdentificationNumber", "Identification #")});
 
     connect(rbShowOnlyActive, &QRadioButton::toggled, this, dbw::guardedSlot([this] { rbgrpFilterBorrowersChange(); }));
+    // "Show all" chosen again still clears a filter set through the Filter dialog.
+    connect(rbShowAll, &QRadioButton::clicked, this, dbw::guardedSlot([this] { rbgrpFilterBorrowersChange(); }));
 }
 
 void TfrmCheckedOutBB::createDetailPage()
@@ -311,8 +320,10 @@ void TfrmCheckedOutBB::FormCreate()
 
 void TfrmCheckedOutBB::FormShow()
 {
-    // Clerical staff look loans up but do not change them.
+    // Clerical staff look loans up but do not change them, by any path of the
+    // window: the loans are read-only while it is open.
     clerical = workingSession().CurrentGroupName == QLatin1String("Clerical");
+    dm().tbSMCheckedOut->setReadOnly(clerical);
     for (NavButton kind : {NavButton::Edit, NavButton::Insert, NavButton::Delete})
         dbNavSMCheckedOut->button(kind)->setStickyDisabled(clerical);
     wwDBGrid2->setReadOnly(clerical);
@@ -322,22 +333,25 @@ void TfrmCheckedOutBB::FormShow()
 void TfrmCheckedOutBB::FormClose()
 {
     TdmTamblorMain& d = dm();
-    // A loan still being edited is kept, as the by-title window keeps it.
-    if (d.tbSMCheckedOut->isEditing()) d.tbSMCheckedOut->post();
+    closed = true;
+    // Details first: closing the borrowers would save a pending loan once more.
     lending::closeDetail(*d.tbSheetMusicMainResult);
     d.tbSheetMusicDetail->close();
     lending::closeDetail(*d.tbSMCheckedOut);
-    // Switching the filter off saves a borrower still being typed.
-    d.tbBorrowers->setFiltered(false);
+    d.tbSMCheckedOut->setReadOnly(false);
     d.tbBorrowers->close();
+    d.tbBorrowers->setFiltered(false);
+    d.tbBorrowers->setUserFilter({});
     d.tblkParts->close();
     d.tblkPublisher->close();
-    closed = true;
 }
 
 void TfrmCheckedOutBB::done(int result)
 {
-    if (!closed && !platform::guarded([this] { FormClose(); })) return;
+    if (!closed) {
+        if (!dbw::saveForClosing(editedTables())) return;
+        platform::guarded([this] { FormClose(); });
+    }
     QDialog::done(result);
 }
 
@@ -348,6 +362,8 @@ void TfrmCheckedOutBB::rbgrpFilterBorrowersChange()
     if (rbShowOnlyActive->isChecked()) {
         borrowers.setFilter(QStringLiteral("Active = TRUE"));
         borrowers.setFiltered(true);
+    } else {
+        borrowers.setUserFilter({});
     }
 }
 

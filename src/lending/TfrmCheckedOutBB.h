@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 
 class QAction;
 class QGroupBox;
@@ -10,6 +11,10 @@ class QMenuBar;
 class QRadioButton;
 class QWidget;
 class TElasticForm;
+
+namespace db {
+class DataSet;
+}
 
 namespace dbw {
 class DBEdit;
@@ -90,8 +95,9 @@ public:
     void AllItemsOverdue1Click();
     void Exit1Click();
 
-    // Closing runs the closing steps first; a row that cannot be saved keeps the
-    // window open with the engine's message.
+    // Closing saves a borrower or loan still being edited, then runs the closing
+    // steps; when a save fails the user chooses between closing without saving
+    // and staying on the row.
     void done(int result) override;
 
 protected:
@@ -103,6 +109,7 @@ private:
     void createBorrowerPage();
     void createDetailPage();
     dbw::DBNavigator* borrowerNavigator(QWidget* page, const char* name, const QRect& at, bool captions);
+    QList<db::DataSet*> editedTables() const;
     void FormClose();
     bool clerical = false;
     bool shown = false;

@@ -10,6 +10,7 @@
 #include "dbwidgets/DBEdit.h"
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/FieldText.h"
 #include "dbwidgets/FormHelpers.h"
 #include "dbwidgets/LocateDialog.h"
 #include "dbwidgets/PageControl.h"
@@ -246,21 +247,22 @@ void TfrmCheckedOutBT::FormCreate()
 void TfrmCheckedOutBT::FormClose()
 {
     TdmTamblorMain& d = dm();
-    // Whatever is still being typed is kept, not dropped with the tables.
-    for (db::Table* t : {d.tbSMCheckedOut, d.tbSheetMusicDetail, d.tbSheetMusicMain})
-        if (t->isEditing()) t->post();
+    closed = true;
     d.tbSheetMusicMain->close();
     d.tbSheetMusicDetail->close();
     lending::closeDetail(*d.tbSMCheckedOut);
     lending::closeDetail(*d.tbBorrowersResult);
     d.tblkParts->close();
     d.tblkPublisher->close();
-    closed = true;
 }
 
 void TfrmCheckedOutBT::done(int result)
 {
-    if (!closed && !platform::guarded([this] { FormClose(); })) return;
+    if (!closed) {
+        // Whatever is still being typed is kept, not dropped with the tables.
+        if (!dbw::saveForClosing({dm().tbSMCheckedOut, dm().tbSheetMusicDetail, dm().tbSheetMusicMain})) return;
+        platform::guarded([this] { FormClose(); });
+    }
     QDialog::done(result);
 }
 
@@ -312,7 +314,10 @@ void TfrmCheckedOutBT::btnCheckOutAllPartsToClick()
 
 void TfrmCheckedOutBT::btnCheckPartInClick()
 {
-    LoanService(dm()).returnLoan();
+    const ReturnOutcome outcome = LoanService(dm()).returnLoan();
+    if (outcome.kind == ReturnOutcome::Kind::AlreadyReturned)
+        platform::showMessage("This part was already checked in on "
+                              + dbw::fieldText(db::FieldType::Date, outcome.returnedOn) + ".");
 }
 
 bool TfrmCheckedOutBT::dbcbMissingMouseDown()

@@ -87,8 +87,9 @@ public:
     void ItemsOverdueforthisTitle1Click();
     void Exit1Click();
 
-    // Closing (the menu, the close box, Esc) runs the closing steps first; a loan that
-    // cannot be saved keeps the window open with the engine's message.
+    // Closing (the menu, the close box, Esc) saves a loan, part or title still being
+    // edited, then runs the closing steps; when a save fails the user chooses
+    // between closing without saving and staying on the row.
     void done(int result) override;
 
 protected:

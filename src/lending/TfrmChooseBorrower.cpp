@@ -76,6 +76,8 @@ TfrmChooseBorrower::TfrmChooseBorrower(QWidget* parent) : QDialog(parent)
                            column("BorrowerNum", 10, "Borrower #", true)});
     wwDBGrid1->setDataSource(dsBorrowers);
     wwDBGrid1->onDoubleClick = [this] { btnOKClick(); };
+    // Esc is the dialog's Cancel, also while a cell is being typed into.
+    wwDBGrid1->setEscapeCancelsRow(false);
 
     dlgLocBorrowers = new dbw::LocateDialog(dsBorrowers, this);
     dlgLocBorrowers->setObjectName(QStringLiteral("dlgLocBorrowers"));
@@ -106,6 +108,8 @@ TfrmChooseBorrower::TfrmChooseBorrower(QWidget* parent) : QDialog(parent)
     box->addLayout(buttons);
 
     connect(rbShowOnlyActive, &QRadioButton::toggled, this, dbw::guardedSlot([this] { rbgrpFilterBorrowersChange(); }));
+    // "Show all" chosen again still clears a filter set through the Filter dialog.
+    connect(rbShowAll, &QRadioButton::clicked, this, dbw::guardedSlot([this] { rbgrpFilterBorrowersChange(); }));
     connect(btnOK, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnOKClick(); }));
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -147,6 +151,7 @@ void TfrmChooseBorrower::rbgrpFilterBorrowersChange()
         borrowers().setFiltered(true);
     } else {
         borrowers().setFiltered(false);
+        borrowers().setUserFilter({});
     }
 }
 
@@ -181,15 +186,18 @@ void TfrmChooseBorrower::dbNavBorrowersButtonNewClick()
 void TfrmChooseBorrower::FormClose()
 {
     db::Table& t = borrowers();
-    if (t.isEditing()) t.post();
-    t.setFiltered(false);
-    t.close();
     closed = true;
+    // Leaving never fails: a borrower that cannot be saved is dropped after its
+    // message, and OK has already refused to choose it.
+    if (t.isEditing() && !platform::guarded([&t] { t.post(); })) t.cancel();
+    t.close();
+    t.setFiltered(false);
+    t.setUserFilter({});
 }
 
 void TfrmChooseBorrower::done(int result)
 {
-    if (!closed && !platform::guarded([this] { FormClose(); })) return;
+    if (!closed) platform::guarded([this] { FormClose(); });
     QDialog::done(result);
 }
 

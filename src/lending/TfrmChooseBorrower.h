@@ -16,8 +16,8 @@ class LocateDialog;
 // to active ones or shows all, finds, adds and edits borrowers, and confirms one;
 // the choice goes into the session's chosen-borrower fields, which the lend and
 // request commands read once the dialog has closed. However it closes, a borrower
-// still being typed is saved first, and the borrower table is left closed and
-// unfiltered for the next window.
+// still being typed is saved first (or, when it cannot be, dropped), and the
+// borrower table is left closed and unfiltered for the next window.
 class TfrmChooseBorrower : public QDialog {
     Q_OBJECT
 public:
@@ -45,8 +45,9 @@ public:
     void btnOKClick();
     void dbNavBorrowersButtonNewClick();
 
-    // OK, Cancel and the close box all end here: the closing steps run first, and a
-    // borrower that cannot be saved keeps the dialog open with the engine's message.
+    // OK, Cancel, Esc and the close box all end here and always close: the closing
+    // steps save a borrower still being typed, or drop it after the engine's message
+    // when it cannot be saved (OK itself stays open on such a borrower).
     void done(int result) override;
 
 private:

@@ -202,20 +202,22 @@ void TfrmPartsRequested::FormCreate()
 void TfrmPartsRequested::FormClose()
 {
     TdmTamblorMain& d = dm();
-    // A request still being typed is kept, not dropped with the tables.
-    if (d.tbSMPartsRequested->isEditing()) d.tbSMPartsRequested->post();
+    closed = true;
     d.tbSheetMusicMain->close();
     d.tbSheetMusicDetail->close();
     lending::closeDetail(*d.tbSMPartsRequested);
     lending::closeDetail(*d.tbBorrowersResult);
     d.tblkParts->close();
     d.tblkPublisher->close();
-    closed = true;
 }
 
 void TfrmPartsRequested::done(int result)
 {
-    if (!closed && !platform::guarded([this] { FormClose(); })) return;
+    if (!closed) {
+        // A request still being typed is kept, not dropped with the tables.
+        if (!dbw::saveForClosing({dm().tbSMPartsRequested})) return;
+        platform::guarded([this] { FormClose(); });
+    }
     QDialog::done(result);
 }
 

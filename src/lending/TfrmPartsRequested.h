@@ -72,8 +72,8 @@ public:
     void ItemsCheckedOutforthisTitle1Click();
     void Exit1Click();
 
-    // Closing runs the closing steps first; a request that cannot be saved keeps the
-    // window open with the engine's message.
+    // Closing saves a request still being typed, then runs the closing steps; when
+    // the save fails the user chooses between closing without it and staying.
     void done(int result) override;
 
 protected:

@@ -50,11 +50,14 @@ inline void appendRecord(QByteArray& out, unsigned type, const QByteArray& body)
 }
 
 // Replaces `path` with `data` as a whole: a failed write leaves an earlier file intact
-// instead of a truncated one. Throws ReportError with the system's reason.
+// instead of a truncated one. Reports hold borrowers' names: the file is readable by
+// its owner only (0600), whatever an earlier file of that name allowed. Throws
+// ReportError with the system's reason.
 inline void saveWholeFile(const QString& path, const QByteArray& data)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(data) != data.size() || !file.commit())
         throw ReportError(QStringLiteral("Cannot write file \"%1\": %2").arg(path, file.errorString()));
 }
 

@@ -7,4 +7,9 @@ bool Device::setup(const PageDocument&)
     return true;
 }
 
+PageSink* Device::streamTo(const QString&, PageReplay)
+{
+    return nullptr;
+}
+
 } // namespace rpt

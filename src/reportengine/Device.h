@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 namespace rpt {
 
 struct PageDocument;
+class PageSink;
+
+// Lays a run's pages out again into a sink, for a device that must read them twice.
+using PageReplay = std::function<void(PageSink&)>;
 
 // The export settings of the file devices; each device reads those that concern it.
 struct FileDeviceOptions {
@@ -25,6 +30,11 @@ public:
     // Writes or shows `document`; `fileName` is the output file of a file device
     // (empty for the screen and the printer).
     virtual void render(const PageDocument& document, const QString& fileName) = 0;
+    // A device that writes each page as it comes returns the sink taking the pages
+    // of a run writing `fileName`, so that the report never holds them all; the
+    // others return null and are given the whole document by render().
+    virtual bool streamsPages() const { return false; }
+    virtual PageSink* streamTo(const QString& fileName, PageReplay replay);
 
     void setOptions(const FileDeviceOptions& o) { options = o; }
 

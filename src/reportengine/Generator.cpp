@@ -43,25 +43,61 @@ private:
     QList<Pipeline*> pipelines;
 };
 
+bool printsPageCount(const Container& container)
+{
+    for (const auto& c : container.components()) {
+        switch (c->kind()) {
+        case Component::Kind::Region:
+            if (printsPageCount(static_cast<const Region&>(*c)))
+                return true;
+            break;
+        case Component::Kind::SubReport:
+            if (Generator::printsPageCount(static_cast<const SubReport&>(*c).report))
+                return true;
+            break;
+        case Component::Kind::SystemVariable: {
+            const SystemValue v = static_cast<const SystemVariable&>(*c).variable;
+            if (v == SystemValue::PageCount || v == SystemValue::PageNofM)
+                return true;
+            break;
+        }
+        default: break;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 Generator::Generator(Report& r, PageDocument& d) : report(r), doc(d) {}
 
-const QFontMetricsF& Generator::metrics(const FontSpec& font)
+Generator::Generator(Report& r, PageSink& s) : report(r), doc(ownDocument), sink(&s) {}
+
+Generator::~Generator() = default;
+
+bool Generator::printsPageCount(const Layout& layout)
 {
-    for (auto& [spec, fm] : fontCache)
+    const QList<const Band*> bands = layout.bands();
+    return std::any_of(bands.begin(), bands.end(), [](const Band* b) { return rpt::printsPageCount(*b); });
+}
+
+const TextMetrics& Generator::metrics(const FontSpec& font)
+{
+    for (auto& [spec, m] : fontCache)
         if (spec == font)
-            return fm;
-    fontCache.emplace_back(font, QFontMetricsF(qtFont(font)));
-    return fontCache.back().second;
+            return *m;
+    fontCache.emplace_back(font, std::make_unique<TextMetrics>(font));
+    return *fontCache.back().second;
 }
 
 void Generator::run()
 {
     doc.reportName = report.name;
+    doc.caption = report.caption;
     doc.setup = report.page;
     doc.printDateTime = report.printDateTime.isNull() ? QDateTime::currentDateTime() : report.printDateTime;
-    doc.pages.clear();
+    if (!sink)
+        doc.pages.clear();
     columns = !report.columnLefts().isEmpty();
 
     const QList<Pipeline*> pipelines = report.pipelines();
@@ -82,18 +118,42 @@ void Generator::run()
         if (request.showDialog)
             platform::dialogs().messageBox(platform::MsgType::Information, QStringLiteral("No data found for this report."),
                                            QStringLiteral("No Data Found"), platform::mbOK);
+        if (sink)
+            sink->begin(doc);
         if (request.blankPage) {
-            Page blank;
-            blank.number = 1;
-            doc.pages.append(blank);
+            open.emplace_back();
+            handOn();
         }
+        if (sink)
+            sink->end();
         return;
     }
 
+    if (sink && printsPageCount(report)) {
+        counting = true;
+        layoutPages();
+        counting = false;
+        pageTotal = handed;
+        handed = 0;
+        master->selectRange();
+    }
+    if (sink)
+        sink->begin(doc);
+    layoutPages();
+    if (sink) {
+        sink->end();
+    } else {
+        for (Page& page : doc.pages)
+            fillPageTotals(page, doc.pageCount());
+    }
+}
+
+void Generator::layoutPages()
+{
     startPage(false);
     runLayout(report, Span{0, doc.setup.printableArea().width(), false}, 0);
     finishPage();
-    fillPageTotals();
+    handOn();
 }
 
 void Generator::runLayout(Layout& layout, Span span, int depth)
@@ -141,8 +201,11 @@ void Generator::runLayout(Layout& layout, Span span, int depth)
         forcedStart = -1;
         for (int l = startLevel; l < levels; ++l) {
             if (groups[size_t(l)]->keepTogether) {
+                if (keepStart[size_t(l)] >= 0)
+                    unpin(keep[size_t(l)]);
                 keep[size_t(l)] = snapshot();
                 keepStart[size_t(l)] = r;
+                pin(keep[size_t(l)]);
             }
             placeBand(groups[size_t(l)]->header, detailSpan, depth, l);
         }
@@ -156,9 +219,10 @@ void Generator::runLayout(Layout& layout, Span span, int depth)
             if (keepStart[size_t(l)] < 0)
                 continue;
             const Snapshot& s = keep[size_t(l)];
-            const bool spilled = doc.pages.size() != s.pages || column != s.column;
+            const bool spilled = pagesMade() != s.pages || column != s.column;
             const int start = keepStart[size_t(l)];
             keepStart[size_t(l)] = -1;
+            unpin(s);
             if (spilled && !s.atTop) {
                 // The group did not fit where it began: lay it out again from
                 // the top of the next column or page.
@@ -193,7 +257,7 @@ void Generator::placeBand(Band& band, Span span, int depth, int groupLevel, bool
         advance();
 
     const Length top = y;
-    const int startPage = int(doc.pages.size());
+    const int startPage = pagesMade();
     const int startColumn = column;
     if (tall) {
         placeTallBand(pieces, band, span, depth, groupLevel, headHeight);
@@ -212,14 +276,14 @@ void Generator::placeBand(Band& band, Span span, int depth, int groupLevel, bool
             subs.push_back(i);
     std::stable_sort(subs.begin(), subs.end(), [&](size_t a, size_t b) { return pieces[a].rect.top() < pieces[b].rect.top(); });
     for (size_t i : subs) {
-        if (int(doc.pages.size()) == startPage && column == startColumn)
+        if (pagesMade() == startPage && column == startColumn)
             y = top + pieces[i].rect.top();
         const Piece& sub = pieces[i];
         runLayout(static_cast<SubReport*>(sub.component)->report,
                   Span{span.offset + sub.rect.left(), sub.rect.width(), span.columnar}, depth + 1);
         flowAnchored(pieces, int(i), span, depth, band, groupLevel);
     }
-    if (int(doc.pages.size()) == startPage && column == startColumn)
+    if (pagesMade() == startPage && column == startColumn)
         y = std::max(y, top + headHeight);
 }
 
@@ -276,6 +340,11 @@ std::vector<Generator::Piece> Generator::measure(const Container& container)
 Generator::Piece Generator::measureText(TextComponent& c)
 {
     Piece piece;
+    if (counting && !(c.autoSize || c.stretch || c.wordWrap)) {
+        // Its text moves nothing: the counting pass spares reading and formatting it.
+        piece.rect = c.geometry;
+        return piece;
+    }
     switch (c.kind()) {
     case Component::Kind::Label: piece.text = static_cast<Label&>(c).caption; break;
     case Component::Kind::DataText:
@@ -298,7 +367,7 @@ Generator::Piece Generator::measureText(TextComponent& c)
 
     QRect r = c.geometry;
     if (c.autoSize || c.stretch) {
-        const QFontMetricsF& fm = metrics(c.font);
+        const TextMetrics& fm = metrics(c.font);
         if (c.autoSize) {
             const Length w = ceilLength(fm.horizontalAdvance(piece.text)) + 1;
             if (c.align == Align::Right)
@@ -308,7 +377,7 @@ Generator::Piece Generator::measureText(TextComponent& c)
             r.setWidth(w);
         }
         if (c.stretch && !piece.text.isEmpty()) {
-            const QRectF box = fm.boundingRect(QRectF(0, 0, r.width(), 1e9), textFlags(c.align, c.wordWrap), piece.text);
+            const QRectF box = fm.boundingRect(r.width(), textFlags(c.align, c.wordWrap), piece.text);
             r.setHeight(std::max(r.height(), ceilLength(box.height())));
         }
     }
@@ -376,7 +445,9 @@ void Generator::place(const std::vector<Piece>& pieces, int anchor, Length x, Le
 
 void Generator::placeItem(const Piece& p, QRect r, const QString& text, int bandRow)
 {
-    Page& page = doc.pages.last();
+    if (counting)
+        return;
+    Page& page = open.back();
     if (p.component->kind() == Component::Kind::Line) {
         const auto& l = static_cast<const Line&>(*p.component);
         LineItem item;
@@ -418,6 +489,8 @@ void Generator::placeItem(const Piece& p, QRect r, const QString& text, int band
 
 int Generator::addBandRow(const Band& band, int depth, int groupLevel, QRect rect)
 {
+    if (counting)
+        return -1;
     BandRow row;
     row.kind = band.kind;
     row.name = band.name;
@@ -425,8 +498,8 @@ int Generator::addBandRow(const Band& band, int depth, int groupLevel, QRect rec
     row.groupLevel = groupLevel;
     row.column = column;
     row.rect = rect;
-    doc.pages.last().bands.append(row);
-    return int(doc.pages.last().bands.size()) - 1;
+    open.back().bands.append(row);
+    return int(open.back().bands.size()) - 1;
 }
 
 Length Generator::spanLeft(const Span& span) const
@@ -442,9 +515,9 @@ Length Generator::bodyBottom() const
 
 void Generator::startPage(bool withColumnHeader)
 {
-    Page page;
-    page.number = int(doc.pages.size()) + 1;
-    doc.pages.append(page);
+    handOn();
+    open.emplace_back();
+    open.back().number = pagesMade();
     column = 0;
     y = doc.setup.marginTop;
     const Span full{0, doc.setup.printableArea().width(), false};
@@ -484,15 +557,15 @@ void Generator::advance()
 
 Generator::Snapshot Generator::snapshot() const
 {
-    const Page& page = doc.pages.last();
-    return Snapshot{int(doc.pages.size()), int(page.texts.size()), int(page.lines.size()), int(page.bands.size()),
+    const Page& page = open.back();
+    return Snapshot{pagesMade(), int(page.texts.size()), int(page.lines.size()), int(page.bands.size()),
                     y, column, columnTop, atColumnTop()};
 }
 
 void Generator::restore(const Snapshot& s)
 {
-    doc.pages.resize(s.pages);
-    Page& page = doc.pages.last();
+    open.resize(size_t(s.pages - handed));
+    Page& page = open.back();
     page.texts.resize(s.texts);
     page.lines.resize(s.lines);
     page.bands.resize(s.bands);
@@ -501,17 +574,42 @@ void Generator::restore(const Snapshot& s)
     columnTop = s.columnTop;
 }
 
-void Generator::fillPageTotals()
+void Generator::pin(const Snapshot& s)
 {
-    const int count = doc.pageCount();
-    for (Page& page : doc.pages) {
-        for (TextItem& t : page.texts) {
-            switch (t.system) {
-            case SystemValue::PageNumber: t.text = QString::number(page.number); break;
-            case SystemValue::PageCount: t.text = QString::number(count); break;
-            case SystemValue::PageNofM: t.text = QStringLiteral("Page %1 of %2").arg(page.number).arg(count); break;
-            default: break;
-            }
+    // A group that begins at the top of a column is never laid out again.
+    if (!s.atTop)
+        pins.insert(s.pages);
+}
+
+void Generator::unpin(const Snapshot& s)
+{
+    if (!s.atTop)
+        pins.erase(pins.find(s.pages));
+}
+
+void Generator::handOn()
+{
+    while (!open.empty() && (pins.empty() || open.front().number < *pins.begin())) {
+        Page& page = open.front();
+        if (!sink)
+            doc.pages.append(std::move(page));
+        else if (!counting) {
+            fillPageTotals(page, pageTotal);
+            sink->addPage(page);
+        }
+        open.pop_front();
+        ++handed;
+    }
+}
+
+void Generator::fillPageTotals(Page& page, int count) const
+{
+    for (TextItem& t : page.texts) {
+        switch (t.system) {
+        case SystemValue::PageNumber: t.text = QString::number(page.number); break;
+        case SystemValue::PageCount: t.text = QString::number(count); break;
+        case SystemValue::PageNofM: t.text = QStringLiteral("Page %1 of %2").arg(page.number).arg(count); break;
+        default: break;
         }
     }
 }

@@ -2,7 +2,9 @@
 
 #include "reportengine/PageModel.h"
 
-#include <QFontMetricsF>
+#include <deque>
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace rpt {
@@ -14,13 +16,25 @@ class Layout;
 class Report;
 class TextComponent;
 
+class TextMetrics;
+
 // The layout pass: walks a report's pipelines row by row and places its bands
-// on pages. Rows are read where they lie (nothing is copied); page totals are
-// filled once the last page is known.
+// on pages. Rows are read where they lie (nothing is copied).
+//
+// Given a document it collects every page there and fills page totals once the
+// last page is known. Given a sink it hands each page on as soon as nothing can
+// take it back, so memory does not grow with the page count; a report printing
+// "Page n of m" or the page count is then laid out twice, the first pass only
+// counting pages (it measures what moves bands and places nothing).
 class Generator {
 public:
     Generator(Report& report, PageDocument& document);
+    Generator(Report& report, PageSink& sink);
+    ~Generator();
     void run();
+    // Whether the report prints the page count anywhere, which a sink can only be
+    // given after a counting pass.
+    static bool printsPageCount(const Layout& layout);
 
 private:
     // Where a layout's bands go across the page: the offset is added to the
@@ -53,6 +67,7 @@ private:
         bool atTop = false;
     };
 
+    void layoutPages();
     void runLayout(Layout& layout, Span span, int depth);
     void placeBand(Band& band, Span span, int depth, int groupLevel, bool checkFit = true);
     void flowAnchored(std::vector<Piece>& pieces, int anchor, Span span, int depth, const Band& band,
@@ -80,16 +95,30 @@ private:
     int addBandRow(const Band& band, int depth, int groupLevel, QRect rect);
     Snapshot snapshot() const;
     void restore(const Snapshot& s);
-    void fillPageTotals();
-    const QFontMetricsF& metrics(const FontSpec& font);
+    // A keep-together group that did not begin at the top of its column may roll
+    // back to its snapshot: its page is held until the group is complete.
+    void pin(const Snapshot& s);
+    void unpin(const Snapshot& s);
+    int pagesMade() const { return handed + int(open.size()); }
+    // Hands on the finished pages no pin holds.
+    void handOn();
+    void fillPageTotals(Page& page, int count) const;
+    const TextMetrics& metrics(const FontSpec& font);
 
     Report& report;
-    PageDocument& doc;
+    PageDocument ownDocument;
+    PageDocument& doc;          // name, set-up, print time; the pages too when collecting
+    PageSink* sink = nullptr;   // null: collect into doc
+    std::deque<Page> open;      // pages not handed on yet, the current page last
+    int handed = 0;             // pages handed on (or dropped while counting) before those
+    std::multiset<int> pins;    // numbers of pages a snapshot may roll back to
+    bool counting = false;
+    int pageTotal = 0;          // the page count when streaming, known after the counting pass
     Length y = 0;
     int column = 0;
     Length columnTop = 0;
     bool columns = false;
-    std::vector<std::pair<FontSpec, QFontMetricsF>> fontCache;
+    std::vector<std::pair<FontSpec, std::unique_ptr<TextMetrics>>> fontCache;
 };
 
 } // namespace rpt

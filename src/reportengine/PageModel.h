@@ -110,11 +110,25 @@ struct Page {
 
 struct PageDocument {
     QString reportName;
+    QString caption;      // the report's title as a window shows it; empty: none given
     PageSetup setup;
     QDateTime printDateTime;
     QList<Page> pages;
 
     int pageCount() const { return int(pages.size()); }
+};
+
+// Takes the pages of a run one at a time, as layout finishes them, so that a
+// report of any length needs memory for a few pages only.
+class PageSink {
+public:
+    virtual ~PageSink() = default;
+    // Before the first page: the document's name, set-up and print time (no pages).
+    virtual void begin(const PageDocument& head) = 0;
+    // Pages come in order, their page totals filled.
+    virtual void addPage(const Page& page) = 0;
+    // After the last page; not called when the run failed.
+    virtual void end() = 0;
 };
 
 } // namespace rpt

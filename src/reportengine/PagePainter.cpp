@@ -6,6 +6,8 @@
 #include <QPen>
 #include <QTextBoundaryFinder>
 
+#include <optional>
+
 namespace rpt {
 
 QString musicSymbolFamily()
@@ -20,7 +22,7 @@ QFont qtFont(const FontSpec& spec)
     // system's own choice; the name is resolved first, since an alias such as
     // "Arial" is no family of its own and the list would skip it.
     f.setFamilies({QFontInfo(f).family(), musicSymbolFamily()});
-    f.setPixelSize(qMax(1, fromPoints(spec.pointSize)));
+    f.setPixelSize(qMax(1, int(spec.pointSize * 2540.0 / 72.0 + 0.5)));
     f.setBold(spec.bold);
     f.setItalic(spec.italic);
     f.setUnderline(spec.underline);
@@ -28,6 +30,26 @@ QFont qtFont(const FontSpec& spec)
     // no device's grid; metrics must scale linearly to every device.
     f.setHintingPreference(QFont::PreferNoHinting);
     return f;
+}
+
+QRectF fontPixelBox(const QRect& rect)
+{
+    constexpr double k = 1.0 / LengthsPerFontPixel;
+    return QRectF(rect.x() * k, rect.y() * k, rect.width() * k, rect.height() * k);
+}
+
+TextMetrics::TextMetrics(const FontSpec& spec) : qfont(qtFont(spec)), fm(qfont) {}
+
+double TextMetrics::horizontalAdvance(const QString& text) const
+{
+    return fm.horizontalAdvance(text) * LengthsPerFontPixel;
+}
+
+QRectF TextMetrics::boundingRect(double width, int flags, const QString& text) const
+{
+    const QRectF box = fm.boundingRect(QRectF(0, 0, width / LengthsPerFontPixel, 1e8), flags, text);
+    return QRectF(box.x() * LengthsPerFontPixel, box.y() * LengthsPerFontPixel, box.width() * LengthsPerFontPixel,
+                  box.height() * LengthsPerFontPixel);
 }
 
 int textFlags(Align align, bool wordWrap)
@@ -48,7 +70,7 @@ namespace {
 // The longest start of `line` that is at most `width` wide, cut between two
 // characters as a reader sees them (never inside a surrogate pair or before an
 // accent that combines with the letter before it).
-QString fitted(const QString& line, const QFontMetricsF& metrics, double width)
+QString fitted(const QString& line, const TextMetrics& metrics, double width)
 {
     if (metrics.horizontalAdvance(line) <= width)
         return line;
@@ -66,10 +88,10 @@ QString fitted(const QString& line, const QFontMetricsF& metrics, double width)
 
 QString shownText(const TextItem& text)
 {
-    return shownText(text, QFontMetricsF(qtFont(text.font)));
+    return shownText(text, TextMetrics(text.font));
 }
 
-QString shownText(const TextItem& text, const QFontMetricsF& metrics)
+QString shownText(const TextItem& text, const TextMetrics& metrics)
 {
     if (text.wordWrap || text.text.isEmpty())
         return text.text;
@@ -88,21 +110,22 @@ void paintPage(QPainter& painter, const Page& page)
         painter.setPen(QPen(line.color, qMax(1, line.thickness), Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(line.from, line.to);
     }
+    // Texts are set in font pixels.
+    painter.scale(LengthsPerFontPixel, LengthsPerFontPixel);
     // Texts of a page mostly share a few fonts; building the font and setting it
     // only when it changes spares the font lookup for every text.
     const FontSpec* current = nullptr;
-    QFontMetricsF metrics{QFont()};
+    std::optional<TextMetrics> metrics;
     for (const TextItem& text : page.texts) {
         if (text.text.isEmpty())
             continue;
         if (!current || !(*current == text.font)) {
-            const QFont font = qtFont(text.font);
-            painter.setFont(font);
-            metrics = QFontMetricsF(font);
+            metrics.emplace(text.font);
+            painter.setFont(metrics->font());
             current = &text.font;
         }
         painter.setPen(text.color);
-        painter.drawText(QRectF(text.rect), textFlags(text.align, text.wordWrap), shownText(text, metrics));
+        painter.drawText(fontPixelBox(text.rect), textFlags(text.align, text.wordWrap), shownText(text, *metrics));
     }
     painter.restore();
 }
@@ -110,15 +133,20 @@ void paintPage(QPainter& painter, const Page& page)
 void paintPages(QPainter& painter, QPagedPaintDevice& device, const PageDocument& document, double dotsPerInch,
                 int first, int last)
 {
-    const double scale = deviceScale(dotsPerInch);
     for (int n = first; n <= last; ++n) {
         if (n > first)
             device.newPage();
-        painter.save();
-        painter.scale(scale, scale);
-        paintPage(painter, document.pages[n - 1]);
-        painter.restore();
+        paintPageAt(painter, document.pages[n - 1], dotsPerInch);
     }
+}
+
+void paintPageAt(QPainter& painter, const Page& page, double dotsPerInch)
+{
+    const double scale = deviceScale(dotsPerInch);
+    painter.save();
+    painter.scale(scale, scale);
+    paintPage(painter, page);
+    painter.restore();
 }
 
 } // namespace rpt

@@ -15,15 +15,40 @@ namespace rpt {
 // is a thousandth of a millimetre.
 void paintPage(QPainter& painter, const Page& page);
 
+// Paints `page` on an active painter of a device of `dotsPerInch`.
+void paintPageAt(QPainter& painter, const Page& page, double dotsPerInch);
+
 // Paints pages `first` to `last` (1-based) of `document` on an active painter
 // of a paged device (printer, PDF writer), one device page each.
 void paintPages(QPainter& painter, QPagedPaintDevice& device, const PageDocument& document, double dotsPerInch,
                 int first, int last);
 
-// Fonts are sized in pixels of a thousandth of a millimetre, so measuring during
-// layout and painting on any device agree whatever the device's resolution.
+// Fonts are sized in pixels of a hundredth of a millimetre, so measuring during
+// layout and painting on any device agree whatever the device's resolution. A
+// finer unit would put every glyph beyond the font engine's glyph cache, which
+// then loads each glyph from the font file again for every text. Texts are
+// measured and set in that unit: a font pixel is ten page lengths.
+constexpr int LengthsPerFontPixel = 10;
 QFont qtFont(const FontSpec& spec);
 int textFlags(Align align, bool wordWrap);
+// A text item's box in font pixels, where the painter sets it.
+QRectF fontPixelBox(const QRect& rect);
+
+// Measures texts of one font in page lengths, exactly as paintPage sets them.
+class TextMetrics {
+public:
+    explicit TextMetrics(const FontSpec& spec);
+    double horizontalAdvance(const QString& text) const;
+    // The box `text` takes when set with `flags` (textFlags) in a box `width` wide.
+    QRectF boundingRect(double width, int flags, const QString& text) const;
+    // The space the painter leaves above each line, in font pixels.
+    double leadingPixels() const { return fm.leading(); }
+    const QFont& font() const { return qfont; }
+
+private:
+    QFont qfont;
+    QFontMetricsF fm;
+};
 
 // The family that draws the musical symbols (clefs, notes) a text's own font lacks:
 // its glyphs advance, so a clef never lands on the letter before it.
@@ -31,8 +56,8 @@ QString musicSymbolFamily();
 
 // What a text prints: a line that does not wrap and is wider than its box loses the
 // characters that would cross the box's edge, so the box never cuts through a glyph.
-// `metrics` are those of qtFont(text.font).
-QString shownText(const TextItem& text, const QFontMetricsF& metrics);
+// `metrics` are those of text.font.
+QString shownText(const TextItem& text, const TextMetrics& metrics);
 QString shownText(const TextItem& text);
 
 // Scale from page units to a device of `dotsPerInch`.

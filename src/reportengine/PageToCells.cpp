@@ -13,11 +13,15 @@ namespace {
 // About the width of an average character of a 10-point face.
 constexpr int lengthPerCharacter = 2000;
 
-bool leftOut(const Page& page, const TextItem& item)
+// The first page header stays, but for its page numbers and print dates: it may
+// be all that names the report (a title repeated on every page).
+bool leftOut(const Page& page, const TextItem& item, bool firstPage)
 {
     if (item.band < 0 || item.band >= page.bands.size())
         return false;
     const BandKind kind = page.bands[item.band].kind;
+    if (kind == BandKind::PageHeader && firstPage)
+        return item.system != SystemValue::None;
     return kind == BandKind::PageHeader || kind == BandKind::PageFooter;
 }
 
@@ -58,7 +62,7 @@ CellGrid PageToCells::convert(const PageDocument& document, bool typedValues)
     std::vector<int> lefts;
     for (const Page& page : document.pages)
         for (const TextItem& item : page.texts)
-            if (!leftOut(page, item))
+            if (!leftOut(page, item, &page == &document.pages.first()))
                 lefts.push_back(item.rect.left());
     const std::vector<int> columns = clusterStarts(lefts, SameLineTolerance);
     std::vector<int> widest(columns.size(), 0);
@@ -69,7 +73,7 @@ CellGrid PageToCells::convert(const PageDocument& document, bool typedValues)
         // belong to no band come last.
         std::map<int, std::vector<const TextItem*>> byBand;
         for (const TextItem& item : page.texts)
-            if (!leftOut(page, item))
+            if (!leftOut(page, item, &page == &document.pages.first()))
                 byBand[item.band >= 0 && item.band < page.bands.size() ? item.band : int(page.bands.size())]
                     .push_back(&item);
         for (auto& [band, items] : byBand) {

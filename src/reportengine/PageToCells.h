@@ -9,8 +9,11 @@ struct PageDocument;
 // Lays the text of generated pages out as a worksheet, for the spreadsheet devices.
 //
 // The mapping:
-// - Only text items count; lines, and every item of a page header or page footer
-//   band, are left out, so a page's furniture does not repeat down the sheet.
+// - Only text items count; lines, and every item of a page footer band and of
+//   page header bands after the first, are left out, so a page's furniture does
+//   not repeat down the sheet. The first page header keeps its texts but for
+//   system values (page numbers, print dates): a report whose title is in its page
+//   header starts with that title.
 // - Columns: the distinct left edges of the items over the whole report, from left
 //   to right; edges less than 1 mm apart share a column.
 // - Rows: each printed band instance, in the order the bands were placed, page after

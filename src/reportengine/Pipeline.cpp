@@ -3,6 +3,8 @@
 #include "reportengine/DataSource.h"
 #include "reportengine/ReportError.h"
 
+#include <algorithm>
+
 namespace rpt {
 
 namespace {
@@ -100,12 +102,16 @@ void Pipeline::buildLinkIndex()
     for (int r = 0; r <= n; ++r) {
         const QString key = r < n ? linkKey(source->value(r, f)) : QString();
         if (r == n || r == 0 || key != runKey) {
-            if (r > 0)
-                linkRuns[runKey].push_back({runStart, r - runStart});
+            if (r > 0 && !runKey.isNull())
+                linkRuns.push_back({qHash(runKey), runStart, r - runStart});
             runKey = key;
             runStart = r;
         }
     }
+    std::sort(linkRuns.begin(), linkRuns.end(), [](const LinkRun& a, const LinkRun& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.first < b.first;
+    });
+    linkRuns.shrink_to_fit();
     indexed = true;
 }
 
@@ -125,12 +131,16 @@ void Pipeline::selectRange()
     const QString key = linkKey(masterPipeline->value(masterField));
     if (key.isNull())
         return;  // a null key links to nothing, as in SQL
-    const auto it = linkRuns.constFind(key);
-    if (it == linkRuns.constEnd())
-        return;
-    for (const auto& [first, count] : *it)
-        for (int r = first; r < first + count; ++r)
+    const size_t hash = qHash(key);
+    const int f = fieldIndex(detailField);
+    auto run = std::lower_bound(linkRuns.begin(), linkRuns.end(), hash,
+                                [](const LinkRun& r, size_t h) { return r.hash < h; });
+    for (; run != linkRuns.end() && run->hash == hash; ++run) {
+        if (linkKey(source->value(run->first, f)) != key)
+            continue;  // another key of the same hash
+        for (int r = run->first; r < run->first + run->count; ++r)
             rows.push_back(r);
+    }
 }
 
 } // namespace rpt

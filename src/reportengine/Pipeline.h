@@ -56,7 +56,15 @@ private:
     std::vector<int> rows;   // data-source rows of the current range otherwise
     int position = 0;
     bool indexed = false;
-    QHash<QString, std::vector<std::pair<int, int>>> linkRuns;  // key -> (first row, count) runs
+    // Runs of rows sharing a link key, by the key's hash and then in stored order:
+    // a few bytes a run whatever the keys, the key itself read back from the run's
+    // first row.
+    struct LinkRun {
+        size_t hash;
+        int first;
+        int count;
+    };
+    std::vector<LinkRun> linkRuns;
     mutable QHash<QString, int> fieldCache;
 };
 

@@ -6,6 +6,7 @@
 #include "reportengine/PrinterDevice.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -36,6 +38,23 @@ public:
         update();
     }
 
+    // Marks these areas (page coordinates) of the page shown.
+    void setMarks(QList<QRectF> areas)
+    {
+        marks = std::move(areas);
+        update();
+    }
+
+    // The marked areas in this widget's coordinates, together.
+    QRect markedArea() const
+    {
+        QRectF all;
+        for (const QRectF& m : marks)
+            all |= m;
+        const double s = scale();
+        return all.isEmpty() ? QRect() : QRectF(all.topLeft() * s, all.size() * s).toAlignedRect();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -45,6 +64,9 @@ protected:
             return;
         const double s = scale();
         painter.scale(s, s);
+        // Under the text, as a highlighter pen marks paper.
+        for (const QRectF& m : marks)
+            painter.fillRect(m, QColor(255, 230, 0));
         paintPage(painter, doc.pages[page]);
     }
 
@@ -54,9 +76,45 @@ private:
     const PageDocument& doc;
     int page = 0;
     double zoom = 100;
+    QList<QRectF> marks;
 };
 
 namespace {
+
+// Where characters `from` to `from + length` of `item` print, one area a line,
+// laid out as the painter lays the text out in its box (in font pixels).
+QList<QRectF> textAreas(const TextItem& item, int from, int length)
+{
+    QTextLayout layout(item.text, qtFont(item.font));
+    QTextOption option(Qt::Alignment(textFlags(item.align, false) & Qt::AlignHorizontal_Mask));
+    option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    const double leading = QFontMetricsF(layout.font()).leading();
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(fontPixelBox(item.rect).width());
+        if (line.lineNumber() > 0)
+            y += leading;
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    QList<QRectF> areas;
+    const int to = from + length;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const int start = qMax(from, line.textStart());
+        const int end = qMin(to, line.textStart() + line.textLength());
+        if (start >= end)
+            continue;
+        const double x1 = line.cursorToX(start), x2 = line.cursorToX(end);
+        constexpr double k = LengthsPerFontPixel;
+        areas << QRectF(item.rect.left() + qMin(x1, x2) * k, item.rect.top() + line.y() * k, qAbs(x2 - x1) * k,
+                        line.height() * k);
+    }
+    return areas;
+}
 
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& text)
 {
@@ -71,12 +129,16 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text)
 PreviewWindow::PreviewWindow(const PageDocument& document, QWidget* parent) : QDialog(parent), doc(document)
 {
     setObjectName(QStringLiteral("PreviewWindow"));
-    setWindowTitle(document.reportName.isEmpty() ? tr("Print Preview") : document.reportName);
+    setWindowTitle(!document.caption.isEmpty()      ? document.caption
+                   : !document.reportName.isEmpty() ? document.reportName
+                                                    : tr("Print Preview"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
     auto* bar = new QHBoxLayout;
     auto* btnPrint = new QPushButton(tr("Print"), this);
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    // Enter belongs to the search box: no button of the window takes it.
+    btnPrint->setAutoDefault(false);
     bar->addWidget(btnPrint);
     btnFirst = toolButton(this, "btnFirst", QStringLiteral("|<"));
     btnPrior = toolButton(this, "btnPrior", QStringLiteral("<"));
@@ -104,6 +166,7 @@ PreviewWindow::PreviewWindow(const PageDocument& document, QWidget* parent) : QD
     bar->addStretch();
     auto* btnClose = new QPushButton(tr("Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAutoDefault(false);
     bar->addWidget(btnClose);
 
     scroll = new QScrollArea(this);
@@ -170,16 +233,48 @@ void PreviewWindow::buildOutline()
 bool PreviewWindow::findNext(const QString& text)
 {
     const int count = doc.pageCount();
-    for (int step = 1; step <= count; ++step) {
-        const int i = (page + step) % count;
-        for (const TextItem& t : doc.pages[i].texts) {
-            if (t.text.contains(text, Qt::CaseInsensitive)) {
-                showPage(i);
+    // Just after the last match when it lies on the page shown, else the page's top.
+    const bool onThisPage = found.page == page;
+    int item = onThisPage ? found.item : 0;
+    int from = onThisPage ? found.from + 1 : 0;
+    found = {};
+    if (text.isEmpty() || count == 0) {
+        markFound();
+        return false;
+    }
+    // Every page once, and the page we started on again up to where we started.
+    for (int step = 0; step <= count; ++step) {
+        const int p = (page + step) % count;
+        const QList<TextItem>& texts = doc.pages[p].texts;
+        for (; item < texts.size(); ++item, from = 0) {
+            const int at = int(texts[item].text.indexOf(text, from, Qt::CaseInsensitive));
+            if (at >= 0) {
+                found = {p, item, at, int(text.size())};
+                page = p;
+                refresh();
                 return true;
             }
         }
+        item = 0;
+        from = 0;
     }
+    markFound();
     return false;
+}
+
+QRect PreviewWindow::foundArea() const { return view->markedArea(); }
+
+void PreviewWindow::markFound()
+{
+    if (found.page != page) {
+        view->setMarks({});
+        return;
+    }
+    const QList<QRectF> areas = textAreas(doc.pages[page].texts[found.item], found.from, found.length);
+    view->setMarks(areas);
+    const QRect area = view->markedArea();
+    if (!area.isEmpty())
+        scroll->ensureVisible(area.center().x(), area.center().y(), area.width() / 2 + 50, area.height() / 2 + 50);
 }
 
 void PreviewWindow::showPage(int index)
@@ -228,6 +323,7 @@ void PreviewWindow::refresh()
         zoom = qMax(10, int(f * 100));
     }
     view->setPage(page, zoom);
+    markFound();
     const int count = doc.pageCount();
     lblPage->setText(tr("Page %1 of %2").arg(count ? page + 1 : 0).arg(count));
     btnFirst->setEnabled(page > 0);

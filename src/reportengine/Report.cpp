@@ -28,30 +28,88 @@ void Report::reset()
     document.reset();
 }
 
+bool Report::chooseOutputFile(QString& target)
+{
+    target = textFileName;
+    if (showPrintDialog) {
+        PrintToFileDialog dialog(deviceType, textFileName);
+        const bool ok = platform::dialogs().execDialog(dialog) == QDialog::Accepted;
+        // A cancelled dialog leaves the name it was opened with.
+        dialogFileName = ok ? dialog.fileName() : textFileName;
+        if (onPrintDialogClose)
+            onPrintDialogClose(*this);
+        if (!ok)
+            return false;
+        target = dialogFileName;
+    }
+    if (target.trimmed().isEmpty())
+        throw ReportError(QStringLiteral("No output file name for device %1").arg(deviceType));
+    return true;
+}
+
+namespace {
+
+// Ends a streamed run whose print dialog was cancelled.
+struct PrintCancelled {};
+
+// Between layout and a device that writes pages as they come: the print dialog
+// runs once layout knows whether there is anything to print (after the no-data
+// message, as when the pages are generated first), then the pages pass on.
+class StreamedRun : public PageSink {
+public:
+    explicit StreamedRun(std::function<PageSink*()> openDevice) : openDevice(std::move(openDevice)) {}
+    void begin(const PageDocument& head) override
+    {
+        target = openDevice();
+        if (!target)
+            throw PrintCancelled{};
+        target->begin(head);
+    }
+    void addPage(const Page& page) override
+    {
+        ++pages;
+        target->addPage(page);
+    }
+    void end() override { target->end(); }
+
+    int pages = 0;
+
+private:
+    std::function<PageSink*()> openDevice;
+    PageSink* target = nullptr;
+};
+
+} // namespace
+
 void Report::print()
 {
     writtenFile.clear();
     std::unique_ptr<Device> device = DeviceRegistry::create(deviceType);
     device->setOptions(fileOptions);
     const bool fileDevice = DeviceRegistry::writesFile(deviceType);
-    const PageDocument& doc = generate();
 
     QString target;
-    if (fileDevice) {
-        target = textFileName;
-        if (showPrintDialog) {
-            PrintToFileDialog dialog(deviceType, textFileName);
-            const bool ok = platform::dialogs().execDialog(dialog) == QDialog::Accepted;
-            // A cancelled dialog leaves the name it was opened with.
-            dialogFileName = ok ? dialog.fileName() : textFileName;
-            if (onPrintDialogClose)
-                onPrintDialogClose(*this);
-            if (!ok)
-                return;
-            target = dialogFileName;
+    if (fileDevice && !document && device->streamsPages()) {
+        StreamedRun run([&]() -> PageSink* {
+            if (!chooseOutputFile(target))
+                return nullptr;
+            return device->streamTo(target, [this](PageSink& again) { Generator(*this, again).run(); });
+        });
+        try {
+            Generator(*this, run).run();
+        } catch (const PrintCancelled&) {
+            return;
         }
-        if (target.trimmed().isEmpty())
-            throw ReportError(QStringLiteral("No output file name for device %1").arg(deviceType));
+        // Nothing is written without pages.
+        if (run.pages > 0)
+            writtenFile = target;
+        return;
+    }
+
+    const PageDocument& doc = generate();
+    if (fileDevice) {
+        if (!chooseOutputFile(target))
+            return;
     } else if (deviceType != QLatin1String("Screen") && showPrintDialog) {
         const bool ok = device->setup(doc);
         if (onPrintDialogClose)

@@ -30,6 +30,8 @@ public:
     ~Report() override;
 
     QString name;
+    // The report's title as its preview window shows it; empty: the name.
+    QString caption;
     PageSetup page = PageSetup::letter();
     QString deviceType = QStringLiteral("Screen");
     QString textFileName;          // output file of a file device
@@ -49,7 +51,8 @@ public:
     bool isGenerated() const { return document != nullptr; }
     void reset();
     // Generates, then shows the preview ("Screen"), or the print dialog and then
-    // the output. Errors throw ReportError.
+    // the output. A device that writes pages as they come gets them straight
+    // from layout unless they were generated already. Errors throw ReportError.
     void print();
     // The file name the print dialog held when it closed (the name a file
     // device wrote to); the output file name until a dialog has run.
@@ -60,6 +63,10 @@ public:
     QString writtenFileName() const { return writtenFile; }
 
 private:
+    // The file a file device writes: the print dialog's choice when it is shown.
+    // False when the dialog was cancelled; throws when no name is left.
+    bool chooseOutputFile(QString& target);
+
     std::unique_ptr<PageDocument> document;
     QString dialogFileName;
     QString writtenFile;

@@ -129,25 +129,24 @@ struct Frame {
     }
 };
 
+// The fonts of a document, each made and measured once: its pages mostly share a few.
+struct Fonts {
+    std::vector<std::pair<FontSpec, TextMetrics>> made;
+
+    const TextMetrics& of(const FontSpec& spec)
+    {
+        const auto it = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == spec; });
+        return it != made.end() ? it->second : made.emplace_back(spec, TextMetrics(spec)).second;
+    }
+};
+
 // Every line of `item` that its box shows, at the place the engine drew it. A word
 // processor would break a wrapped text at its own measure, a word earlier or later,
 // and an exact frame height then hides what no longer fits; one frame a line keeps
 // the engine's breaks.
-// The fonts of a document, each made once: its pages mostly share a few.
-struct Fonts {
-    std::vector<std::pair<FontSpec, QFont>> made;
-
-    const QFont& of(const FontSpec& spec)
-    {
-        const auto it = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == spec; });
-        return it != made.end() ? it->second : made.emplace_back(spec, qtFont(spec)).second;
-    }
-};
-
 void addLines(const TextItem& item, std::vector<Frame>& frames, Fonts& fonts)
 {
-    const QFont& font = fonts.of(item.font);
-    const QFontMetricsF metrics(font);
+    const TextMetrics& metrics = fonts.of(item.font);
     const QString shown = shownText(item, metrics);
     const int left = twips(item.rect.left());
     const int width = std::max(1, twips(item.rect.width()));
@@ -161,24 +160,24 @@ void addLines(const TextItem& item, std::vector<Frame>& frames, Fonts& fonts)
     }
     QString text = shown;
     text.replace(u'\n', QChar::LineSeparator);
-    QTextLayout layout(text, font);
+    QTextLayout layout(text, metrics.font());
     QTextOption option;
     option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
     layout.setTextOption(option);
-    // Lines follow one another as the painter sets them: a line's height and the
-    // font's leading apart.
+    // Lines follow one another as the painter sets them (in font pixels): a line's
+    // height and the font's leading apart. Tops are kept in page lengths.
     std::vector<std::pair<QString, double>> lines;  // text, top within the box
     double y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(item.rect.width());
+        line.setLineWidth(fontPixelBox(item.rect).width());
         if (y >= item.rect.height() && !lines.empty())
             break;  // below the box: the painter clips it away
         QString part = text.mid(line.textStart(), line.textLength());
         while (!part.isEmpty() && (part.back().isSpace() || part.back() == QChar::LineSeparator))
             part.chop(1);
         lines.emplace_back(part, y);
-        y += line.height() + metrics.leading();
+        y += (line.height() + metrics.leadingPixels()) * LengthsPerFontPixel;
     }
     layout.endLayout();
     const int boxBottom = twips(item.rect.top() + item.rect.height());

@@ -22,12 +22,12 @@ struct TextLine {
 };
 
 // The lines as the painter sets them (a leading before each line, each line on a
-// whole unit), so that a cut between two lines never clips one.
+// whole font pixel), so that a cut between two lines never clips one.
 std::vector<TextLine> wrappedLines(const TextComponent& c, const QString& text, Length width)
 {
-    const QFont font = qtFont(c.font);
-    const double leading = QFontMetricsF(font).leading();
-    QTextLayout layout(text, font);
+    const TextMetrics metrics(c.font);
+    const double leading = metrics.leadingPixels();
+    QTextLayout layout(text, metrics.font());
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
@@ -35,11 +35,12 @@ std::vector<TextLine> wrappedLines(const TextComponent& c, const QString& text, 
     layout.beginLayout();
     double top = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
+        line.setLineWidth(double(width) / LengthsPerFontPixel);
         top = std::ceil(top + leading);
         line.setPosition(QPointF(0, top));
         const double bottom = top + line.height();
-        lines.push_back({line.textStart(), line.textLength(), Length(std::floor(top)), Length(std::ceil(bottom))});
+        lines.push_back({line.textStart(), line.textLength(), Length(std::floor(top * LengthsPerFontPixel)),
+                         Length(std::ceil(bottom * LengthsPerFontPixel))});
         top = bottom;
     }
     layout.endLayout();
@@ -118,8 +119,7 @@ void Generator::placeTallBand(std::vector<Piece>& pieces, Band& band, Span span,
             const QString text = part.piece->text.mid(first.start, end.start + end.length - first.start);
             const QString piece = text.trimmed();
             const auto& c = static_cast<const TextComponent&>(*part.piece->component);
-            const QRectF box = metrics(c.font).boundingRect(QRectF(0, 0, part.rect.width(), 1e9),
-                                                            textFlags(c.align, true), piece);
+            const QRectF box = metrics(c.font).boundingRect(part.rect.width(), textFlags(c.align, true), piece);
             const QRect r(part.rect.left() + spanLeft(span), part.rect.top() + first.top + dy, part.rect.width(),
                           std::max<Length>(end.bottom - first.top, Length(std::ceil(box.height()))));
             placeItem(*part.piece, r, piece, row);

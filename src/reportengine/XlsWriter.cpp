@@ -30,7 +30,6 @@ enum : unsigned {
     recDimensions = 0x0200,
     recLabelSst = 0x00FD,
     recNumber = 0x0203,
-    recBoolErr = 0x0205,
     recWindow2 = 0x023E,
 };
 
@@ -302,7 +301,7 @@ void cellHeader(BinaryWriter& w, int row, int col, unsigned xfIndex)
     w.u16(xfIndex);
 }
 
-QByteArray sheet(const CellGrid& grid, SharedStrings& sst, XlsWriter::Booleans booleans)
+QByteArray sheet(const CellGrid& grid, SharedStrings& sst)
 {
     QByteArray out;
     appendRecord(out, recBof, bof(0x0010));
@@ -334,7 +333,6 @@ QByteArray sheet(const CellGrid& grid, SharedStrings& sst, XlsWriter::Booleans b
         BinaryWriter w(body);
         const double* number = std::get_if<double>(&v);
         const QDate* date = std::get_if<QDate>(&v);
-        const bool* logical = std::get_if<bool>(&v);
         if (number && std::isfinite(*number)) {
             cellHeader(w, r, c, xfDefaultCell);
             w.f64(*number);
@@ -343,11 +341,6 @@ QByteArray sheet(const CellGrid& grid, SharedStrings& sst, XlsWriter::Booleans b
             cellHeader(w, r, c, xfDate);
             w.f64(double(serialEpoch.daysTo(*date)));
             appendRecord(out, recNumber, body);
-        } else if (logical && booleans == XlsWriter::Booleans::AsCells) {
-            cellHeader(w, r, c, xfDefaultCell);
-            w.u8(*logical ? 1 : 0);
-            w.u8(0);  // a Boolean, not an error code
-            appendRecord(out, recBoolErr, body);
         } else {
             cellHeader(w, r, c, xfDefaultCell);
             w.u32(uint32_t(sst.add(clipped(grid.displayText(v)))));
@@ -483,14 +476,14 @@ QByteArray compoundFile(QByteArray stream)
 
 } // namespace
 
-QByteArray XlsWriter::toBytes(const CellGrid& grid, Booleans booleans)
+QByteArray XlsWriter::toBytes(const CellGrid& grid)
 {
     grid.checkFits(MaxRows, MaxColumns, QStringLiteral("an Excel worksheet"));
 
     // The sheet is built first because its cells fill the shared-string table that
     // the globals carry ahead of it.
     SharedStrings sst;
-    const QByteArray sheetStream = sheet(grid, sst, booleans);
+    const QByteArray sheetStream = sheet(grid, sst);
     qsizetype patch = 0;
     QByteArray stream = globals(grid, sst, patch);
     const uint32_t sheetOffset = uint32_t(stream.size());
@@ -500,9 +493,9 @@ QByteArray XlsWriter::toBytes(const CellGrid& grid, Booleans booleans)
     return compoundFile(stream);
 }
 
-void XlsWriter::write(const CellGrid& grid, const QString& path, Booleans booleans)
+void XlsWriter::write(const CellGrid& grid, const QString& path)
 {
-    saveWholeFile(path, toBytes(grid, booleans));
+    saveWholeFile(path, toBytes(grid));
 }
 
 } // namespace rpt

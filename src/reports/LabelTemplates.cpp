@@ -35,6 +35,7 @@ void CatalogueReports::buildLabelsFolders()
     Report& r = rptLabelsFolders;
     Pipeline* t = &plSheetMusicMainResult;
     labelSheet(r);
+    r.caption = QStringLiteral("Folder Labels");
     Band& d = r.detail;
     DataText& group = d.addDataText("ppdbtxtGrouName", t, {}, {1588, 529, 62177, 7366});
     arial8(group).wordWrap = true;
@@ -49,6 +50,7 @@ void CatalogueReports::buildLabelsParts()
     Report& r = rptLabelsParts;
     Pipeline* l = &plSheetMusicDetailLabelsResult;
     labelSheet(r);
+    r.caption = QStringLiteral("Part Labels");
     Region& label = r.detail.addRegion("regLabel", {212, 212, 66252, 24765});
     DataText& group = label.addDataText("ppdbtxtGroupName", l, {}, {1905 - 212, 1482 - 212, 63236, 3600});
     arial8(group);

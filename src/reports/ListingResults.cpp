@@ -33,13 +33,11 @@ QString selectionCondition(ListingSelection selection)
 }
 
 // Runs the title statement into SheetMusicMainResult and returns how many
-// titles it selected, counted before the rows are saved.
+// titles it selected.
 int buildTitleResult(TdmTamblorMain& dm, const QStringList& sql, const QString& sqlName = {})
 {
-    int count = 0;
-    dm.BuildResult(*dm.qrySheetMusicMain, sql, QStringLiteral("SheetMusicMainResult"), sqlName,
-                   dm.tbSheetMusicMainResult, [&count](db::Query& q) { count = q.recordCount(); });
-    return count;
+    return dm.BuildResult(*dm.qrySheetMusicMain, sql, QStringLiteral("SheetMusicMainResult"), sqlName,
+                          dm.tbSheetMusicMainResult);
 }
 
 void buildPartResult(TdmTamblorMain& dm, const QStringList& sql, const QString& sqlName = {})
@@ -102,18 +100,13 @@ bool BuildAbbrevListingResults(TdmTamblorMain& dm, ListingSelection selection, c
 
 bool BuildMissingPartsResults(TdmTamblorMain& dm, const QString& reportTitle)
 {
-    // The statement kept in MissingPartsListing.sql joins the part rows, which
-    // repeats a title once for each of its parts with copies missing; the one
-    // that runs asks for such a part instead, so each title prints once.
-    db::Query& titles = *dm.qrySheetMusicMain;
-    titles.setSql({titleColumns(reportTitle), kFrom, kJoinOn, " left outer join SheetMusicDetail on",
-                   " sheetmusicmain.ReferenceNum = SheetMusicDetail.ReferenceNum", kOwned,
-                   " AND SheetMusicDetail.NumOfCopiesMissing > 0", kTitleOrder});
-    titles.saveSqlText(dm.ResultsPath + "/MissingPartsListing.sql");
+    // Asking for a part with copies missing, rather than joining the part rows,
+    // lists each title once however many of its parts miss copies.
     const int count = buildTitleResult(
         dm, {titleColumns(reportTitle), kFrom, kJoinOn, kOwned,
              " AND EXISTS (SELECT * FROM SheetMusicDetail WHERE SheetMusicDetail.ReferenceNum = sheetmusicmain.ReferenceNum",
-             " AND SheetMusicDetail.NumOfCopiesMissing > 0)", kTitleOrder});
+             " AND SheetMusicDetail.NumOfCopiesMissing > 0)", kTitleOrder},
+        QStringLiteral("MissingPartsListing"));
     buildPartResult(dm, {"SELECT * from SheetMusicDetail", " WHERE NumOfCopiesMissing > 0",
                          " AND NOT(SectionOrdering = NULL)", kPartOrder});
     return count > 0;

@@ -131,6 +131,7 @@ bool ItemsCheckedOutforthisTitle(TdmTamblorMain& dm, LoanReports& reports, const
         const QString ref = checkedNumber(title.referenceNum, QStringLiteral("title"));
         const QString reportTitle = "Parts Checked Out of " + title.libraryTitle + " for " + title.title + " by "
                                     + title.composer;
+        reports.rptCheckedOutByTitle.caption = reportTitle;
         dm.BuildResult(*dm.qrySheetMusicMain,
                        {"SELECT *, Cast('1899-12-30' as Date) as DueDate, ",
                         "Cast('1899-12-30' as Date) as RentalDate, " + db::quotedStr(reportTitle) + " as RptTitle",
@@ -149,6 +150,7 @@ bool ItemsOverdueforthisTitle(TdmTamblorMain& dm, LoanReports& reports, const Ti
         const QString ref = checkedNumber(title.referenceNum, QStringLiteral("title"));
         const QString reportTitle = "Parts Overdue for " + title.title + " by " + title.composer + " from "
                                     + title.libraryTitle;
+        reports.rptCheckedOutByTitle.caption = reportTitle;
         dm.BuildResult(*dm.qrySheetMusicMain,
                        {"select *, " + PlaceholderDates + db::quotedStr(reportTitle) + " as RptTitle",
                         " from SheetMusicMain", " where ReferenceNum = " + ref},
@@ -166,6 +168,7 @@ bool ItemsCheckedOutforthisBorrower(TdmTamblorMain& dm, LoanReports& reports, co
         const QString num = checkedNumber(borrower.borrowerNum, QStringLiteral("borrower"));
         const QString reportTitle = "Parts Checked Out by " + borrower.firstName + " " + borrower.lastName + " from "
                                     + borrower.libraryTitle;
+        reports.rptCheckedOutByBorrower.caption = reportTitle;
         dm.BuildResult(*dm.qryBorrowers,
                        {"select borrowers.*, " + db::quotedStr(reportTitle) + " as RptTitle", " from borrowers",
                         " where BorrowerNum = " + num, BorrowerOrder},
@@ -189,16 +192,16 @@ bool ItemsCheckedOutforthisBorrower(TdmTamblorMain& dm, LoanReports& reports, co
 bool AllItemsCheckedOut(TdmTamblorMain& dm, LoanReports& reports, const QString& libraryTitle)
 {
     return printByBorrower(dm, reports, [&] {
-        buildBorrowerLoans(dm, "Parts Checked Out by All Active Borrowers from " + libraryTitle, nullptr,
-                           QStringLiteral("AllItemsCheckedoutBB"));
+        reports.rptCheckedOutByBorrower.caption = "Parts Checked Out by All Active Borrowers from " + libraryTitle;
+        buildBorrowerLoans(dm, reports.rptCheckedOutByBorrower.caption, nullptr, QStringLiteral("AllItemsCheckedoutBB"));
     });
 }
 
 bool AllItemsOverdue(TdmTamblorMain& dm, LoanReports& reports, const QString& libraryTitle, const QDate& today)
 {
     return printByBorrower(dm, reports, [&] {
-        buildBorrowerLoans(dm, "Parts Overdue by All Active Borrowers from " + libraryTitle, &today,
-                           QStringLiteral("AllItemsOverdueBB"));
+        reports.rptCheckedOutByBorrower.caption = "Parts Overdue by All Active Borrowers from " + libraryTitle;
+        buildBorrowerLoans(dm, reports.rptCheckedOutByBorrower.caption, &today, QStringLiteral("AllItemsOverdueBB"));
     });
 }
 

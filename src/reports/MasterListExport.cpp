@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <algorithm>
 
 namespace {
@@ -18,23 +17,6 @@ namespace {
 const QString textFileName = QStringLiteral("SheetMusicMain.txt");
 const QString spreadsheetFileName = QStringLiteral("SheetMusicListing.XLS");
 constexpr int headRows = 2;   // the spreadsheet's caption row and blank row
-
-// The names of each title's parts with copies missing, in the parts result's row order.
-QHash<int, QStringList> partsMissing(db::Table& parts)
-{
-    QHash<int, QStringList> missing;
-    parts.close();
-    parts.setFilter(QStringLiteral("NumOfCopiesMissing > 0"));
-    parts.setFiltered(true);
-    parts.open();
-    for (parts.first(); !parts.eof(); parts.next())
-        missing[parts.fieldByName(QStringLiteral("ReferenceNum")).asInteger()]
-            << parts.fieldByName(QStringLiteral("Part")).asString();
-    parts.close();
-    parts.setFiltered(false);
-    parts.setFilter({});
-    return missing;
-}
 
 // Spreadsheet columns as wide as their values usually are, within reason.
 int columnWidth(const db::FieldDef& f)
@@ -67,18 +49,6 @@ QString chooseFile(platform::FileDialogRequest request, const QString& folder, c
 
 } // namespace
 
-QString MissingParts(const QStringList& parts)
-{
-    QString text = parts.join(QStringLiteral(", "));
-    if (text.size() > MissingPartsWidth) {
-        int n = MissingPartsWidth;
-        if (text.at(n - 1).isHighSurrogate())
-            --n;
-        text.truncate(n);
-    }
-    return text;
-}
-
 QStringList masterListTextFields()
 {
     return {"Rental",     "Composer",      "Title",          "GeneralInstrumentation", "MissingParts",
@@ -86,27 +56,32 @@ QStringList masterListTextFields()
             "OrchestratedBy", "EditedBy",  "RevisedBy",      "Style",                  "CompositionYear"};
 }
 
+QStringList masterListStatement()
+{
+    // One pass over the part rows with copies missing, in their stored order (the
+    // order of the parts result, which "SELECT * FROM SheetMusicDetail" writes),
+    // grouped by title; substr counts characters, so a cut never splits one.
+    const QString width = QString::number(MissingPartsWidth);
+    return {"SELECT SheetMusicMain.*, CAST(coalesce(Missing.Names, '') AS VARCHAR(" + width + ")) AS MissingParts",
+            " FROM SheetMusicMain LEFT OUTER JOIN",
+            "  (SELECT ReferenceNum, substr(group_concat(Part, ', '), 1, " + width + ") AS Names",
+            "    FROM (SELECT ReferenceNum, Part FROM SheetMusicDetail WHERE NumOfCopiesMissing > 0",
+            "          ORDER BY ReferenceNum, SheetMusicDetail.rowid)",
+            "    GROUP BY ReferenceNum) Missing",
+            "  ON Missing.ReferenceNum = SheetMusicMain.ReferenceNum",
+            " Order By Composer, Title"};
+}
+
 MasterListQuery::MasterListQuery(TdmTamblorMain& dm) : dm(dm)
 {
     platform::HourglassGuard hourglass;
     dm.BuildResult(*dm.qrySheetMusicDetail, {"SELECT * FROM SheetMusicDetail"}, "SheetMusicDetailResult", {},
                    dm.tbSheetMusicDetailResult);
-    const QHash<int, QStringList> missing = partsMissing(*dm.tbSheetMusicDetailResult);
-
     db::Query& q = *dm.qrySheetMusicMain;
     q.close();
-    q.setSql({"SELECT *, Title as MissingParts from SheetMusicMain", " Order By Composer, Title"});
+    q.setSql(masterListStatement());
     try {
-        q.prepare();
         q.execute();
-        db::Field& ref = q.fieldByName(QStringLiteral("ReferenceNum"));
-        db::Field& parts = q.fieldByName(QStringLiteral("MissingParts"));
-        for (q.first(); !q.eof(); q.next()) {
-            q.edit();
-            parts.setValue(MissingParts(missing.value(ref.asInteger())));
-            q.post();
-        }
-        q.first();
     } catch (...) {
         q.close();
         q.unprepare();
@@ -161,7 +136,7 @@ void MasterListQuery::writeSpreadsheet(const QString& fileName, int maxRows) con
         for (int c = 0; c < defs.size(); ++c)
             grid.setValue(row, c, q.field(c).value());
     q.first();
-    rpt::XlsWriter::write(grid, fileName, rpt::XlsWriter::Booleans::AsCells);
+    rpt::XlsWriter::write(grid, fileName);
 }
 
 QString textExportFolder(const QString& programFolder)

@@ -13,18 +13,19 @@ class TdmTamblorMain;
 // The width of `MissingParts`, the title's own (a longer text is cut there).
 inline constexpr int MissingPartsWidth = 100;
 
-// `parts` joined by ", " and cut at MissingPartsWidth characters (never between
-// the two halves of a character outside the basic plane); empty for no parts.
-QString MissingParts(const QStringList& parts);
+// The export query's statement: every column of the title table, in composer and
+// title order, followed by MissingParts, the names of the title's parts with
+// copies missing in the parts result's order, joined by ", " and cut at
+// MissingPartsWidth characters; empty for none.
+QStringList masterListStatement();
 
 // The columns of the text export, in their order.
 QStringList masterListTextFields();
 
 // The export query: rebuilds the parts result table "SheetMusicDetailResult" and
-// opens dm.qrySheetMusicMain on every title in composer and title order, with
-// every column of the title table followed by MissingParts (filled from the parts
-// result, in its row order). The title table is not changed. The destructor
-// closes the query and releases its statement, whatever happened.
+// opens dm.qrySheetMusicMain on masterListStatement(). The title table is not
+// changed. The destructor closes the query and releases its statement, whatever
+// happened.
 class MasterListQuery {
 public:
     explicit MasterListQuery(TdmTamblorMain& dm);
@@ -40,7 +41,8 @@ public:
     // head rows exceed `maxRows`.
     void checkSpreadsheetFits(int maxRows = rpt::XlsWriter::MaxRows) const;
     // A worksheet of every column: a caption row, a blank row, then one row a
-    // title with dates, numbers and Booleans as typed cells. Throws
+    // title with dates and numbers as typed cells, Booleans as the texts "True"
+    // and "False" (a mail merge may compare them). Throws
     // rpt::SpreadsheetError, writing nothing, when the rows exceed `maxRows`.
     void writeSpreadsheet(const QString& fileName, int maxRows = rpt::XlsWriter::MaxRows) const;
 

@@ -2,6 +2,7 @@
 
 #include "data/WorkingSession.h"
 #include "dbengine/DataSet.h"
+#include "dbengine/Field.h"
 #include "dbwidgets/SharedActions.h"
 #include "platform/Dialogs.h"
 #include "platform/ShellOpenAction.h"
@@ -94,6 +95,11 @@ bool runListing(rpt::Report& report, const QString& resultsPath, db::DataSet& ma
             if (!master.isActive())
                 master.open();
             empty = master.isEmpty();
+            // The listing's title, as its first row carries it, names its preview.
+            if (db::Field* title = master.findField(QStringLiteral("RptTitle")); title && !empty) {
+                master.first();
+                report.caption = title->asString().trimmed();
+            }
         }) || !built)
         return false;
     if (empty) {

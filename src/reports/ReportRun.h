@@ -35,7 +35,8 @@ bool printReport(rpt::Report& report, const QString& resultsPath);
 
 // The run of a catalogue listing: post a pending edit (`postPending`, may be
 // empty), Print Options, build the results (`build`, false when the command ends
-// there), "No records found" when `master` holds no row, else the print steps.
+// there), "No records found" when `master` holds no row, else the print steps,
+// the report titled with its first row's RptTitle where it has one.
 // Errors while building are shown and end the command. True when printed.
 bool runListing(rpt::Report& report, const QString& resultsPath, db::DataSet& master,
                 const std::function<void()>& postPending, const std::function<bool()>& build);

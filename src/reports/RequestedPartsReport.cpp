@@ -91,6 +91,7 @@ bool RequestedPartsReport::ItemsRequestedForTitle(const QString& title, const QS
     const bool printed =
         runListing(rptRequestedByTitle, dm.ResultsPath, *dm.tbSMPartsRequestedResult, {}, [&] {
             buildResults(reportTitle(title, composer), referenceNum);
+            rptRequestedByTitle.caption = reportTitle(title, composer);
             parameters.insert(QStringLiteral("TitleString"), reportTitle(title, composer));
             return true;
         });

@@ -1,28 +1,43 @@
 #pragma once
 
-#include "reportengine/MemoryDataSource.h"
+#include "reportengine/DataSource.h"
 
-#include <memory>
+#include <QStringList>
+#include <array>
 
 namespace db { class DataSet; }
 
-// A report's view of a result table: opening it opens the table (when closed)
-// and reads its rows in stored order; closing it closes the table, as the
-// result tables are rewritten by the next command.
+// A report's view of a result table: opening it opens the table (when closed);
+// rows are read in windows as the report reaches them, so a listing of any
+// length holds a few windows of rows, never the whole table. Closing it closes
+// the table, as the result tables are rewritten by the next command.
 class ResultTableSource : public rpt::DataSource {
 public:
     explicit ResultTableSource(db::DataSet* table) : table(table) {}
 
     void open() override;
     void close() override;
-    // Open while its rows were read from the table as it still stands: a
-    // command closes the table to rewrite it, and the next run reads it anew.
+    // Open while the table it was opened on still stands: a command closes the
+    // table to rewrite it, and the next run reads it anew.
     bool isOpen() const override;
-    int rowCount() const override { return rows ? rows->rowCount() : 0; }
-    int fieldIndex(const QString& name) const override { return rows ? rows->fieldIndex(name) : -1; }
-    QVariant value(int row, int field) const override { return rows ? rows->value(row, field) : QVariant(); }
+    int rowCount() const override { return opened ? count : 0; }
+    int fieldIndex(const QString& name) const override;
+    QVariant value(int row, int field) const override;
 
 private:
+    static constexpr int WindowRows = 256;
+    // A run of rows read together; the few most recently used are kept, as a
+    // report reads on from a row and looks back one row at a group break.
+    struct Window {
+        int start = -1;
+        std::vector<QVariantList> rows;
+        quint64 used = 0;
+    };
+
     db::DataSet* table;
-    std::unique_ptr<rpt::MemoryDataSource> rows;
+    bool opened = false;
+    int count = 0;
+    QStringList fields;
+    mutable std::array<Window, 4> windows;
+    mutable quint64 clock = 0;
 };

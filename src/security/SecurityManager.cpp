@@ -28,6 +28,7 @@ bool SecurityManager::login(const QString& userName, const QString& password)
     if (formPolicy) formPolicy->hideAll();
 
     if (!locateUser(userName)) {
+        verifyForNoAccount(password);
         failed();
         return false;
     }

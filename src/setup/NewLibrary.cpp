@@ -70,18 +70,23 @@ void createSecurity(db::Database& security, const QString& adminPasswordHash)
 
 void writeSettingsFile(const QString& fileName, const QString& tablePassword)
 {
+    // A key of its own is a secret: only the owner may read the file then, from
+    // the moment it exists (a file already there is narrowed before it is written).
+    const bool secret = !tablePassword.isEmpty();
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    const bool opened = secret ? file.open(QIODevice::WriteOnly | QIODevice::Text, ownerOnly)
+                               : file.open(QIODevice::WriteOnly | QIODevice::Text);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!opened || (secret && (file.permissions() & others) && !file.setPermissions(ownerOnly)))
         throw db::Error(QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()));
     using namespace settings;
     QStringList lines{
         "[" + StartupSection + "]", BannerTitleKey + "=" + BannerTitleDefault, AutoEditKey + "=" + AutoEditDefault, "",
         "[" + NetworkSection + "]", MyDocAsTempKey + "=" + MyDocAsTempDefault, ""};
-    if (!tablePassword.isEmpty()) {
-        // A key of its own is a secret: only the owner may read the file then.
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (secret)
         lines << "[" + SecuritySection + "]" << TablePasswordKey + "=" + tablePassword << "";
-    }
     const QString text = lines.join('\n');
     if (file.write(text.toUtf8()) < 0 || !file.flush())
         throw db::Error(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));

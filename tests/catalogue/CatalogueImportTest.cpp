@@ -1,4 +1,7 @@
 #include "CatalogueWindowFixture.h"
+#include "dbengine/Table.h"
+#include "dbwidgets/DBNavigator.h"
+#include "setup/TableRows.h"
 
 namespace {
 
@@ -58,6 +61,33 @@ TEST_F(CatalogueImportTest, EachImportItemFillsItsTable)
     ASSERT_TRUE(dm->tbSheetMusicMain->locate("ReferenceNum", 902));
     EXPECT_EQ(dm->tbSheetMusicMain->fieldByName("Composer").asString(), "Alfv\u00e9n");
     EXPECT_TRUE(dm->tblkComposer->locate("Composer", "Alfv\u00e9n"));
+}
+
+// Numbers an import brought in are never handed out again, and a title line
+// without a number takes the next one of the counter.
+TEST_F(CatalogueImportTest, ImportedNumbersAreNeverHandedOutAgain)
+{
+    db::Table counter;
+    counter.setDatabase(dm->dbTamblorMain);
+    counter.setTableName("SheetMusicNum");
+    counter.open();
+    counter.emptyTable();
+    counter.close();
+    setup::appendRows(*dm->dbTamblorMain, "SheetMusicNum", {"ReferenceNum"}, {{900}});
+    write("SheetMusicMain.txt", "901,Nielsen,Maskarade\r\n902,Alfv\xe9n,Midsommarvaka\r\n,Sibelius,Finlandia\r\n");
+    script.answerFile(false);
+    script.answerMessage(platform::mbNo);
+    trigger("ComposersandTitlesfromTextFile1");
+    db::Table& titles = *dm->tbSheetMusicMain;
+    ASSERT_TRUE(titles.locate("Title", "Finlandia"));
+    EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), 903);
+
+    script.clear();
+    form->dbNavSheetMusicMain->press(form->dbNavSheetMusicMain->button(dbw::NavButton::Insert));
+    EXPECT_TRUE(script.messages().isEmpty()) << script.messages().join(" / ").toStdString();
+    EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), 904);
+    EXPECT_EQ(titles.state(), db::DataSetState::Edit);
+    titles.cancel();
 }
 
 } // namespace

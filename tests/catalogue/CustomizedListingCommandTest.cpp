@@ -1,4 +1,5 @@
 #include "CatalogueWindowFixture.h"
+#include "dbengine/Database.h"
 #include "dbengine/Table.h"
 
 #include <QAbstractButton>
@@ -54,6 +55,26 @@ TEST_F(CustomizedListingCommandTest, SavesThePendingTitleThenPrintsTheChosenTitl
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(text.contains("Custom Report on Sample Band Contents Where Title = Marche d'essai"));
     EXPECT_FALSE(text.contains("d''essai"));
+}
+
+// When the title being edited cannot be saved (another workstation changed it),
+// the command stops after the message, as the other listings do: no Print Options.
+TEST_F(CustomizedListingCommandTest, StopsWhenThePendingTitleCannotBeSaved)
+{
+    db::Table& titles = *dm->tbSheetMusicMain;
+    const QString ref = titles.fieldByName("ReferenceNum").asString();
+    titles.edit();
+    titles.fieldByName("Title").setValue("Marche d'essai");
+    dm->dbTamblorMain->execSql("update SheetMusicMain set Title = 'Elsewhere' where ReferenceNum = " + ref);
+    trigger("CustomizedListing1");
+
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_TRUE(script.messages()[0].contains("Record has been changed by another user"))
+        << script.messages()[0].toStdString();
+    for (const platform::ScriptedDialogs::Shown& shown : script.shown())
+        EXPECT_NE(shown.kind, platform::ScriptedDialogs::Shown::Dialog) << shown.text.toStdString();
+    EXPECT_TRUE(titles.isEditing());
+    titles.cancel();
 }
 
 } // namespace

@@ -328,24 +328,66 @@ TEST_F(TfrmMusicMainTest, ClosingWithAPendingEditSavesIt)
     EXPECT_EQ(parts->fieldByName("NumOfCopies").asInteger(), 7);
 }
 
-TEST_F(TfrmMusicMainTest, AFailedSaveOnClosingKeepsTheWindowOpen)
+// A save that fails as the window closes shows its error and asks whether to close
+// without saving: No stays on the row, Yes closes and stores none of it.
+TEST_F(TfrmMusicMainTest, AFailedSaveOnClosingAsksWhetherToCloseWithoutSaving)
 {
+    const QString question = "The changes could not be saved. Close without saving them?";
     open();
-    dm->tbSheetMusicMain->last();
-    const int taken = dm->tbSheetMusicMain->fieldByName("ReferenceNum").asInteger();
-    dm->tbSheetMusicMain->first();
-    dm->tbSheetMusicMain->edit();
-    dm->tbSheetMusicMain->fieldByName("ReferenceNum").setValue(taken);   // a key another title holds
+    db::Table& titles = *dm->tbSheetMusicMain;
+    titles.last();
+    const int taken = titles.fieldByName("ReferenceNum").asInteger();
+    titles.first();
+    const int ref = titles.fieldByName("ReferenceNum").asInteger();
+    const QString stored = titles.fieldByName("Title").asString();
+    titles.edit();
+    titles.fieldByName("Title").setValue("Changed");
+    titles.fieldByName("ReferenceNum").setValue(taken);   // a key another title holds
+    script.answerMessage(platform::mbOK);   // the engine's error
+    script.answerMessage(platform::mbNo);
     form->close();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(script.shown().size(), 1);
+    ASSERT_EQ(script.shown().size(), 2);
     EXPECT_EQ(script.shown()[0].type, platform::MsgType::Error);
-    EXPECT_EQ(dm->tbSheetMusicMain->state(), db::DataSetState::Edit);
-    EXPECT_TRUE(dm->tbSheetMusicMain->isActive());
+    EXPECT_EQ(script.shown()[1].text, question);
+    EXPECT_EQ(titles.state(), db::DataSetState::Edit);
 
-    dm->tbSheetMusicMain->cancel();
+    script.clear();
+    script.answerMessage(platform::mbOK);
+    script.answerMessage(platform::mbYes);
     form->close();
     EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(script.messages().last(), question);
+    EXPECT_FALSE(titles.isActive());
+    EXPECT_EQ(title(ref)->fieldByName("Title").asString(), stored);
+}
+
+// A new rental title holds only what the program set until the user types into
+// it: closing then drops it, while a typed one is stored.
+TEST_F(TfrmMusicMainTest, ClosingDropsARentalTitleNobodyTypedInto)
+{
+    for (const QString typed : {QString(), QString("Hired Overture")}) {
+        SCOPED_TRACE(typed.toStdString());
+        const int before = rows("SheetMusicMain");
+        open();
+        dbw::DBNavigator* nav = form->dbNavSMMainRental;
+        nav->press(nav->button(dbw::NavButton::Insert));
+        const int ref = dm->tbSheetMusicMain->fieldByName("ReferenceNum").asInteger();
+        if (!typed.isEmpty()) {
+            focusOn(form->dbedTitleRented);
+            QTest::keyClicks(form->dbedTitleRented, typed);
+        }
+        form->close();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(script.messages().isEmpty()) << script.messages().join(" / ").toStdString();
+        EXPECT_EQ(rows("SheetMusicMain"), before + (typed.isEmpty() ? 0 : 1));
+        if (!typed.isEmpty()) {
+            auto added = title(ref);
+            EXPECT_EQ(added->fieldByName("Title").asString(), typed);
+            EXPECT_TRUE(added->fieldByName("Rental").asBoolean());
+        }
+        form.reset();
+    }
 }
 
 struct NewValueCase {

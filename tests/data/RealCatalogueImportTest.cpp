@@ -27,6 +27,8 @@ protected:
     }
 
     // Writes one title per entry of `titles` (field name to value), numbered from 1.
+    // The import refuses text longer than its field (one of the band's composer
+    // entries is), so values are fitted to the fields as a librarian would.
     QString writeTitles(const QList<QMap<QString, QString>>& titles)
     {
         const QList<db::FieldDef> fields = schema::libraryFields("SheetMusicMain");
@@ -40,6 +42,7 @@ protected:
             for (const db::FieldDef& f : fields)
                 values << (f.name == "ReferenceNum" ? QVariant(number)
                            : f.name == "Rental"     ? QVariant(false)
+                           : f.type == db::FieldType::String ? QVariant(title.value(f.name).left(f.size))
                                                     : QVariant(title.value(f.name)));
             out.writeRow(fields, values);
         }

@@ -1,6 +1,7 @@
 #include "common/LibraryFixture.h"
 
 #include "data/TableImport.h"
+#include "dbengine/ChildProcess.h"
 
 #include <QProgressDialog>
 #include <QTimer>
@@ -62,7 +63,8 @@ TEST_F(TableImportTest, TitlesAndBorrowersWithAndWithoutATitleLine)
          "2,\"O'Neill\",\"Say \"\"hi\"\"\",,,,,,,,,,,,,,False,,,,\"two\r\nlines\"\r\n",
          titles, titleFields,
          {"1|Holst|Suite No. 1, in E\u266d|2024-03-01|True|", "2|O'Neill|Say \"hi\"||False|two\r\nlines"}},
-        {dm->tbSheetMusicMain, true, "ReferenceNum,Composer,Title\n3,Grieg,Peer Gynt\n\n4,Sousa\r",
+        // A line of blanks holds no title.
+        {dm->tbSheetMusicMain, true, "ReferenceNum,Composer,Title\n3,Grieg,Peer Gynt\n\n  , ,\"\"\r\n4,Sousa\r",
          titles, titleFields, {"3|Grieg|Peer Gynt|||", "4|Sousa||||"}},
         {dm->tbBorrowers, true, "Num,Last,First\r\n7,Brandt,Ines,,,,,,,,,,,,,True\r\n", borrowers,
          borrowerFields, {"7|Brandt|Ines|True"}},
@@ -109,9 +111,23 @@ TEST_F(TableImportTest, ABadLineIsNamedAndLeavesTheTableAsItWas)
              + ". There is an error in your data.  Please make sure all dates are valid.\n"
                "Cannot import SheetMusicMain.txt into table SheetMusicMain: invalid value '2024-02-30' for field "
                "MtceDate on line 2"},
-        // A key that is already taken stops the import as well.
+        // Lines that would otherwise lose data quietly: a key already taken, text
+        // longer than its field, and UTF-8 beside a stray byte of the Windows code page.
         {"3,Grieg,Holberg\r\n1,Holst,Again\r\n",
-         "Import process could not be completed for table " + fullName + ". Please contact a system administrator."},
+         "Import process could not be completed for table " + fullName
+             + ". There is an error in your data.  Please make sure all dates are valid.\n"
+               "Cannot import SheetMusicMain.txt into table SheetMusicMain: a key that another row already holds "
+               "(SheetMusicMain.ReferenceNum) on line 2"},
+        {"3,Grieg,Holberg\r\n4,Sousa," + QByteArray(150, 't') + "\r\n",
+         "Import process could not be completed for table " + fullName
+             + ". There is an error in your data.  Please make sure all dates are valid.\n"
+               "Cannot import SheetMusicMain.txt into table SheetMusicMain: a value longer than the 100 characters "
+               "of field Title on line 2"},
+        {"3,Dvo\xc5\x99\xc3\xa1k,Slavonic Dances\r\n4,Sm\xe9tana,Vltava\r\n",
+         "Import process could not be completed for table " + fullName
+             + ". There is an error in your data.  Please make sure all dates are valid.\n"
+               "Cannot import SheetMusicMain.txt into table SheetMusicMain: a byte that is not UTF-8 in a file of "
+               "UTF-8 text on line 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -121,7 +137,7 @@ TEST_F(TableImportTest, ABadLineIsNamedAndLeavesTheTableAsItWas)
         script.answerMessage(platform::mbNo);
         ImportTableFromText(titles, ",");
         ASSERT_EQ(script.messages().size(), 3);
-        EXPECT_TRUE(script.messages()[1].startsWith(c.message)) << script.messages()[1].toStdString();
+        EXPECT_EQ(script.messages()[1], c.message);
         EXPECT_EQ(script.messages()[2], file + " imported to SheetMusicMain");
         EXPECT_EQ(libraryRows("select * from SheetMusicMain order by ReferenceNum", {"Title"}),
                   (QStringList{"Suite", "Nimrod"}));
@@ -155,6 +171,27 @@ protected:
             for (int i = 0; i < row.size(); ++i) table.field(i).setValue(row[i]);
             table.post();
         }
+    }
+
+    // Another workstation of this library adds `composer` to the composer list.
+    void addComposerElsewhere(const QString& composer)
+    {
+        auto child = startChildTest("LookupImportTest.DISABLED_AddComposer",
+                                    {{"TAMBLOR_LIBRARY_FOLDER", path()}, {"TAMBLOR_COMPOSER", composer}});
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardOutput().toStdString();
+    }
+};
+
+// Message boxes that take a while to be read: `whileShown` runs as each is shown.
+class SlowlyReadDialogs : public platform::ScriptedDialogs {
+public:
+    std::function<void()> whileShown;
+    int messageBox(platform::MsgType type, const QString& text, const QString& caption,
+                   platform::MsgButtons buttons) override
+    {
+        if (whileShown) whileShown();
+        return ScriptedDialogs::messageBox(type, text, caption, buttons);
     }
 };
 
@@ -235,3 +272,59 @@ TEST_F(LookupImportTest, AFailureRestoresTheListAndLeavesItClosed)
 }
 
 } // namespace
+
+// Run only as a child of the test below: another workstation of the library in
+// TAMBLOR_LIBRARY_FOLDER that adds the composer TAMBLOR_COMPOSER.
+TEST_F(LookupImportTest, DISABLED_AddComposer)
+{
+    platform::setProgramFilePath(qEnvironmentVariable("TAMBLOR_LIBRARY_FOLDER") + "/Tamblor");
+    openModule();
+    fill(*dm->tblkComposer, {{qEnvironmentVariable("TAMBLOR_COMPOSER")}});
+}
+
+// A failed import never takes the list back to its backup copy, which would lose
+// what other workstations added since: one that failed before its commit changed
+// nothing, and one whose rows were committed before a later failure takes out
+// exactly those rows.
+TEST_F(LookupImportTest, AFailureKeepsWhatOtherWorkstationsAddedMeanwhile)
+{
+    fill(*dm->tblkComposer, {{"Bach"}});
+    dm->tblkComposer->close();
+    const QString file = write("composers.txt", "Elgar\r\nMozart\r\n");
+    write("bad.txt", "Elgar\r\nHolst,Gustav\r\n");
+    const QString composers = "select * from lkComposer order by Composer";
+    {
+        SlowlyReadDialogs dialogs;
+        dialogs.answerFile(true, importFolder + "/bad.txt");
+        dialogs.whileShown = [this] { addComposerElsewhere("Holst"); };
+        ImportLookupFromText("tblkComposer");
+        EXPECT_EQ(dialogs.messages(),
+                  QStringList{"ERROR: Failed on import of data into tblkComposer :Cannot import bad.txt into table "
+                              "lkComposer: 2 values for 1 fields on line 2, Error Class = db::ConversionError"});
+    }
+    EXPECT_EQ(libraryRows(composers, {"Composer"}), (QStringList{"Bach", "Holst"}));
+
+    // The import commits; another workstation adds a composer; then the list's
+    // window is closed under the import, whose refresh of it fails.
+    QTimer afterCommit;
+    bool struck = false;
+    QObject::connect(&afterCommit, &QTimer::timeout, [&] {
+        QProgressDialog* progress = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "ImportProgress") progress = qobject_cast<QProgressDialog*>(w);
+        if (struck || !progress || progress->value() != progress->maximum()) return;
+        struck = true;
+        addComposerElsewhere("Sousa");
+        dm->tblkComposer->close();
+    });
+    afterCommit.start(0);
+    script.clear();
+    script.answerFile(true, file);
+    ImportLookupFromText("tblkComposer");
+    ASSERT_TRUE(struck);
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_TRUE(script.messages()[0].startsWith("ERROR: Failed on import of data into tblkComposer :"))
+        << script.messages()[0].toStdString();
+    EXPECT_EQ(libraryRows(composers, {"Composer"}), (QStringList{"Bach", "Holst", "Sousa"}));
+    EXPECT_FALSE(dm->tblkComposer->isActive());
+}

@@ -108,6 +108,9 @@ TEST_F(UnitUtilsTamblorTest, CopyToArrayNeedsOneSlotPerFieldAndCopiesARowIntoANe
     EXPECT_EQ(parts.fieldByName("SectionOrdering").asInteger(), 10);
 }
 
+// The counter counts on from its stored number, past every number a borrower
+// already holds (imported borrowers may hold numbers above it), and keeps the
+// number it gave.
 TEST_F(UnitUtilsTamblorTest, NextBorrowerNumCountsOnFromTheStoredNumber)
 {
     makeLibrary();
@@ -115,21 +118,30 @@ TEST_F(UnitUtilsTamblorTest, NextBorrowerNumCountsOnFromTheStoredNumber)
     struct Case {
         const char* name;
         QList<QVariantList> rows;
-        int expected;
+        QList<QVariantList> borrowers;
+        QList<int> given;
         QList<int> storedAfter;
     } cases[] = {
-        {"one row", {{41}}, 42, {42}},
-        {"empty table", {}, 2, {2}},
-        {"empty value", {{QVariant()}}, 2, {2}},
-        {"rows 5 and 6", {{5}, {6}}, 7, {5, 7}},
+        {"one row", {{41}}, {{3}, {40}}, {42}, {42}},
+        {"empty table", {}, {}, {2}, {2}},
+        {"empty value", {{QVariant()}}, {}, {2}, {2}},
+        {"a run of borrowers above the counter", {{5}}, {{6}, {7}, {8}, {10}}, {9, 11, 12}, {12}},
+        {"the first number held by a borrower", {}, {{2}, {3}}, {4, 5}, {5}},
+        {"held by the counter and a borrower in turn", {{5}, {7}}, {{6}, {8}}, {9}, {5, 9}},
+        {"rows 5 and 6", {{5}, {6}}, {}, {7}, {5, 7}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m.tbBorrowerNum->open();
-        m.tbBorrowerNum->emptyTable();
-        m.tbBorrowerNum->close();
+        for (db::Table* t : {m.tbBorrowerNum, m.tbBorrowers}) {
+            t->open();
+            t->emptyTable();
+            t->close();
+        }
         setup::appendRows(*m.dbTamblorMain, "BorrowerNum", {"BorrowerNum"}, c.rows);
-        EXPECT_EQ(NextBorrowerNum(), c.expected);
+        setup::appendRows(*m.dbTamblorMain, "Borrowers", {"BorrowerNum"}, c.borrowers);
+        QList<int> given;
+        for (int i = 0; i < c.given.size(); ++i) given << NextBorrowerNum();
+        EXPECT_EQ(given, c.given);
         EXPECT_FALSE(m.tbBorrowerNum->isActive());
         m.tbBorrowerNum->open();
         QList<int> stored;

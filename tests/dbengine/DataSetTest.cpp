@@ -103,6 +103,44 @@ TEST_F(DataSetTest, NullKeysSortFirstAndKeyedMovesPassThem)
     EXPECT_EQ(byTitle->fieldByName("ReferenceNum").asInteger(), 4);
 }
 
+// Dates and times read from every form they are stored in; text of no such form is null.
+TEST_F(DataSetTest, StoredDatesAndTimesReadInEveryForm)
+{
+    TableDef def;
+    def.name = "Times";
+    def.fields = {{"Id", FieldType::Integer},
+                  {"Day", FieldType::Date},
+                  {"Clock", FieldType::Time},
+                  {"Moment", FieldType::DateTime}};
+    database->createTable(def);
+    const QDate day(2024, 2, 29);
+    const struct {
+        const char* day;
+        const char* clock;
+        const char* moment;
+        QVariant dayWanted, clockWanted, momentWanted;
+    } cases[] = {
+        {"2024-02-29", "10:30", "2024-02-29 10:30:15.250", day, QTime(10, 30), QDateTime(day, QTime(10, 30, 15, 250))},
+        {"2024-02-29 10:30", "10:30:15", "2024-02-29", day, QTime(10, 30, 15), QDateTime(day, QTime(0, 0))},
+        {"2023-02-29", "10:30:15.007", "2024-02-29T10:30:15", {}, QTime(10, 30, 15, 7),
+         QDateTime(day, QTime(10, 30, 15))},
+        {"2024-2-3x", "24:00", "2024-13-01 10:00", {}, {}, {}},
+        {"", "1o:30", "2024-02-29 10:3o", {}, {}, QDateTime(day, QTime(0, 0))},
+    };
+    int id = 0;
+    for (const auto& c : cases)
+        database->execSql(QString("INSERT INTO Times VALUES (%1, '%2', '%3', '%4')")
+                              .arg(++id)
+                              .arg(c.day, c.clock, c.moment));
+    auto t = openTable("Times", "Id");
+    for (const auto& c : cases) {
+        EXPECT_EQ(t->fieldByName("Day").value(), c.dayWanted) << c.day;
+        EXPECT_EQ(t->fieldByName("Clock").value(), c.clockWanted) << c.clock;
+        EXPECT_EQ(t->fieldByName("Moment").value(), c.momentWanted) << c.moment;
+        t->next();
+    }
+}
+
 TEST_F(DataSetTest, ReadWindowReadsRowsWithoutMoving)
 {
     createTitles(SomeTitles);

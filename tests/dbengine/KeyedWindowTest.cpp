@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "dbengine/Sqlite.h"
 
 #include <sqlite3.h>
 #include <vector>
@@ -139,4 +140,50 @@ TEST_F(KeyedWindowTest, TheFirstRowsPositionIsKnownWithoutCounting)
     database->execSql("DELETE FROM Titles WHERE ReferenceNum = " + titles->readWindow(0, 1).front().values[0].toString());
     titles->refresh();
     EXPECT_EQ(titles->recNo(), 2);
+}
+
+// Reads before a row search one range of the order's index each: rows missing a
+// key are read by a query of their own, as OR terms for them make SQLite merge
+// several index searches and sort their union (half a second over a million rows).
+TEST_F(KeyedWindowTest, ReadsBeforeARowSearchOneIndexRangeInOrder)
+{
+    database->execSql("UPDATE Titles SET Title = NULL WHERE ReferenceNum % 7 = 0");
+    database->execSql("UPDATE Titles SET Title = 'mass' WHERE ReferenceNum % 5 = 0");
+    QStringList statements;
+    sqlite3_trace_v2(
+        database->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void* stmt, void*) -> int {
+            const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+            if (sql.startsWith("SELECT") && sql.contains("Titles"))
+                static_cast<QStringList*>(ctx)->append(sql);
+            return 0;
+        },
+        &statements);
+    for (const char* index : {"ByComposer", "ByTitle"}) {
+        titles->setIndexName(index);
+        walk();
+        ASSERT_EQ(order.size(), 3072u) << index;
+        for (int n : {3072, 3000, 1536, 1400, 1401, 2, 700, 650, 3071}) {
+            titles->setRecNo(n);
+            EXPECT_EQ(titles->bookmark(), order[size_t(n - 1)]) << index << " jump to " << n;
+            EXPECT_EQ(titles->recNo(), n) << index;
+        }
+        for (int start : {3008, 2900, 1436, 1300, 70})
+            expectWindow(start, 64);
+        std::vector<Bookmark> back;
+        for (titles->last(); !titles->bof(); titles->prior())
+            back.push_back(titles->bookmark());
+        EXPECT_EQ(back, std::vector<Bookmark>(order.rbegin(), order.rend())) << index;
+    }
+    sqlite3_trace_v2(database->handle(), 0, nullptr, nullptr);
+    statements.removeDuplicates();
+    for (const QString& sql : statements) {
+        QStringList plan;
+        sq::Stmt explain(database->handle(), "EXPLAIN QUERY PLAN " + sql);
+        while (explain.step())
+            plan << explain.raw(3).toString();
+        const QString text = plan.join(" / ");
+        EXPECT_FALSE(text.contains("MULTI-INDEX OR") || text.contains("TEMP B-TREE"))
+            << sql.toStdString() << "\n  " << text.toStdString();
+    }
 }

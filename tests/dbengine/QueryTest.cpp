@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sqlite3.h>
+
 using namespace db;
 
 namespace {
@@ -135,6 +137,55 @@ TEST_F(QueryTest, SavedResultKeepsTypesOrderAndReplacesTheOldTable)
     QFile file(path("results/BorrowersResult.dat"));
     file.open(QIODevice::ReadOnly);
     EXPECT_EQ(file.read(15), QByteArray("SQLite format 3"));   // result tables are plain
+}
+
+// A result saved without being opened goes straight to its file, once: the same
+// table as a saved result set, with no temporary copy of its rows. A column typed
+// only by its values (a count) is typed the way the result set types it.
+TEST_F(QueryTest, ResultSavedStraightToItsFileMatchesASavedResultSet)
+{
+    QDir().mkpath(path("results"));
+    Database results(Session::defaultSession(), "dbnResults");
+    results.setDirectory(path("results"));
+    const QList<QStringList> statements = {
+        {"select t.*, '    ' as RptTitle, Cast('1899-12-30' as Date) as DueDate from Titles t",
+         " where t.ReturnedDate = NULL order by t.Title DESC"},
+        {"select t.ReferenceNum, t.Title, Count(p.Part) as Parts from Titles t",
+         " LEFT OUTER JOIN Parts p ON p.ReferenceNum = t.ReferenceNum group by t.ReferenceNum, t.Title order by 3"}};
+    for (const QStringList& sql : statements) {
+        SCOPED_TRACE(sql.join(' ').toStdString());
+        run(sql);
+        query.saveAsTable(path("results"), "Opened");
+        query.close();
+        QStringList temporary;
+        sqlite3_trace_v2(
+            database->handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* ctx, void* stmt, void*) -> int {
+                const QString text = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+                if (text.contains("temp.", Qt::CaseInsensitive) || text.contains("TEMP TABLE"))
+                    static_cast<QStringList*>(ctx)->append(text);
+                return 0;
+            },
+            &temporary);
+        EXPECT_EQ(query.saveResultAs(path("results"), "Straight.dat"), 3);
+        sqlite3_trace_v2(database->handle(), 0, nullptr, nullptr);
+        if (&sql == &statements.front())
+            EXPECT_EQ(temporary, QStringList());
+        Table opened, straight;
+        for (auto [table, name] : {std::pair{&opened, "Opened"}, std::pair{&straight, "Straight"}}) {
+            table->setDatabase(&results);
+            table->setTableName(name);
+            table->open();
+        }
+        ASSERT_EQ(straight.fieldCount(), opened.fieldCount());
+        for (int i = 0; i < opened.fieldCount(); ++i) {
+            EXPECT_EQ(straight.fieldDefs()[i].name, opened.fieldDefs()[i].name);
+            EXPECT_EQ(straight.fieldDefs()[i].type, opened.fieldDefs()[i].type) << i;
+            EXPECT_EQ(straight.fieldDefs()[i].size, opened.fieldDefs()[i].size) << i;
+        }
+        EXPECT_EQ(column(straight, "Title"), column(opened, "Title"));
+        EXPECT_EQ(column(straight, "ReferenceNum"), column(opened, "ReferenceNum"));
+    }
 }
 
 TEST_F(QueryTest, SchemaStatementsCreateAndAlterPlainTables)

@@ -150,7 +150,13 @@ TEST_F(TableMaintenanceTest, ExportWritesTheFormatsAndImportReadsThemBack)
 TEST_F(TableMaintenanceTest, ABadLineNamesFileLineAndTableAndLeavesTheTableAsItWas)
 {
     createEvents();
-    const QList<std::tuple<QByteArray, int, QString>> cases = {
+    struct Case {
+        QByteArray text;
+        int line;
+        QString problem;
+        QString table = "Events";
+    };
+    const QList<Case> cases = {
         {"1,a,2024-01-01\n2,b,2024-02-30\n", 2, "invalid value '2024-02-30' for field Day"},
         {"Id,Name\n1,a\n\nx,b\n", 4, "invalid value 'x' for field Id"},   // blank lines count
         {"1,a,,25:00:00.000 PM\n", 1, "for field At"},
@@ -162,28 +168,45 @@ TEST_F(TableMaintenanceTest, ABadLineNamesFileLineAndTableAndLeavesTheTableAsItW
         {"1,\"QUOTED\"TRAILING\n", 1, "text after the closing quote of value 2"},
         {"1,a\r\n2,b,2024-01-01,,,,AB,extra\r\n", 2, "8 values for 7 fields"},
         {"1,caf\xe9\n2,b,2024-13-01\n", 2, "for field Day"},   // read as Windows-1252
+        // Text longer than its field, counted in the program's characters (a
+        // surrogate pair is two); blanks past the width are no text.
+        {"1,aaaaaaaaaaaaaaaaaaaa   \n2,aaaaaaaaaaaaaaaaaaa\xF0\x9F\x8E\xBB\n", 2,
+         "a value longer than the 20 characters of field Name"},
+        {"1,a,,,,,ABCDE  \n\n3,b,,,,,ABCDEF\n", 3, "a value longer than the 5 characters of field Code"},
+        // A key that a row of the table or an earlier line holds.
+        {"3,Holst,Planets\n1,Again,Requiem\n", 2, "a key that another row already holds (Titles.ReferenceNum)",
+         "Titles"},
+        {"3,Holst,Planets\r\n\r\n3,Elgar,Nimrod\r\n", 3, "a key that another row already holds", "Titles"},
+        // UTF-8 beside bytes that are not: the first bad byte's line, wherever the quotes run.
+        {"1,caf\xc3\xa9\r\n2,\"x\r\ny\"\r\n3,d\xe9j\xe0\n", 4, "a byte that is not UTF-8 in a file of UTF-8 text"},
+        {"1,d\xe9j\xe0\r2,Dvo\xc5\x99\xc3\xa1k\r", 1, "a byte that is not UTF-8 in a file of UTF-8 text"},
+        {"\xEF\xBB\xBF" "1,a\n2,\x96\n", 2, "a byte that is not UTF-8"},
+        {"1,\xc3\xa9\xe9\n", 1, "a byte that is not UTF-8"},
     };
     auto e = openTable("Events");
     e->append();
     e->fieldByName("Id").setValue(7);
     e->post();
-    for (const auto& [text, line, problem] : cases) {
-        SCOPED_TRACE(text.toStdString());
-        writeFile("bad.txt", text);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        writeFile("bad.txt", c.text);
         TextFormat fmt;
-        fmt.titleLine = text.startsWith("Id");
+        fmt.titleLine = c.text.startsWith("Id");
+        auto t = openTable(c.table);
+        const QStringList before = column(*t, c.table == "Events" ? "Id" : "ReferenceNum");
         try {
-            e->importText(path("bad.txt"), fmt);
+            t->importText(path("bad.txt"), fmt);
             ADD_FAILURE() << "no conversion error";
         } catch (const ConversionError& err) {
-            EXPECT_EQ(err.line(), line);
-            EXPECT_TRUE(err.message().startsWith("Cannot import bad.txt into table Events: "))
+            EXPECT_EQ(err.line(), c.line);
+            EXPECT_TRUE(err.message().startsWith("Cannot import bad.txt into table " + c.table + ": "))
                 << err.message().toStdString();
-            EXPECT_TRUE(err.message().contains(problem)) << err.message().toStdString();
-            EXPECT_TRUE(err.message().endsWith(QString(" on line %1").arg(line))) << err.message().toStdString();
+            EXPECT_TRUE(err.message().contains(c.problem)) << err.message().toStdString();
+            EXPECT_TRUE(err.message().endsWith(QString(" on line %1").arg(c.line))) << err.message().toStdString();
         }
-        EXPECT_EQ(column(*e, "Id"), QStringList({"7"}));
+        EXPECT_EQ(column(*t, c.table == "Events" ? "Id" : "ReferenceNum"), before);
     }
+    EXPECT_EQ(column(*e, "Id"), QStringList({"7"}));
     EXPECT_THROW(e->importText(path("missing.txt"), TextFormat()), Error);
 }
 
@@ -200,7 +223,8 @@ TEST_F(TableMaintenanceTest, ALongFileStreamsWholeAndABadLineFarInIsNamed)
         const QByteArray n = QByteArray::number(i);
         ids += i;
         if (i == records / 2) {
-            text += n + ",\"" + QByteArray(3 << 20, 'y') + "\"\n";
+            // Blanks past the field's width are dropped.
+            text += n + ",\"" + QByteArray(20, 'y') + QByteArray(3 << 20, ' ') + "\"\n";
             nameChars += 20;
             lines += 1;
             continue;
@@ -313,7 +337,6 @@ TEST_F(TableMaintenanceTest, TextThatIsNotUtf8IsReadAsWindows1252)
         {"1,b\xff\n", "b\u00ff"},
         {"1,\x80 5\r\n", "\u20ac 5"},
         {"1,\"\x93q\x94,\r\n\x9f\"\r", "\u201cq\u201d,\r\n\u0178"},
-        {"1,\xc3\xa9\xe9\n", "\u00c3\u00a9\u00e9"},   // no UTF-8 as a whole
         {"1,\x81\x8d\n", "\u0081\u008d"},               // unassigned bytes
         {"1,x\xc3(\n", "x\u00c3("},                      // no continuation byte
         {"1,\xc0\xaf\n", "\u00c0\u00af"},               // overlong
@@ -332,7 +355,8 @@ TEST_F(TableMaintenanceTest, TextThatIsNotUtf8IsReadAsWindows1252)
     // Across the blocks the import reads, with records longer than a block.
     QByteArray text;
     for (int i = 1; i <= 200000; ++i)
-        text += QByteArray::number(i) + (i % 50000 ? ",\xe9\x80\r\n" : ",\"" + QByteArray(3 << 20, '\xe6') + "\"\r\n");
+        text += QByteArray::number(i) +
+                (i % 50000 ? ",\xe9\x80\r\n" : ",\"" + QByteArray(20, '\xe6') + QByteArray(3 << 20, ' ') + "\"\r\n");
     writeFile("cp.txt", text);
     e->emptyTable();
     e->importText(path("cp.txt"), TextFormat());
@@ -382,7 +406,8 @@ TEST_F(TableMaintenanceTest, ImportReadsQuotesLineEndsAndShortLines)
     writeFile("in.txt", "\xEF\xBB\xBF"                                    // byte order mark
                         "1\xC2\xA6 \"a \"\"b\"\"\xC2\xA6\r\nc\" \xC2\xA6" "2024-01-02\r\n"
                         "\r\n"
-                        "2\xC2\xA6\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x8E\xBB" "aaaaaaaaaaaaaaaaaaaa\n"
+                        "  \xC2\xA6\xC2\xA6\t\xC2\xA6\"\" \r\n"                             // values of blanks only
+                        "2\xC2\xA6\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x8E\xBB" "aaaaaaaaaaaaa\n"   // 20 characters
                         "3\xC2\xA6\xC2\xA9" "b\xC2\xA6" "2024-01-03\xC2\xA6\xC2\xA6\xC2\xA6\xC2\xA6 abc   \r"
                         "4");
     auto e = openTable("Events");

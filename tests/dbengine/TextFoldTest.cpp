@@ -218,3 +218,20 @@ TEST_F(TextFoldEngineTest, IndexWrittenUnderAsciiFoldingIsRebuiltOnAttach)
     // A table the engine creates is marked at once, so its next attach rebuilds nothing.
     EXPECT_EQ(sq::scalar(database->handle(), "PRAGMA Titles.user_version"), rules);
 }
+
+// A text index made on a table without case-insensitive indexes (a new library's
+// part table) marks the file at once: else the first attach after an import
+// would rebuild the index over every row.
+TEST_F(TextFoldEngineTest, TextIndexMadeOnATableMarksItsFile)
+{
+    TableDef def;
+    def.name = "Parts";
+    def.fields = {{"ReferenceNum", FieldType::Integer}, {"Part", FieldType::String, 50}};
+    def.indexes = {{{}, {"ReferenceNum", "Part"}, true}};
+    database->createTable(def);
+    EXPECT_EQ(sq::scalar(database->handle(), "PRAGMA Parts.user_version").toInt(), 0);
+    database->execSql("ALTER TABLE Parts\nTEXT INDEX (Part)");
+    EXPECT_EQ(sq::scalar(database->handle(), "PRAGMA Parts.user_version"),
+              sq::scalar(database->handle(), "PRAGMA Titles.user_version"));
+    EXPECT_NE(sq::scalar(database->handle(), "PRAGMA Parts.user_version").toInt(), 0);
+}

@@ -5,9 +5,13 @@
 #include "dbengine/Query.h"
 #include "dbengine/Session.h"
 #include "dbengine/Table.h"
+#include "dbwidgets/DBGrid.h"
 #include "lending/TfrmChooseBorrower.h"
 #include "setup/TableRows.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -75,6 +79,35 @@ protected:
     }
 
     static QString day(int fromToday) { return QDate::currentDate().addDays(fromToday).toString(Qt::ISODate); }
+
+    // Types `text` into the cell of `field` on the grid's current row, as a user does:
+    // the grid takes the focus and the cell's editor the keys.
+    static void typeInCell(dbw::DBGrid* grid, const QString& field, const QString& text)
+    {
+        QWidget* window = grid->window();
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(grid->currentRow(), grid->columnOf(field)));
+        QApplication::processEvents();
+        QWidget* editor = grid->cellEditor();
+        ASSERT_NE(editor, nullptr) << field.toStdString();
+        QTest::keyClicks(editor, text);
+    }
+
+    // Answers the next Filter dialog: only the rows whose `field` contains `text`.
+    void answerFilterContains(const QString& field, const QString& text)
+    {
+        script.answerDialog([field, text](QDialog& d) {
+            auto* fields = d.findChild<QComboBox*>("cbField");
+            fields->setCurrentIndex(fields->findText(field));
+            auto* match = d.findChild<QComboBox*>("cbMatch");
+            match->setCurrentIndex(match->findData(int(db::UserFilterCondition::Match::Contains)));
+            QTest::keyClicks(d.findChild<QLineEdit*>("edValue"), text);
+            QTest::mouseClick(d.findChild<QPushButton*>("btnApply"), Qt::LeftButton);
+            return d.result();
+        });
+    }
 
     // Answers the next borrower chooser: picks the borrower of that last name and
     // presses OK, or presses Cancel when no name is given.

@@ -10,8 +10,10 @@
 #include "lending/TfrmCheckedOutBB.h"
 #include "common/ReportRunAnswers.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QFile>
+#include <QKeyEvent>
 
 namespace {
 
@@ -109,6 +111,57 @@ TEST_F(TfrmCheckedOutBBTest, AddBorrowerTakesTheNextNumberAndEditStamps)
     press(window->dbNavBorrowers2, dbw::NavButton::Cancel);
 }
 
+// What is typed into a borrower, new or listed, is stored when the window closes,
+// whichever filter is chosen ("Show all" is the opening choice).
+TEST_F(TfrmCheckedOutBBTest, ClosingSavesTheBorrowerBeingTypedWhateverTheFilter)
+{
+    for (const bool onlyActive : {false, true}) {
+        SCOPED_TRACE(onlyActive ? "Show only active" : "Show all");
+        const QString name = onlyActive ? "Quist" : "Brandt";
+        const QString city = onlyActive ? "Leeds" : "York";
+        open();
+        if (onlyActive) window->rbShowOnlyActive->click();
+        window->dbNavBorrowers->press(window->dbNavBorrowers->button("dbNavBorrowersInsert"));
+        const int number = dm->tbBorrowers->fieldByName("BorrowerNum").asInteger();
+        typeInCell(window->wwDBGrid3, "LastName", name);
+        window->Exit1->trigger();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(libraryRows("select * from Borrowers where BorrowerNum = " + QString::number(number), {"LastName"}),
+                  QStringList{name});
+
+        open();
+        if (onlyActive) window->rbShowOnlyActive->click();
+        ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Okafor"));
+        press(window->dbNavBorrowers, dbw::NavButton::Edit);
+        typeInCell(window->wwDBGrid3, "City", city);
+        window->Exit1->trigger();
+        EXPECT_EQ(libraryRows("select * from Borrowers where BorrowerNum = 2", {"City"}), QStringList{city});
+        window.reset();
+    }
+}
+
+// "Show all" lists every borrower, also after the Filter dialog narrowed the list,
+// and the next window finds the register unfiltered.
+TEST_F(TfrmCheckedOutBBTest, ShowAllClearsTheFilterDialogsFilter)
+{
+    setup::appendRows(*dm->dbTamblorMain, "Borrowers", {"BorrowerNum", "LastName", "FirstName", "Active"},
+                      {{3, "Brandt", "Ines", false}});
+    open();
+    for (QRadioButton* before : {window->rbShowAll, window->rbShowOnlyActive}) {
+        SCOPED_TRACE(before->text().toStdString());
+        before->click();
+        answerFilterContains("LastName", "Br");
+        press(window->dbNavBorrowers, dbw::NavButton::Filter);
+        EXPECT_EQ(window->wwDBGrid3->model()->rowCount(), before == window->rbShowAll ? 1 : 0);
+        window->rbShowAll->click();
+        EXPECT_EQ(window->wwDBGrid3->model()->rowCount(), 3);
+    }
+    answerFilterContains("LastName", "Br");
+    press(window->dbNavBorrowers, dbw::NavButton::Filter);
+    window->Exit1->trigger();
+    EXPECT_TRUE(dm->tbBorrowers->userFilter().isEmpty());
+}
+
 TEST_F(TfrmCheckedOutBBTest, LoansShowUnderTheFilterTheByTitleWindowLeft)
 {
     const QList<std::pair<bool, QStringList>> cases{{false, {"Viola", "Violin I"}}, {true, {"Violin I"}}};
@@ -154,6 +207,23 @@ TEST_F(TfrmCheckedOutBBTest, ClericalUsersCannotChangeLoans)
             EXPECT_EQ(window->dbNavSMCheckedOut->button(kind)->isEnabled(), !restricted);
         EXPECT_EQ(window->wwDBGrid2->isReadOnly(), restricted);
         EXPECT_TRUE(window->dbNavBorrowers->button(dbw::NavButton::Edit)->isEnabled());
+        // The loan's Record View offers no way round: its buttons are off, and a
+        // press on Delete removes nothing.
+        script.answerDialog([restricted](QDialog& d) {
+            auto* nav = d.findChild<dbw::DBNavigator*>("nav");
+            for (dbw::NavButton kind : {dbw::NavButton::Insert, dbw::NavButton::Edit, dbw::NavButton::Delete})
+                EXPECT_EQ(nav->button(kind)->isEnabled(), !restricted);
+            nav->press(nav->button(dbw::NavButton::Delete));
+            return int(QDialog::Rejected);
+        });
+        if (!restricted) script.answerMessage(platform::mbCancel);   // "Delete record?"
+        window->wwDBGrid2->cornerButton()->click();
+        EXPECT_EQ(dm->tbSMCheckedOut->recordCount(), 2);
+        // Nor do the grid's keys.
+        QKeyEvent remove(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+        if (!restricted) script.answerMessage(platform::mbCancel);
+        window->wwDBGrid2->handleGridKey(&remove);
+        EXPECT_EQ(dm->tbSMCheckedOut->recordCount(), 2);
         // The "Lost?" box asks only those who may change loans.
         script.clear();
         script.answerMessage(platform::mbNo);
@@ -204,6 +274,37 @@ TEST_F(TfrmCheckedOutBBTest, EmptyAsksFirstAndKeepsTheLoans)
     EXPECT_EQ(libraryRows("select * from SMCheckedOut order by BorrowerNum", {"BorrowerNum"}), (QStringList{"1", "2", "2"}));
     window->Exit1->trigger();
     EXPECT_FALSE(dm->tbBorrowers->isActive());
+}
+
+// A navigator offers nothing that cannot work: with the register emptied (and left
+// closed) no borrower can be added, and with no borrower shown no loan.
+TEST_F(TfrmCheckedOutBBTest, NavigatorsOnAClosedOrEmptyRegisterOfferNoInsert)
+{
+    auto loanButtonsOn = [this] {
+        QList<bool> on;
+        for (dbw::NavButton kind : {dbw::NavButton::Insert, dbw::NavButton::Edit})
+            on << window->dbNavSMCheckedOut->button(kind)->isEnabled();
+        return on;
+    };
+    setup::appendRows(*dm->dbTamblorMain, "Borrowers", {"BorrowerNum", "LastName", "Active"}, {{3, "Brandt", false}});
+    open();
+    EXPECT_EQ(loanButtonsOn(), (QList<bool>{true, true}));
+    answerFilterContains("LastName", "Nobody");
+    press(window->dbNavBorrowers, dbw::NavButton::Filter);
+    EXPECT_EQ(loanButtonsOn(), (QList<bool>{false, false}));
+    window->rbShowAll->click();
+    EXPECT_EQ(loanButtonsOn(), (QList<bool>{true, true}));
+
+    script.answerMessage(platform::mbYes);
+    window->BorrowerList1->trigger();
+    EXPECT_FALSE(window->dbNavBorrowers->button("dbNavBorrowersInsert")->isEnabled());
+    EXPECT_FALSE(window->dbNavBorrowers2->button("wwNavButton7")->isEnabled());
+    EXPECT_EQ(loanButtonsOn(), (QList<bool>{false, false}));
+    script.clear();
+    window->dbNavBorrowers->press(window->dbNavBorrowers->button("dbNavBorrowersInsert"));
+    press(window->dbNavSMCheckedOut, dbw::NavButton::Insert);
+    EXPECT_TRUE(script.messages().isEmpty()) << script.messages().join(" / ").toStdString();
+    EXPECT_FALSE(dm->tbSMCheckedOut->isEditing());
 }
 
 TEST_F(TfrmCheckedOutBBTest, EmptyingABorrowerListInUseElsewhereSaysSoAndDeletesNobody)

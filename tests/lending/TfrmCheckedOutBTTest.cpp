@@ -4,6 +4,7 @@
 
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/FieldText.h"
 #include "dbwidgets/GridColumn.h"
 #include "dbwidgets/RecordViewDialog.h"
 #include "dbwidgets/RecordViewPanel.h"
@@ -200,16 +201,19 @@ TEST_F(TfrmCheckedOutBTTest, ChecksAPartInOnceAndTheFilterDecidesWhetherItStays)
     lendViolin();
     window->btnCheckPartIn->click();
     EXPECT_EQ(loansOf(Albinoni, {"ReturnedDate", "MtceBy"}), QStringList{day(0) + "|clerk"});
+    EXPECT_TRUE(script.messages().isEmpty());
     EXPECT_EQ(dm->tbSMCheckedOut->recordCount(), 0);   // under "Current" it leaves the list
     window->rbAll->click();
     EXPECT_EQ(dm->tbSMCheckedOut->recordCount(), 1);
 
-    // A loan returned earlier keeps its first date.
+    // A loan returned earlier keeps its first date, and the librarian is told it.
     dm->tbSMCheckedOut->edit();
     dm->tbSMCheckedOut->fieldByName("ReturnedDate").setAsDate(QDate(2026, 1, 5));
     dm->tbSMCheckedOut->post();
     window->btnCheckPartIn->click();
     EXPECT_EQ(loansOf(Albinoni, {"ReturnedDate"}), QStringList{"2026-01-05"});
+    EXPECT_EQ(script.messages(), QStringList{"This part was already checked in on "
+                                             + dbw::fieldText(db::FieldType::Date, QDate(2026, 1, 5)) + "."});
 }
 
 TEST_F(TfrmCheckedOutBTTest, MarkLostStoresTheMarkAndThePartsCountsTogether)

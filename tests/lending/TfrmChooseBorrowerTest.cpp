@@ -4,6 +4,7 @@
 #include "dbwidgets/DBNavigator.h"
 
 #include <QKeyEvent>
+#include <functional>
 
 namespace {
 
@@ -90,25 +91,56 @@ TEST_F(TfrmChooseBorrowerTest, ADoubleClickChoosesTheRowAndCloses)
     EXPECT_EQ(chosen(), (QStringList{"2", "Okafor", "Daniel"}));
 }
 
-TEST_F(TfrmChooseBorrowerTest, ABorrowerThatCannotBeSavedKeepsTheDialogOpenAndNothingChosen)
+// Cancel, Esc (also in a cell being typed into) and the close box always leave: a
+// borrower being typed is saved, or, when it cannot be, dropped after the engine's
+// message. OK alone refuses to choose a borrower that cannot be saved.
+TEST_F(TfrmChooseBorrowerTest, CancelEscAndTheCloseBoxAlwaysLeave)
 {
-    chooser->show();
-    pressNew();
-    borrowers().fieldByName("BorrowerNum").setValue(1);   // taken by Lindqvist
-    borrowers().fieldByName("LastName").setValue("Twin");
-    chooser->btnOK->click();
-    EXPECT_TRUE(chooser->isVisible());
-    EXPECT_EQ(script.messages().size(), 1);
-    EXPECT_EQ(chosen(), (QStringList{"-1", "", ""}));
-    EXPECT_TRUE(borrowers().isActive());
+    const std::pair<const char*, std::function<void(TfrmChooseBorrower&)>> ways[] = {
+        {"Cancel", [](TfrmChooseBorrower& c) { c.Button2->click(); }},
+        {"Esc in the cell", [](TfrmChooseBorrower& c) { QTest::keyClick(c.wwDBGrid1->cellEditor(), Qt::Key_Escape); }},
+        {"Esc on the grid", [](TfrmChooseBorrower& c) { QTest::keyClick(c.wwDBGrid1, Qt::Key_Escape); }},
+        {"the close box", [](TfrmChooseBorrower& c) { c.close(); }},
+    };
+    for (const auto& [way, leave] : ways) {
+        for (const bool saveable : {true, false}) {
+            SCOPED_TRACE(std::string(way) + (saveable ? ", saveable" : ", number taken"));
+            script.clear();
+            chooser.reset();
+            chooser = std::make_unique<TfrmChooseBorrower>();
+            chooser->show();
+            pressNew();
+            const int number = borrowers().fieldByName("BorrowerNum").asInteger();
+            if (!saveable) borrowers().fieldByName("BorrowerNum").setValue(1);   // Lindqvist's
+            const QString name = QString("Typed%1").arg(number);
+            typeInCell(chooser->wwDBGrid1, "LastName", name);
+            if (!saveable) {
+                chooser->btnOK->click();
+                EXPECT_TRUE(chooser->isVisible());
+                EXPECT_EQ(script.messages().size(), 1);
+            }
+            leave(*chooser);
+            EXPECT_FALSE(chooser->isVisible());
+            EXPECT_EQ(chooser->result(), QDialog::Rejected);
+            EXPECT_EQ(chosen(), (QStringList{"-1", "", ""}));
+            EXPECT_FALSE(borrowers().isActive());
+            EXPECT_EQ(libraryRows("select * from Borrowers where LastName = '" + name + "'", {"BorrowerNum"}),
+                      saveable ? QStringList{QString::number(number)} : QStringList{});
+            EXPECT_EQ(script.messages().size(), saveable ? 0 : 2);
+        }
+    }
+}
 
-    // Cancel meets the same refusal; once the number is put right the dialog closes.
+// "Show all" lists every borrower, also after the Filter dialog narrowed the list.
+TEST_F(TfrmChooseBorrowerTest, ShowAllClearsTheFilterDialogsFilter)
+{
+    answerFilterContains("LastName", "Ok");
+    chooser->dbNavBorrowers->press(chooser->dbNavBorrowers->button(dbw::NavButton::Filter));
+    EXPECT_EQ(chooser->wwDBGrid1->model()->rowCount(), 1);
+    chooser->rbShowAll->click();
+    EXPECT_EQ(chooser->wwDBGrid1->model()->rowCount(), 3);
     chooser->Button2->click();
-    EXPECT_TRUE(chooser->isVisible());
-    borrowers().fieldByName("BorrowerNum").setValue(3);
-    chooser->Button2->click();
-    EXPECT_FALSE(chooser->isVisible());
-    EXPECT_EQ(libraryRows("select * from Borrowers where BorrowerNum = 3", {"LastName"}), QStringList{"Twin"});
+    EXPECT_TRUE(borrowers().userFilter().isEmpty());
 }
 
 TEST_F(TfrmChooseBorrowerTest, TheGridTakesNoKeyboardInsert)

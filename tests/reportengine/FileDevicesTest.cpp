@@ -1,6 +1,7 @@
 #include "ReportTestSupport.h"
 #include "RtfReader.h"
 #include "SheetReaders.h"
+#include "common/FileMode.h"
 #include "common/TempDir.h"
 #include "platform/ScriptedDialogs.h"
 #include "reportengine/Device.h"
@@ -14,7 +15,7 @@
 
 #include <QDialog>
 #include <QFile>
-#include <QFontMetricsF>
+#include <QFileInfo>
 #include <QGlyphRun>
 #include <QLineEdit>
 #include <QProcess>
@@ -93,14 +94,14 @@ protected:
         return typed;
     }
 
-    // What every spreadsheet device must hold, row by row, as text: the captions,
-    // two rows a title (date cells as "yyyy-mm-dd"), the summary; never the page
-    // header or footer.
+    // What every spreadsheet device must hold, row by row, as text: the page
+    // header once, at the top (the report's title), the captions, two rows a
+    // title (date cells as "yyyy-mm-dd"), the summary; never the page footer.
     void expectListingRows(const std::vector<QStringList>& rows)
     {
         ASSERT_EQ(pageCount, 2);
         const QStringList captions = {"Title", "Copies", "Last performed"};
-        std::vector<QStringList> want{captions};
+        std::vector<QStringList> want{{"Complete Listing", "", ""}, captions};
         int titleIndex = 0;
         const auto titles = fixtureTitles();
         for (const auto& [page, text] : texts)
@@ -137,8 +138,8 @@ TEST_F(FileDevicesTest, ExcelFileHoldsTheListingWithTypedCells)
         rows.push_back(row);
     }
     expectListingRows(rows);
-    EXPECT_EQ(sheet.at(1, 1).type, FREEXL_CELL_DOUBLE);
-    EXPECT_EQ(sheet.at(1, 2).type, FREEXL_CELL_DATE);
+    EXPECT_EQ(sheet.at(2, 1).type, FREEXL_CELL_DOUBLE);
+    EXPECT_EQ(sheet.at(2, 2).type, FREEXL_CELL_DATE);
 }
 
 TEST_F(FileDevicesTest, QuattroFileHoldsTheListingInLatin1)
@@ -174,6 +175,34 @@ TEST_F(FileDevicesTest, RtfFileHoldsEveryTextOfBothPages)
         EXPECT_EQ(rtf.frames[i].text, printed[qsizetype(i)].second);
     }
     EXPECT_EQ(rtf.frames.back().text, QStringLiteral("Page 2 of 2"));
+}
+
+// Report files hold borrowers' names: each device writes its file for the owner's
+// eyes only, a file it replaces included.
+TEST_F(FileDevicesTest, ReportFilesAreReadableByTheirOwnerOnly)
+{
+    PageDocument doc;
+    Page page;
+    TextItem t;
+    t.rect = QRect(0, 10000, 40000, 4000);
+    t.text = QStringLiteral("Brandt, Ines");
+    page.texts << t;
+    doc.pages << page;
+    for (const auto& [device, name] : {std::pair{"PDFFile", "r.pdf"}, {"RTFFile", "r.rtf"}, {"ExcelFile", "r.xls"},
+                                       {"QuattroFile", "r.wb1"}, {"PDFFile", "old.pdf"}}) {
+        SCOPED_TRACE(device);
+        const QString file = path(name);
+        if (QString(name).startsWith("old")) {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.close();
+            ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                           QFileDevice::ReadOther));
+        }
+        DeviceRegistry::create(QString::fromLatin1(device))->render(doc, file);
+        EXPECT_GT(QFileInfo(file).size(), 0);
+        EXPECT_EQ(fileMode(file), 0600);
+    }
 }
 
 TEST_F(FileDevicesTest, SpreadsheetLimitReachesTheCallerAsAReportError)
@@ -269,7 +298,7 @@ TEST_F(FileDevicesTest, PdfCutsATextWiderThanItsBoxAtAWholeCharacter)
         TextItem item;
         item.text = c.text;
         item.align = c.align;
-        const QFontMetricsF metrics(qtFont(item.font));
+        const TextMetrics metrics(item.font);
         const qsizetype next = c.kept.size() + (c.text.at(c.kept.size()).isHighSurrogate() ? 2 : 1);
         const double width = (metrics.horizontalAdvance(c.kept) + metrics.horizontalAdvance(c.text.left(next))) / 2;
         item.rect = QRect(20000, 10000 + int(rects.size()) * 8000, int(width), 6000);

@@ -1,5 +1,6 @@
 #include "ReportTestSupport.h"
 #include "platform/ScriptedDialogs.h"
+#include "reportengine/Generator.h"
 #include "reportengine/Layout.h"
 #include "reportengine/MemoryDataSource.h"
 #include "reportengine/Pipeline.h"
@@ -668,4 +669,90 @@ TEST(GeneratorTest, GeneratedPagesStayUntilReset)
     report.reset();
     EXPECT_FALSE(report.isGenerated());
     EXPECT_EQ(textsOf(report.generate(), "txtName").size(), 3u);
+}
+
+// Keeps what a streamed run hands on and how far layout had gone at each page.
+struct RecordingSink : PageSink {
+    void begin(const PageDocument& head) override
+    {
+        name = head.reportName;
+        furthestRow = -1;
+    }
+    void addPage(const Page& page) override
+    {
+        pages.append(page);
+        furthestWhenHanded.push_back(furthestRow);
+    }
+    void end() override { ended = true; }
+
+    QString name;
+    int furthestRow = -1;   // the furthest detail row laid out since begin()
+    QList<Page> pages;
+    std::vector<int> furthestWhenHanded;
+    bool ended = false;
+};
+
+TEST(GeneratorTest, StreamedRunHandsEachPageOnAsLaidOutWithItsTotals)
+{
+    // Groups of one to nine parts kept together, so that some roll back onto the
+    // next page; the footer prints the page number and "Page n of m".
+    QList<QVariantList> rows;
+    for (int g = 0; g < 60; ++g)
+        for (int i = 0; i <= g % 9; ++i)
+            rows.append({QStringLiteral("Publisher %1").arg(g), QStringLiteral("Part %1").arg(rows.size())});
+    MemoryDataSource source({"Publisher", "Part"}, rows);
+    Pipeline pl("plParts", &source);
+    Report report("rptParts", &pl);
+    letterWithMargins(report);
+    Group& g = report.addGroup("Publisher");
+    g.keepTogether = true;
+    g.header.height = 10000;
+    g.header.addDataText("txtPublisher", &pl, "Publisher", {0, 0, 50000, 5000});
+    report.detail.height = 9000;
+    DataText& part = report.detail.addDataText("txtPart", &pl, "Part", {0, 0, 40000, 4000});
+    report.pageHeader.height = 5000;
+    report.pageHeader.addLabel("lblHead", "Parts", {0, 0, 40000, 4000});
+    report.pageFooter.height = 5000;
+    report.pageFooter.addSystemVariable("sysPage", SystemValue::PageNofM, {100000, 0, 60000, 4000});
+    report.pageFooter.addSystemVariable("sysNumber", SystemValue::PageNumber, {0, 0, 20000, 4000});
+
+    RecordingSink sink;
+    part.onPrint = [&](Component&) { sink.furthestRow = std::max(sink.furthestRow, pl.currentPosition()); };
+    Generator(report, sink).run();
+    const PageDocument& collected = report.generate();
+
+    ASSERT_TRUE(sink.ended);
+    EXPECT_EQ(sink.name, "rptParts");
+    const int count = collected.pageCount();
+    ASSERT_GT(count, 10);
+    ASSERT_EQ(sink.pages.size(), count);
+    for (int n = 1; n <= count; ++n) {
+        SCOPED_TRACE(n);
+        const Page& streamed = sink.pages[n - 1];
+        const Page& whole = collected.pages[n - 1];
+        EXPECT_EQ(streamed.number, n);
+        // Layout has gone no further than the group after the page's last part:
+        // nothing held the pages before.
+        const auto parts = std::count_if(whole.texts.begin(), whole.texts.end(),
+                                         [](const TextItem& t) { return t.component == "txtPart"; });
+        if (parts > 0) {
+            const auto last = std::find_if(whole.texts.rbegin(), whole.texts.rend(),
+                                           [](const TextItem& t) { return t.component == "txtPart"; });
+            const int lastRow = last->text.mid(5).toInt();
+            EXPECT_LE(sink.furthestWhenHanded[size_t(n - 1)], lastRow + 18);
+        }
+        ASSERT_EQ(streamed.texts.size(), whole.texts.size());
+        for (qsizetype i = 0; i < whole.texts.size(); ++i) {
+            EXPECT_EQ(streamed.texts[i].text, whole.texts[i].text);
+            EXPECT_EQ(streamed.texts[i].rect, whole.texts[i].rect);
+        }
+        EXPECT_EQ(streamed.bands.size(), whole.bands.size());
+        EXPECT_TRUE(findText(collected, QStringLiteral("Page %1 of %2").arg(n).arg(count)).item);
+    }
+    // Every group begins on the page that holds it whole.
+    const auto headers = textsOf(collected, "txtPublisher");
+    ASSERT_EQ(headers.size(), 60u);
+    EXPECT_TRUE(std::any_of(headers.begin(), headers.end(), [](const rpttest::Placed& h) {
+        return h.item->rect.top() == kMargin + 5000 && h.page > 1;
+    }));
 }

@@ -44,7 +44,10 @@ TEST(PageToCellsTest, BandsGiveRowsAndLeftEdgesGiveColumns)
     PageDocument doc;
     doc.reportName = QStringLiteral("rptListing");
     PageBuilder p1;
-    p1.band(BandKind::PageHeader, 6000).text(10000, 6000, QStringLiteral("Library Contents"));
+    p1.band(BandKind::PageHeader, 6000)
+        .text(10000, 6000, QStringLiteral("Library Contents"))
+        .text(150000, 6000, QStringLiteral("Page 1 of 2"));
+    p1.page.texts.last().system = SystemValue::PageNofM;   // a page number says nothing on a sheet
     p1.band(BandKind::ColumnHeader, 20000)
         .text(10000, 20000, QStringLiteral("Title"))
         .text(80000, 20400, QStringLiteral("Copies"));  // 0.4 mm lower: same line
@@ -65,23 +68,25 @@ TEST(PageToCellsTest, BandsGiveRowsAndLeftEdgesGiveColumns)
 
     const CellGrid g = PageToCells::convert(doc);
     EXPECT_EQ(g.sheetName(), QStringLiteral("rptListing"));
-    ASSERT_EQ(g.rowCount(), 5);
+    // The first page header once, at the top; the page footers never.
+    ASSERT_EQ(g.rowCount(), 6);
     ASSERT_EQ(g.columnCount(), 4);
     const QStringList expected[] = {
+        {"Library Contents", "", "", ""},
         {"Title", "Copies", "", ""},
         {"Bolero", "12", "", ""},
         {"Ravel", "", "", ""},
         {"Carmen", "3", "1999-05-04", "True"},
         {"End of listing", "", "", ""},
     };
-    for (int r = 0; r < 5; ++r)
+    for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(show(g, r, c), expected[r][c]) << r << "," << c;
 
     // Typed values survive.
-    EXPECT_TRUE(std::holds_alternative<double>(g.cell(1, 1)));
-    EXPECT_TRUE(std::holds_alternative<QDate>(g.cell(3, 2)));
-    EXPECT_TRUE(std::holds_alternative<bool>(g.cell(3, 3)));
+    EXPECT_TRUE(std::holds_alternative<double>(g.cell(2, 1)));
+    EXPECT_TRUE(std::holds_alternative<QDate>(g.cell(4, 2)));
+    EXPECT_TRUE(std::holds_alternative<bool>(g.cell(4, 3)));
 }
 
 TEST(PageToCellsTest, ColumnsAreAsWideAsTheReportLaysThemOut)

@@ -13,6 +13,10 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -193,6 +197,83 @@ TEST_F(ReportTest, PreviewOpensMaximisedAtFullSizeAndPages)
     l.report.print();
     EXPECT_TRUE(checked);
     EXPECT_EQ(l.dialogCloses, 0);
+}
+
+// Enter in the search box finds the next match, never the print dialog; each
+// match is marked on its page and scrolled into view; the window shows the
+// report's title.
+TEST_F(ReportTest, PreviewFindsMatchByMatchWithEnterAndShowsWhereTheyAre)
+{
+    Listing l(12, 20000);  // twelve rows down one page, the last near its foot
+    l.report.caption = "Catalog of the City Band (Owned Music)";
+    bool checked = false;
+    dialogs.answerDialog([&](QDialog& d) {
+        auto& preview = dynamic_cast<PreviewWindow&>(d);
+        EXPECT_EQ(preview.windowTitle(), "Catalog of the City Band (Owned Music)");
+        preview.resize(800, 500);
+        preview.show();
+        QApplication::processEvents();
+        preview.setZoomPercent(200);
+        auto* search = preview.findChild<QLineEdit*>("edtSearch");
+        auto* scroll = preview.findChild<QScrollArea*>();
+        search->setFocus();
+        QTest::keyClicks(search, "title 1");
+
+        // "Title 1", "Title 10", "Title 11", "Title 12", then round to "Title 1".
+        QList<QRect> areas;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(search, Qt::Key_Return);
+            QApplication::processEvents();
+            const QRect area = preview.foundArea();
+            EXPECT_FALSE(area.isEmpty()) << i;
+            const QRect shown(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value(),
+                              scroll->viewport()->width(), scroll->viewport()->height());
+            EXPECT_TRUE(shown.contains(area)) << i;
+            areas << area;
+        }
+        EXPECT_TRUE(preview.isVisible());
+        EXPECT_LT(areas[0].top(), areas[1].top());
+        EXPECT_LT(areas[2].top(), areas[3].top());
+        EXPECT_GT(scroll->verticalScrollBar()->value(), 0);  // "Title 12" lies below the first screen
+        EXPECT_EQ(areas[4], areas[0]);
+        // Only the matching characters: "Title 1" of "Title 10" is as wide as "Title 1".
+        EXPECT_NEAR(areas[1].width(), areas[0].width(), 2);
+        EXPECT_EQ(areas[1].left(), areas[0].left());
+
+        // The mark is painted under the text.
+        const QImage image = preview.findChild<QWidget*>("pageView")->grab().toImage();
+        int marked = 0;
+        for (int x = areas[4].left() + 1; x < areas[4].right(); ++x)
+            marked += image.pixelColor(x, areas[4].top() + 1) == QColor(255, 230, 0);
+        EXPECT_GT(marked, areas[4].width() / 2);
+        // ... and over the letters it marks.
+        int inked = 0;
+        for (int y = areas[4].top(); y <= areas[4].bottom(); ++y)
+            for (int x = areas[4].left(); x <= areas[4].right(); ++x)
+                inked += image.pixelColor(x, y).lightness() < 100;
+        EXPECT_GT(inked, areas[4].width()) << "the mark misses the text";
+
+        EXPECT_FALSE(preview.findNext("Fagott"));
+        EXPECT_TRUE(preview.foundArea().isEmpty());
+        checked = true;
+        return int(QDialog::Accepted);
+    });
+    l.report.deviceType = "Screen";
+    l.report.print();
+    EXPECT_TRUE(checked);
+    ASSERT_EQ(dialogs.shown().size(), 1);   // the preview alone: no print dialog
+}
+
+TEST_F(ReportTest, PreviewWithoutACaptionShowsTheReportsName)
+{
+    Listing l(1);
+    QString title;
+    dialogs.answerDialog([&](QDialog& d) {
+        title = d.windowTitle();
+        return int(QDialog::Accepted);
+    });
+    l.report.print();
+    EXPECT_EQ(title, "rptListing");
 }
 
 TEST_F(ReportTest, DeviceAndOutputFailuresAreReportErrors)

@@ -8,7 +8,6 @@
 #include "reportengine/RtfWriter.h"
 
 #include <QFile>
-#include <QFontMetricsF>
 #include <QProcess>
 #include <cmath>
 
@@ -172,7 +171,7 @@ TEST_F(RtfWriterTest, WordProcessorKeepsEachTextOnTheLineTheEngineGaveIt)
     int placed = 0;
     auto place = [&](int left, int top, const QString& text, Align align = Align::Left) {
         TextItem t = item(QRect(left, top, 0, 4200), text, faces[placed++ % 4], Qt::black, align);
-        t.rect.setWidth(int(std::ceil(QFontMetricsF(qtFont(t.font)).horizontalAdvance(text))) + 1);
+        t.rect.setWidth(int(std::ceil(TextMetrics(t.font).horizontalAdvance(text))) + 1);
         if (align == Align::Right)
             t.rect.moveRight(left);
         page.texts << t;

@@ -228,33 +228,3 @@ TEST_F(XlsWriterTest, UnwritableFileIsAnError)
     EXPECT_THROW(XlsWriter::write(CellGrid(), path("missing/folder/x.xls")), ReportError);
 }
 
-TEST_F(XlsWriterTest, BooleansAsCellsReadBackAsLogicalValues)
-{
-    // A data export writes real Boolean cells, which readers tell apart from the
-    // numbers 1 and 0 and from the texts "True" and "False".
-    CellGrid grid;
-    grid.setCell(0, 0, true);
-    grid.setCell(0, 1, false);
-    grid.setCell(0, 2, 1.0);
-    grid.setCell(0, 3, QStringLiteral("True"));
-    XlsWriter::write(grid, path("logical.xls"), XlsWriter::Booleans::AsCells);
-
-    const auto sheet = readXls(path("logical.xls"));
-    ASSERT_TRUE(sheet.opened);
-    EXPECT_EQ(sheet.at(0, 0).type, FREEXL_CELL_INT);
-    EXPECT_EQ(sheet.at(0, 0).number, 1);
-    EXPECT_EQ(sheet.at(0, 1).type, FREEXL_CELL_INT);
-    EXPECT_EQ(sheet.at(0, 1).number, 0);
-
-    // xlrd names the cell types: 4 is a Boolean, 2 a number, 1 text.
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys, xlrd\n"
-                            "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                            "print(' '.join('%d:%r' % (c.ctype, c.value) for c in s.row(0)))\n"),
-             path("logical.xls")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("4:1 4:0 2:1.0 1:'True'"))
-        << p.readAllStandardError().toStdString();
-}

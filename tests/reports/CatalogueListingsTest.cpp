@@ -123,13 +123,14 @@ TEST_F(CatalogueListingsTest, EachCommandSelectsSavesAndPrintsItsListing)
          {Select + "'Abbreviated Listing of Riverside Orchestra (Rented Music)' as RptTitle\n" + FromJoin
           + " where sheetmusicmain.Rental = TRUE and sheetmusicmain.ReturnedDate = NULL\n" + TitleOrder}},
         // Each title once, however many of its parts miss copies; a rented title's
-        // part is in the part result but has no title to print under.
+        // part is in the part result but has no title to print under. The saved
+        // text is the statement that ran.
         {"Missing parts", [](auto& dm, auto& r) { return printMissingPartsListing(dm, r.libraryTitle); }, "rptListing",
          "Missing Parts from the Library of Riverside Orchestra", "5 1", "1:Oboe 1:Horn 2:Violin I",
          {"MissingPartsListing.sql"},
          {Select + "'Missing Parts from the Library of Riverside Orchestra' as RptTitle\n" + FromJoin
-          + " left outer join SheetMusicDetail on\n sheetmusicmain.ReferenceNum = SheetMusicDetail.ReferenceNum\n"
-            " where not(SheetMusicMain.Rental = TRUE)\n AND SheetMusicDetail.NumOfCopiesMissing > 0\n"
+          + " where not(SheetMusicMain.Rental = TRUE)\n AND EXISTS (SELECT * FROM SheetMusicDetail WHERE "
+            "SheetMusicDetail.ReferenceNum = sheetmusicmain.ReferenceNum\n AND SheetMusicDetail.NumOfCopiesMissing > 0)\n"
           + TitleOrder}},
     };
     for (const Case& c : cases) {
@@ -159,6 +160,42 @@ TEST_F(CatalogueListingsTest, EachCommandSelectsSavesAndPrintsItsListing)
         const QString printed = pdfText(opened.value(0)).simplified();
         EXPECT_TRUE(printed.contains(c.rptTitle)) << printed.left(300).toStdString();
     }
+}
+
+// What the abbreviated listing prints of each title, read back from its PDF:
+// the instrumentation and the rental flag as "Yes" or "No" (a null flag reads "No").
+TEST_F(CatalogueListingsTest, AbbreviatedListingPrintsInstrumentationAndRentalAsYesOrNo)
+{
+    db::Table titles;
+    titles.setDatabase(dm->dbTamblorMain);
+    titles.setTableName("SheetMusicMain");
+    titles.open();
+    for (const auto& [ref, instrumentation] : {std::pair{1, "Full orchestra"}, std::pair{2, "Strings and harp"}}) {
+        ASSERT_TRUE(titles.locate("ReferenceNum", ref));
+        titles.edit();
+        titles.fieldByName("GeneralInstrumentation").setValue(QString(instrumentation));
+        titles.post();
+    }
+    titles.close();
+
+    answerPdf();
+    ASSERT_TRUE(printAbbreviatedListing(*dm, request(), ListingSelection::OwnedAndRented));
+    const QString printed = pdfText(resultsFile("rptAbbrevListing.pdf"));
+
+    // In listing order: Bizet (null flag), Dvorak, Elgar, Holst (rented).
+    QStringList composers, rental, instrumentation;
+    for (const QString& line : printed.split('\n')) {
+        const QString l = line.simplified();
+        if (l.startsWith("Composer:"))
+            composers << l.mid(9).trimmed();
+        if (const qsizetype at = l.indexOf("General Instrumentation:"); at >= 0)
+            instrumentation << l.mid(at + 24).trimmed();
+        if (l.startsWith("Rental?:"))
+            rental << l.mid(8).trimmed().section(' ', 0, 0);
+    }
+    EXPECT_EQ(composers, (QStringList{"Bizet", "Dvorak", "Elgar", "Holst"})) << printed.toStdString();
+    EXPECT_EQ(instrumentation, (QStringList{"", "", "Full orchestra", "Strings and harp"}));
+    EXPECT_EQ(rental, (QStringList{"No", "No", "No", "Yes"}));
 }
 
 TEST_F(CatalogueListingsTest, OwnedResultsForTheLabelsHaveAnEmptyTitleAndSaveNoStatement)

@@ -191,3 +191,31 @@ TEST_F(CatalogueTemplatesTest, PartLabelsAndDataFileCarryTheLibraryTitle)
 }
 
 } // namespace
+
+TEST_F(CatalogueTemplatesTest, ResultTableReadsInWindowsWhereverTheReportLooks)
+{
+    // More rows than a few windows hold: read on, looked back across a window's
+    // edge as at a group break, jumped back to the start as a rolled-back group does.
+    QList<QVariantList> rows;
+    for (int i = 0; i < 1100; ++i)
+        rows.append({QStringLiteral("Title %1").arg(i), QStringLiteral("Part %1").arg(i), QStringLiteral("C-%1").arg(i),
+                     QStringLiteral("Publisher %1").arg(i / 100), i});
+    buildLabelsResult(rows);
+    ResultTableSource source(dm->tbSheetMusicDetailLabelsResult);
+    source.open();
+    ASSERT_EQ(source.rowCount(), 1100);
+    const int part = source.fieldIndex("part");
+    const int copy = source.fieldIndex("CopyNum");
+    for (int r = 0; r < 1100; ++r) {
+        ASSERT_EQ(source.value(r, part).toString(), QStringLiteral("Part %1").arg(r));
+        if (r > 0)
+            ASSERT_EQ(source.value(r - 1, copy).toInt(), r - 1);
+    }
+    for (int r : {0, 1099, 511, 512, 3, 1024, 255, 256})
+        EXPECT_EQ(source.value(r, copy).toInt(), r);
+    EXPECT_TRUE(source.value(1100, part).isNull());
+    EXPECT_EQ(source.fieldIndex("Missing"), -1);
+    source.close();
+    EXPECT_FALSE(source.isOpen());
+    EXPECT_EQ(source.rowCount(), 0);
+}

@@ -311,6 +311,55 @@ TEST_F(LoanReportCommandsTest, OneBorrowersLoansSavedAsASpreadsheet)
     EXPECT_FALSE(texts.contains("Horn"));
 }
 
+// The by-borrower reports name themselves in the page header, which the
+// spreadsheet devices leave out on every page but the first: each report saved
+// as a spreadsheet starts with its title, once.
+TEST_F(LoanReportCommandsTest, EveryLoanReportSavedAsASpreadsheetStartsWithItsTitle)
+{
+    const BorrowerOnLoan ada{"1", "Ada", "Byrd", "City Band"};
+    const struct {
+        QString title;
+        std::function<bool()> print;
+    } reports[] = {
+        {"Parts Checked Out of City Band for St Paul's Suite by Holst, Gustav",
+         [&] { return loan_reports::ItemsCheckedOutforthisTitle(*dm, *loans, title(2)); }},
+        {"Parts Overdue for St Paul's Suite by Holst, Gustav from City Band",
+         [&] { return loan_reports::ItemsOverdueforthisTitle(*dm, *loans, title(2), Today); }},
+        {"Parts Checked Out by Ada Byrd from City Band",
+         [&] { return loan_reports::ItemsCheckedOutforthisBorrower(*dm, *loans, ada); }},
+        {"Parts Checked Out by All Active Borrowers from City Band",
+         [&] { return loan_reports::AllItemsCheckedOut(*dm, *loans, "City Band"); }},
+        {"Parts Overdue by All Active Borrowers from City Band",
+         [&] { return loan_reports::AllItemsOverdue(*dm, *loans, "City Band", Today); }},
+    };
+    // Excel read by xlrd, Quattro Pro read by Gnumeric.
+    const struct {
+        int option;
+        std::function<std::vector<QStringList>(const QString&)> read;
+    } devices[] = {
+        {3, [](const QString& file) { return sheettest::readXlsWithXlrd(file); }},
+        {2, [this](const QString& file) { return sheettest::readWithGnumeric(file, path("sheet.csv")); }},
+    };
+    for (const auto& device : devices)
+        for (const auto& report : reports) {
+            SCOPED_TRACE((report.title + " / option " + QString::number(device.option)).toStdString());
+            opened.clear();
+            answerPrintOptions(device.option);
+            answerPrintDialog(true);
+            ASSERT_TRUE(report.print());
+            ASSERT_EQ(opened.size(), 1);
+            const std::vector<QStringList> rows = device.read(opened.first());
+            ASSERT_FALSE(rows.empty());
+            QStringList first = rows.front();
+            first.removeAll(QString());
+            EXPECT_EQ(first, QStringList{report.title});
+            int count = 0;
+            for (const QStringList& row : rows)
+                count += int(row.count(report.title));
+            EXPECT_EQ(count, 1);
+        }
+}
+
 TEST_F(LoanReportCommandsTest, NothingOverdueShowsTheNoDataMessage)
 {
     answerPrintOptions(5);

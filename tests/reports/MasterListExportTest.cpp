@@ -50,26 +50,37 @@ protected:
     }
 };
 
-TEST(MissingPartsText, JoinsNamesAndCutsAtTheTitleWidth)
+TEST_F(MasterListExportTest, MissingPartsJoinsNamesAndCutsAtTheTitleWidth)
 {
     const QString part = QString(38, u'x');   // 38 + 2 + 38 + 2 leaves 20 characters
-    const QString clef = QStringLiteral("\U0001D11E");   // two UTF-16 units
+    const QString clef = QStringLiteral("\U0001D11E");   // one character, two UTF-16 units
     struct Case {
         const char* name;
         QStringList parts;
         QString expected;
     } cases[] = {
-        {"none", {}, ""},
         {"one", {"Flute"}, "Flute"},
         {"several, in the given order", {"Violin 1", "Flute", "Oboe"}, "Violin 1, Flute, Oboe"},
         {"exactly 100", {part, part, QString(20, u'y')}, part + ", " + part + ", " + QString(20, u'y')},
         {"over 100 is cut", {part, part, QString(30, u'z')}, part + ", " + part + ", " + QString(20, u'z')},
-        {"a cut never splits a character", {QString(99, u'a') + clef}, QString(99, u'a')},
+        {"a cut never splits a character", {part, part, QString(19, u'c') + clef + "dd"},
+         part + ", " + part + ", " + QString(19, u'c') + clef},
+        {"letters beyond Latin-1 count once", {QString(50, u'ø'), QString(50, u'ø')}, QString(50, u'ø') + ", " + QString(48, u'ø')},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(MissingParts(c.parts), c.expected);
-        EXPECT_LE(MissingParts(c.parts).size(), MissingPartsWidth);
+    QList<QVariantList> titles, parts;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        titles.append({i + 1, "Bach", QString("Title %1").arg(i)});
+        int n = 0;
+        for (const QString& name : cases[i].parts)
+            parts.append({i + 1, QString("Publisher %1").arg(n++), name, 2, 1});
+    }
+    setup::appendRows(*dm->dbTamblorMain, "SheetMusicMain", {"ReferenceNum", "Composer", "Title"}, titles);
+    addParts(parts);
+
+    const QMap<int, QString> missing = missingByTitle();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(missing.value(i + 1), cases[i].expected);
     }
 }
 
@@ -82,8 +93,9 @@ TEST_F(MasterListExportTest, MissingPartsNamesPartsWithCopiesMissingInPartResult
                {4, "Bach", "Many missing"}, {5, "Bach", "No parts"}});
     addParts({{1, "Novello", "Flute", 2, 0},
               {2, "Novello", "Flute", 2, 0}, {2, "Novello", "Oboe", 2, 1},
-              {3, "Boosey", "Violin 2", 6, 3}, {3, "Boosey", "Cello", 4, 0}, {3, "Boosey", "Bassoon", 1, 1},
-              {3, "Novello", "Alto Sax", 1, 2}});
+              // Neither the key nor the section ordering gives the entry order.
+              {3, "Boosey", "Violin 2", 6, 3, 40}, {3, "Boosey", "Cello", 4, 0, 30}, {3, "Boosey", "Bassoon", 1, 1, 20},
+              {3, "Novello", "Alto Sax", 1, 2, 10}});
     addParts(parts);
 
     const QMap<int, QString> missing = missingByTitle();
@@ -205,11 +217,12 @@ TEST_F(MasterListExportTest, SpreadsheetHasCaptionsABlankRowAndTypedCells)
     EXPECT_EQ(cell(2, "CompositionYear").number, 1878);
     EXPECT_EQ(cell(2, "LastDatePerformed").type, FREEXL_CELL_DATE);
     EXPECT_EQ(cell(2, "LastDatePerformed").text, "2024-02-29");
-    EXPECT_EQ(cell(2, "Rental").type, FREEXL_CELL_INT);
-    EXPECT_EQ(cell(2, "Rental").number, 0);
+    // Booleans are the texts "True" and "False", which a mail merge may compare.
+    EXPECT_EQ(cell(2, "Rental").type, FREEXL_CELL_SST_TEXT);
+    EXPECT_EQ(cell(2, "Rental").text, "False");
     EXPECT_EQ(cell(3, "Title").text, "\"Nimrod\" from Enigma");
-    EXPECT_EQ(cell(3, "Rental").type, FREEXL_CELL_INT);
-    EXPECT_EQ(cell(3, "Rental").number, 1);
+    EXPECT_EQ(cell(3, "Rental").type, FREEXL_CELL_SST_TEXT);
+    EXPECT_EQ(cell(3, "Rental").text, "True");
     EXPECT_EQ(cell(3, "LastDatePerformed").type, FREEXL_CELL_NULL);
     EXPECT_EQ(cell(4, "Composer").text, "Grieg, Edvard");
     EXPECT_EQ(cell(4, "LastDatePerformed").text, "1987-06-05");

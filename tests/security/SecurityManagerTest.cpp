@@ -2,7 +2,9 @@
 #include "security/FormPolicy.h"
 #include "security/SecurityManager.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -67,6 +69,25 @@ TEST_F(SecurityManagerTest, LoginFindsNamesWithoutCaseAndComparesPasswordsWithCa
         EXPECT_EQ(events, QStringList{c.event});
         EXPECT_EQ(manager->loggedInUser(), c.ok ? QString(c.user) : QString());
     }
+}
+
+// How long a wrong password takes tells no one whether the user name exists:
+// an unknown name spends the same password-hash work as a known one.
+TEST_F(SecurityManagerTest, AnUnknownUserTakesAsLongAsAWrongPassword)
+{
+    auto median = [this](const char* user) {
+        std::vector<qint64> ns;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            EXPECT_FALSE(manager->login(user, "Wrong-1"));
+            ns.push_back(t.nsecsElapsed());
+        }
+        std::sort(ns.begin(), ns.end());
+        return double(ns[2]);
+    };
+    const double known = median("erin"), unknown = median("nobody");
+    EXPECT_GT(unknown / known, 0.6) << "known " << known / 1e6 << " ms, unknown " << unknown / 1e6 << " ms";
 }
 
 TEST_F(SecurityManagerTest, PermissionsJoinUserAndGroupGrantsAndDriveThePolicies)

@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +60,28 @@ protected:
         return out;
     }
 };
+
+// The settings file names the tables' key: it is never readable by others, not
+// even between its creation and a later narrowing of its permissions.
+TEST_F(NewLibraryTest, TheSettingsFileIsOwnerOnlyFromItsFirstByte)
+{
+    ASSERT_TRUE(QDir().mkpath(path("Library")));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(path("Library")).constData(), IN_CREATE | IN_ATTRIB), 0);
+    create("Sheet-Music-42");
+    QStringList events;
+    alignas(inotify_event) char buffer[1 << 16];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;)
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            if (e->len && qstrcmp(e->name, "Tamblor.INI") == 0) events << (e->mask & IN_CREATE ? "created" : "changed");
+            p += sizeof(inotify_event) + e->len;
+        }
+    ::close(watch);
+    EXPECT_EQ(events, QStringList{"created"});
+    EXPECT_EQ(fileMode(path("Library/Tamblor.INI")), 0600);
+}
 
 TEST_F(NewLibraryTest, CreatesSettingsTablesAndAnAdministrator)
 {
