@@ -20,7 +20,7 @@ for arg in "$@"; do
 done
 
 packages=(cmake g++ pkg-config qt6-base-dev libzip-dev libsodium-dev openssl
-          fonts-liberation2 fonts-symbola xdg-utils)
+          fonts-liberation2 fonts-symbola fonts-oflb-euterpe xdg-utils)
 if $tests; then
   packages+=(libgtest-dev libbenchmark-dev libfreexl-dev libwps-tools poppler-utils zip unzip
              sqlite3 python3-xlrd gnumeric libreoffice-writer-nogui)

@@ -1,14 +1,27 @@
 #include "reportengine/PagePainter.h"
 
+#include <QFontInfo>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QTextBoundaryFinder>
+
+#include <optional>
 
 namespace rpt {
+
+QString musicSymbolFamily()
+{
+    return QStringLiteral("Euterpe");
+}
 
 QFont qtFont(const FontSpec& spec)
 {
     QFont f(spec.family);
+    // A character the font lacks comes from the next family of the list before the
+    // system's own choice; the name is resolved first, since an alias such as
+    // "Arial" is no family of its own and the list would skip it.
+    f.setFamilies({QFontInfo(f).family(), musicSymbolFamily()});
     f.setPixelSize(qMax(1, int(spec.pointSize * 2540.0 / 72.0 + 0.5)));
     f.setBold(spec.bold);
     f.setItalic(spec.italic);
@@ -52,6 +65,42 @@ int textFlags(Align align, bool wordWrap)
     return flags;
 }
 
+namespace {
+
+// The longest start of `line` that is at most `width` wide, cut between two
+// characters as a reader sees them (never inside a surrogate pair or before an
+// accent that combines with the letter before it).
+QString fitted(const QString& line, const TextMetrics& metrics, double width)
+{
+    if (metrics.horizontalAdvance(line) <= width)
+        return line;
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, line);
+    qsizetype fits = 0;
+    for (qsizetype at = boundaries.toNextBoundary(); at > 0; at = boundaries.toNextBoundary()) {
+        if (metrics.horizontalAdvance(line.left(at)) > width)
+            break;
+        fits = at;
+    }
+    return line.left(fits);
+}
+
+} // namespace
+
+QString shownText(const TextItem& text)
+{
+    return shownText(text, TextMetrics(text.font));
+}
+
+QString shownText(const TextItem& text, const TextMetrics& metrics)
+{
+    if (text.wordWrap || text.text.isEmpty())
+        return text.text;
+    QStringList lines = text.text.split(u'\n');
+    for (QString& line : lines)
+        line = fitted(line, metrics, text.rect.width());
+    return lines.join(u'\n');
+}
+
 void paintPage(QPainter& painter, const Page& page)
 {
     painter.save();
@@ -66,15 +115,17 @@ void paintPage(QPainter& painter, const Page& page)
     // Texts of a page mostly share a few fonts; building the font and setting it
     // only when it changes spares the font lookup for every text.
     const FontSpec* current = nullptr;
+    std::optional<TextMetrics> metrics;
     for (const TextItem& text : page.texts) {
         if (text.text.isEmpty())
             continue;
         if (!current || !(*current == text.font)) {
-            painter.setFont(qtFont(text.font));
+            metrics.emplace(text.font);
+            painter.setFont(metrics->font());
             current = &text.font;
         }
         painter.setPen(text.color);
-        painter.drawText(fontPixelBox(text.rect), textFlags(text.align, text.wordWrap), text.text);
+        painter.drawText(fontPixelBox(text.rect), textFlags(text.align, text.wordWrap), shownText(text, *metrics));
     }
     painter.restore();
 }

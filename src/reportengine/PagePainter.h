@@ -50,6 +50,16 @@ private:
     QFontMetricsF fm;
 };
 
+// The family that draws the musical symbols (clefs, notes) a text's own font lacks:
+// its glyphs advance, so a clef never lands on the letter before it.
+QString musicSymbolFamily();
+
+// What a text prints: a line that does not wrap and is wider than its box loses the
+// characters that would cross the box's edge, so the box never cuts through a glyph.
+// `metrics` are those of text.font.
+QString shownText(const TextItem& text, const TextMetrics& metrics);
+QString shownText(const TextItem& text);
+
 // Scale from page units to a device of `dotsPerInch`.
 constexpr double deviceScale(double dotsPerInch) { return dotsPerInch / 25400.0; }
 

@@ -121,7 +121,7 @@ void PdfDevice::finish()
         }
     }
     // The finished file takes the output's name in one step.
-    // Reports hold borrowers' names: readable by their owner only, like every result file.
+    // Reports hold private data: readable by their owner only.
     written.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     written.close();
     std::error_code error;

@@ -13,42 +13,42 @@ namespace rpt {
 
 namespace {
 
-// The face's PostScript name from its naming table, which is the name the PDF gives
-// it ("LiberationSans-Bold"); empty when the face has none.
+// The PostScript name of a face, from its naming table (name 6, in the Windows or
+// the Macintosh encoding); empty when the face has none.
 QString postScriptName(const QRawFont& font)
 {
     const QByteArray table = font.fontTable("name");
-    auto u16 = [&](qsizetype at) {
-        return at + 2 <= table.size() ? (uchar(table[at]) << 8) | uchar(table[at + 1]) : 0;
+    const auto u16 = [&](qsizetype at) {
+        return at + 2 <= table.size() ? unsigned(uchar(table[at])) << 8 | uchar(table[at + 1]) : 0u;
     };
-    const int count = u16(2);
-    const int strings = u16(4);
-    for (int i = 0; i < count; ++i) {
-        const qsizetype record = 6 + 12 * qsizetype(i);
-        const int platform = u16(record), nameId = u16(record + 6);
-        const qsizetype length = u16(record + 8), at = strings + u16(record + 10);
-        if (nameId != 6 || at + length > table.size())
+    const unsigned count = u16(2), strings = u16(4);
+    for (unsigned i = 0; i < count; ++i) {
+        const qsizetype record = 6 + qsizetype(i) * 12;
+        const unsigned platform = u16(record), nameId = u16(record + 6);
+        const qsizetype length = u16(record + 8), offset = strings + u16(record + 10);
+        if (nameId != 6 || offset + length > table.size())
             continue;
         if (platform == 1)
-            return QString::fromLatin1(table.mid(at, length));
+            return QString::fromLatin1(table.mid(offset, length));
         if (platform == 3 || platform == 0) {
             QString name;
             for (qsizetype k = 0; k + 1 < length; k += 2)
-                name += QChar(u16(at + k));
+                name += QChar(char16_t(u16(offset + k)));
             return name;
         }
     }
-    return QString();
+    return {};
 }
 
-// The name the PDF gives a face: its PostScript name, else its family without
-// spaces and "-Style" unless it is the regular one.
+// The name the PDF gives a face: its PostScript name ("LiberationSans-Bold",
+// "Euterpe" whose style is "Medium"), else its family without spaces and "-Style"
+// unless it is the regular one.
 QString pdfFontName(const QRawFont& font)
 {
-    const QString postScript = postScriptName(font);
-    if (!postScript.isEmpty())
-        return postScript;
-    QString name = font.familyName().remove(u' ');
+    QString name = postScriptName(font).remove(u' ');
+    if (!name.isEmpty())
+        return name;
+    name = font.familyName().remove(u' ');
     const QString style = font.styleName().remove(u' ');
     static const QStringList regular = {QStringLiteral("Regular"), QStringLiteral("Book"), QStringLiteral("Normal"),
                                         QString()};
@@ -256,9 +256,10 @@ void GlyphUse::addPage(const Page& page)
     for (const TextItem& item : page.texts) {
         if (item.text.isEmpty())
             continue;
-        QString text = item.text;
+        const TextMetrics metrics(item.font);
+        QString text = shownText(item, metrics);
         text.replace(u'\n', QChar::LineSeparator);
-        QTextLayout layout(text, qtFont(item.font));
+        QTextLayout layout(text, metrics.font());
         QTextOption option;
         option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
         layout.setTextOption(option);

@@ -82,7 +82,7 @@ private:
 namespace {
 
 // Where characters `from` to `from + length` of `item` print, one area a line,
-// laid out as the painter lays the text out in its box.
+// laid out as the painter lays the text out in its box (in font pixels).
 QList<QRectF> textAreas(const TextItem& item, int from, int length)
 {
     QTextLayout layout(item.text, qtFont(item.font));
@@ -93,7 +93,7 @@ QList<QRectF> textAreas(const TextItem& item, int from, int length)
     double y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(item.rect.width());
+        line.setLineWidth(fontPixelBox(item.rect).width());
         if (line.lineNumber() > 0)
             y += leading;
         line.setPosition(QPointF(0, y));
@@ -109,7 +109,9 @@ QList<QRectF> textAreas(const TextItem& item, int from, int length)
         if (start >= end)
             continue;
         const double x1 = line.cursorToX(start), x2 = line.cursorToX(end);
-        areas << QRectF(item.rect.left() + qMin(x1, x2), item.rect.top() + line.y(), qAbs(x2 - x1), line.height());
+        constexpr double k = LengthsPerFontPixel;
+        areas << QRectF(item.rect.left() + qMin(x1, x2) * k, item.rect.top() + line.y() * k, qAbs(x2 - x1) * k,
+                        line.height() * k);
     }
     return areas;
 }

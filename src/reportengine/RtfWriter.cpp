@@ -2,8 +2,10 @@
 
 #include "reportengine/BinaryWriter.h"
 #include "reportengine/PageModel.h"
+#include "reportengine/PagePainter.h"
 
 #include <QList>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -17,7 +19,7 @@ int twips(Length v)
     return int(std::lround(v * 1440.0 / 25400.0));
 }
 
-// Room added to a one-line text's frame beyond an eighth of its width: 2 mm.
+// Room a line's frame may get beyond an eighth of its width: 2 mm.
 constexpr int oneLineSpare = 113;
 
 QByteArray number(int v)
@@ -102,31 +104,155 @@ QByteArray pageGeometry(const PageSetup& s, bool section)
     return out;
 }
 
-QByteArray frame(const TextItem& item, Tables& tables)
+// A character of the musical symbols block (U+1D100 to U+1D1FF), given as the
+// UTF-16 pair that starts at `at`.
+bool isMusicSymbol(const QString& text, qsizetype at)
 {
-    // A word processor measures with its own fonts and rounding, so a text the engine
-    // laid out on one line can come out a little wider there and wrap. Such a frame
-    // gets room to spare on the side away from its alignment; a text the engine
-    // wraps keeps its width, since its line breaks depend on it.
-    int left = twips(item.rect.left());
-    int width = std::max(1, twips(item.rect.width()));
-    if (!item.wordWrap && !item.text.contains(u'\n')) {
-        const int spare = width / 8 + oneLineSpare;
-        if (item.align == Align::Right)
-            left -= spare;
-        else if (item.align == Align::Center)
-            left -= spare / 2;
-        width += spare;
-        if (left < 0) {  // room taken off the page's edge keeps the aligned edge in place
-            width = std::max(1, width + left);
-            left = 0;
-        }
+    if (at + 1 >= text.size() || !text.at(at).isHighSurrogate() || !text.at(at + 1).isLowSurrogate())
+        return false;
+    const char32_t c = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+    return c >= 0x1D100 && c <= 0x1D1FF;
+}
+
+// One printed line of a text: the frame it gets, in twips of the page.
+struct Frame {
+    const TextItem* item;
+    QString text;
+    int left, top, width, height;
+    int textWidth;  // the line as the engine measured it
+
+    int right() const { return left + width; }
+    int bottom() const { return top + height; }
+    bool sharesRowWith(const Frame& other) const
+    {
+        return &other != this && other.top < bottom() && top < other.bottom();
     }
+};
+
+// The fonts of a document, each made and measured once: its pages mostly share a few.
+struct Fonts {
+    std::vector<std::pair<FontSpec, TextMetrics>> made;
+
+    const TextMetrics& of(const FontSpec& spec)
+    {
+        const auto it = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == spec; });
+        return it != made.end() ? it->second : made.emplace_back(spec, TextMetrics(spec)).second;
+    }
+};
+
+// Every line of `item` that its box shows, at the place the engine drew it. A word
+// processor would break a wrapped text at its own measure, a word earlier or later,
+// and an exact frame height then hides what no longer fits; one frame a line keeps
+// the engine's breaks.
+void addLines(const TextItem& item, std::vector<Frame>& frames, Fonts& fonts)
+{
+    const TextMetrics& metrics = fonts.of(item.font);
+    const QString shown = shownText(item, metrics);
+    const int left = twips(item.rect.left());
+    const int width = std::max(1, twips(item.rect.width()));
+    const auto measured = [&](const QString& line) {
+        return int(std::ceil(metrics.horizontalAdvance(line) * 1440.0 / 25400.0));
+    };
+    if (!item.wordWrap && !shown.contains(u'\n')) {
+        frames.push_back({&item, shown, left, twips(item.rect.top()), width, std::max(1, twips(item.rect.height())),
+                          measured(shown)});
+        return;
+    }
+    QString text = shown;
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, metrics.font());
+    QTextOption option;
+    option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    // Lines follow one another as the painter sets them (in font pixels): a line's
+    // height and the font's leading apart. Tops are kept in page lengths.
+    std::vector<std::pair<QString, double>> lines;  // text, top within the box
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(fontPixelBox(item.rect).width());
+        if (y >= item.rect.height() && !lines.empty())
+            break;  // below the box: the painter clips it away
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (!part.isEmpty() && (part.back().isSpace() || part.back() == QChar::LineSeparator))
+            part.chop(1);
+        lines.emplace_back(part, y);
+        y += (line.height() + metrics.leadingPixels()) * LengthsPerFontPixel;
+    }
+    layout.endLayout();
+    const int boxBottom = twips(item.rect.top() + item.rect.height());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int top = twips(item.rect.top() + lines[i].second);
+        const int bottom = i + 1 < lines.size() ? twips(item.rect.top() + lines[i + 1].second)
+                                                 : std::max(boxBottom, twips(item.rect.top() + y));
+        if (!lines[i].first.isEmpty())
+            frames.push_back({&item, lines[i].first, left, top, width, std::max(1, bottom - top), measured(lines[i].first)});
+    }
+}
+
+// A word processor measures with its own fonts and rounding, so a line the engine
+// laid out can come out a little wider there and wrap, and the frame's exact height
+// then hides the wrapped part. Each frame gets room to spare on the side away from
+// its alignment, taken only from free space: up to the frame beside it on the same
+// row (half the gap when that frame grows towards it too) and never past the margins.
+// A box that reaches into the frame beside it gives up the part its text leaves
+// empty, since a word processor hides the text of a frame that another one covers.
+void addSpareRoom(std::vector<Frame>& frames, int leftMargin, int rightMargin)
+{
+    const auto growsLeft = [](const Frame& f) { return f.item->align != Align::Left; };
+    const auto growsRight = [](const Frame& f) { return f.item->align != Align::Right; };
+    std::vector<Frame> placed = frames;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Frame& f = frames[i];
+        int leftLimit = std::min(leftMargin, f.left);
+        int rightLimit = std::max(rightMargin, f.right());
+        for (const Frame& g : frames) {
+            if (!f.sharesRowWith(g))
+                continue;
+            if (g.left > f.left || (g.left == f.left && &g > &f)) {
+                const bool share = growsLeft(g) && growsRight(f) && g.left > f.right();
+                rightLimit = std::min(rightLimit, share ? (f.right() + g.left) / 2 : g.left);
+            } else {
+                const bool share = growsRight(g) && growsLeft(f) && g.right() < f.left;
+                leftLimit = std::max(leftLimit, share ? (g.right() + f.left + 1) / 2 : g.right());
+            }
+        }
+        const int spare = f.width / 8 + oneLineSpare;
+        const int least = std::min(f.width, f.textWidth);  // never narrower than its text
+        int left = f.left, right = f.right();
+        switch (f.item->align) {
+        case Align::Left:
+            right = std::max(std::min(f.right() + spare, rightLimit), f.left + least);
+            break;
+        case Align::Right:
+            left = std::min(std::max(f.left - spare, leftLimit), f.right() - least);
+            break;
+        case Align::Center: {
+            const int twiceCentre = 2 * f.left + f.width;
+            const int half = std::max(std::min({f.width + spare, twiceCentre - 2 * leftLimit, 2 * rightLimit - twiceCentre}),
+                                      least) / 2;
+            left = twiceCentre / 2 - half;
+            right = left + 2 * half;
+            break;
+        }
+        }
+        // A box the layout placed across the margin ends at it: a word processor
+        // moves a frame that leaves the page, away from the texts beside it.
+        right = std::min(right, rightMargin);
+        placed[i].left = left;
+        placed[i].width = std::max(1, right - left);
+    }
+    frames = std::move(placed);
+}
+
+QByteArray frame(const Frame& f, Tables& tables)
+{
+    const TextItem& item = *f.item;
     QByteArray out = "{\\pard\\plain\\phpg\\pvpg";
-    out += "\\posx" + number(left) + "\\posy" + number(twips(item.rect.top()));
-    out += "\\absw" + number(width);
+    out += "\\posx" + number(f.left) + "\\posy" + number(f.top);
+    out += "\\absw" + number(f.width);
     // A negative height is exact: a frame never grows into the text below it.
-    out += "\\absh" + number(-std::max(1, twips(item.rect.height())));
+    out += "\\absh" + number(-f.height);
     out += "\\dxfrtext0\\dfrmtxtx0\\dfrmtxty0";
     out += item.align == Align::Center ? "\\qc" : item.align == Align::Right ? "\\qr" : "\\ql";
     out += "\\f" + number(tables.font(item.font.family));
@@ -139,7 +265,17 @@ QByteArray frame(const TextItem& item, Tables& tables)
         out += "\\ul";
     out += "\\cf" + number(tables.color(item.color));
     out += ' ';
-    out += escaped(item.text);
+    // Musical symbols in the font whose glyphs advance: a reader's own choice may
+    // draw a clef over the letter before it.
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < f.text.size(); ++i) {
+        if (!isMusicSymbol(f.text, i))
+            continue;
+        out += escaped(f.text.mid(from, i - from));
+        out += "{\\f" + number(tables.font(musicSymbolFamily())) + ' ' + escaped(f.text.mid(i, 2)) + '}';
+        from = ++i + 1;
+    }
+    out += escaped(f.text.mid(from));
     out += "\\par}\n";
     return out;
 }
@@ -154,22 +290,26 @@ QByteArray RtfWriter::toBytes(const PageDocument& document)
 
     // The body first, so that the tables hold every font and colour it uses.
     QByteArray body;
+    Fonts fonts;
     const int pages = std::max(1, document.pageCount());
     for (int p = 0; p < pages; ++p) {
         if (p > 0)
             body += "\\sect\n";
         body += "\\sectd\\sbkpage" + pageGeometry(document.setup, true) + "\n";
         if (p < document.pageCount()) {
+            std::vector<Frame> frames;
+            for (const TextItem& item : document.pages[p].texts)
+                if (!item.text.isEmpty())
+                    addLines(item, frames, fonts);
+            const PageSetup& s = document.setup;
+            addSpareRoom(frames, twips(s.marginLeft), twips(s.paperWidth - s.marginRight));
             // Top to bottom, left to right: the order a reader that ignores frames
             // shows them in.
-            std::vector<const TextItem*> items;
-            for (const TextItem& item : document.pages[p].texts)
-                items.push_back(&item);
-            std::stable_sort(items.begin(), items.end(), [](const TextItem* a, const TextItem* b) {
-                return std::pair(a->rect.top(), a->rect.left()) < std::pair(b->rect.top(), b->rect.left());
+            std::stable_sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) {
+                return std::pair(a.top, a.left) < std::pair(b.top, b.left);
             });
-            for (const TextItem* item : items)
-                body += frame(*item, tables);
+            for (const Frame& f : frames)
+                body += frame(f, tables);
         }
         // Frames anchor to the paragraph that follows them.
         body += "\\pard\\plain\\fs2\\par\n";

@@ -10,10 +10,13 @@ struct PageDocument;
 // Writes generated pages as a rich-text document: one section per page carrying the
 // paper size, orientation and margins, a page break between pages, and each text
 // item as a paragraph in a frame placed absolutely on the page, with its font, size,
-// bold, italic, underline, colour and alignment. Frames come top to bottom, left to
-// right, have exact heights, and a one-line text's frame has room to spare so a word
-// processor measuring a little wider does not wrap it. Text beyond ASCII is written
-// as \uN? escapes, so the file itself stays 7-bit. Lines are not written.
+// bold, italic, underline, colour and alignment. Each printed line is a frame of its
+// own, at the place the engine laid it out, so a word processor keeps the engine's
+// line breaks. Frames come top to bottom, left to right, have exact heights, and get
+// room to spare from the free space beside them (never over another frame, never past
+// a margin) so a word processor measuring a little wider does not wrap them. Musical
+// symbols are set in the music symbol font. Text beyond ASCII is written as \uN?
+// escapes, so the file itself stays 7-bit. Lines are not written.
 class RtfWriter {
 public:
     static QByteArray toBytes(const PageDocument& document);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace rpt {
 
@@ -53,33 +54,42 @@ constexpr Substitute substitutes[] = {
 // that take it as Windows-1252 and those that take it as Latin-1 alike. A letter
 // beyond it keeps its base letter ("ř" -> "r"), common punctuation becomes its ASCII
 // look-alike, anything else "?"; line breaks and tabs become spaces, since a label is
-// one line and ends at its first zero byte.
-QByteArray toNotebookText(const QString& text)
+// one line and ends at its first zero byte. The text ends before the first character
+// that would take it past `maxBytes`, so no look-alike is cut short.
+QByteArray toNotebookText(const QString& text, qsizetype maxBytes)
 {
     QByteArray out;
-    out.reserve(text.size());
+    out.reserve(std::min(text.size(), maxBytes));
+    const auto append = [&](const char* bytes, qsizetype n) {
+        if (out.size() + n > maxBytes)
+            return false;
+        out.append(bytes, n);
+        return true;
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
+        char byte;
         if (c == 0 || c == '\r' || c == '\n' || c == '\t') {
-            out.append(' ');
-            continue;
+            byte = ' ';
+        } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            byte = char(c);
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;  // one character beyond the basic plane, one "?"
+            const auto sub = std::find_if(std::begin(substitutes), std::end(substitutes),
+                                          [c](const Substitute& s) { return s.from == c; });
+            if (sub != std::end(substitutes)) {
+                if (!append(sub->to, qsizetype(std::strlen(sub->to))))
+                    break;
+                continue;
+            }
+            const QString parts = QString(QChar(c)).normalized(QString::NormalizationForm_D);
+            const bool accented = parts.size() > 1 && parts.at(0).unicode() < 0x80
+                && std::all_of(parts.begin() + 1, parts.end(), [](QChar m) { return m.isMark(); });
+            byte = accented ? char(parts.at(0).unicode()) : '?';
         }
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            out.append(char(c));
-            continue;
-        }
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;  // one character beyond the basic plane, one "?"
-        const auto sub = std::find_if(std::begin(substitutes), std::end(substitutes),
-                                      [c](const Substitute& s) { return s.from == c; });
-        if (sub != std::end(substitutes)) {
-            out.append(sub->to);
-            continue;
-        }
-        const QString parts = QString(QChar(c)).normalized(QString::NormalizationForm_D);
-        const bool accented = parts.size() > 1 && parts.at(0).unicode() < 0x80
-            && std::all_of(parts.begin() + 1, parts.end(), [](QChar m) { return m.isMark(); });
-        out.append(accented ? char(parts.at(0).unicode()) : '?');
+        if (!append(&byte, 1))
+            break;
     }
     return out;
 }
@@ -119,7 +129,7 @@ QByteArray Wb1Writer::toBytes(const CellGrid& grid)
     appendRecord(out, recPageBreaks, oneByte(0));
 
     appendRecord(out, recBeginSheet, oneByte(0));
-    const QByteArray name = toNotebookText(grid.sheetName().left(63)) + '\0';
+    const QByteArray name = toNotebookText(grid.sheetName(), 63) + '\0';
     appendRecord(out, recSheetName, name);
     for (int c = 0; c < grid.columnCount(); ++c) {
         if (const int chars = grid.columnWidth(c)) {
@@ -140,7 +150,7 @@ QByteArray Wb1Writer::toBytes(const CellGrid& grid)
             appendRecord(out, recNumber, body);
         } else {
             w.u8('\'');  // left-aligned label
-            w.bytes(toNotebookText(grid.displayText(v)).left(MaxTextLength));
+            w.bytes(toNotebookText(grid.displayText(v), MaxTextLength));
             w.u8(0);
             appendRecord(out, recLabel, body);
         }

@@ -15,8 +15,10 @@ class Wb1Writer {
 public:
     static constexpr int MaxRows = 8192;
     static constexpr int MaxColumns = 256;
-    // A record's length field has 16 bits; longer text is cut to fit one label record.
-    static constexpr int MaxTextLength = 65000;
+    // The longest label, in bytes of the notebook's text, that every reader takes:
+    // Gnumeric reports a longer one as a corrupted file and drops it with every cell
+    // after it. Longer text is cut before the first character that does not fit.
+    static constexpr int MaxTextLength = 8183;
 
     // Throws SpreadsheetError when the grid exceeds the page's limits (nothing is
     // written then) and ReportError when the file cannot be written.

@@ -1,3 +1,4 @@
+#include "ReportTestSupport.h"
 #include "RtfReader.h"
 #include "SheetReaders.h"
 #include "common/FileMode.h"
@@ -7,6 +8,7 @@
 #include "reportengine/DeviceRegistry.h"
 #include "reportengine/MemoryDataSource.h"
 #include "reportengine/PageModel.h"
+#include "reportengine/PagePainter.h"
 #include "reportengine/Pipeline.h"
 #include "reportengine/Report.h"
 #include "reportengine/ReportError.h"
@@ -14,8 +16,10 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTextLayout>
 
 using namespace rpt;
 
@@ -160,10 +164,15 @@ TEST_F(FileDevicesTest, RtfFileHoldsEveryTextOfBothPages)
     const auto rtf = rtftest::readRtf(f.readAll());
     EXPECT_TRUE(rtf.valid);
     EXPECT_EQ(rtf.sections.size(), 2u);
-    ASSERT_EQ(rtf.frames.size(), size_t(texts.size()));
+    // Every text but the empty ones (titles never performed), each in a frame.
+    QList<std::pair<int, QString>> printed;
+    for (const auto& t : texts)
+        if (!t.second.isEmpty())
+            printed << t;
+    ASSERT_EQ(rtf.frames.size(), size_t(printed.size()));
     for (size_t i = 0; i < rtf.frames.size(); ++i) {
-        EXPECT_EQ(rtf.frames[i].section + 1, texts[qsizetype(i)].first);
-        EXPECT_EQ(rtf.frames[i].text, texts[qsizetype(i)].second);
+        EXPECT_EQ(rtf.frames[i].section + 1, printed[qsizetype(i)].first);
+        EXPECT_EQ(rtf.frames[i].text, printed[qsizetype(i)].second);
     }
     EXPECT_EQ(rtf.frames.back().text, QStringLiteral("Page 2 of 2"));
 }
@@ -249,4 +258,60 @@ TEST_F(FileDevicesTest, PdfKeepsMusicalSymbolsInItsText)
     EXPECT_EQ(pdftotext.readAllStandardError(), QByteArray()) << "the file needed repair";
     for (const Title& t : titles)
         EXPECT_TRUE(text.contains(t.text)) << text.toStdString();
+
+    // The clef's own glyph advances and lies right of its origin, so it sits between
+    // the words around it instead of over the letter before it.
+    QTextLayout layout(QStringLiteral("A𝄞"), qtFont(FontSpec{}));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const auto runs = layout.glyphRuns();
+    const auto clefRun = std::find_if(runs.begin(), runs.end(), [](const QGlyphRun& r) {
+        return r.rawFont().familyName() == musicSymbolFamily();
+    });
+    ASSERT_NE(clefRun, runs.end()) << "the clef is not drawn in " << musicSymbolFamily().toStdString();
+    const quint32 clef = clefRun->glyphIndexes().value(0);
+    EXPECT_GT(clefRun->rawFont().advancesForGlyphIndexes({clef}).value(0).x(), 0.5 * clefRun->rawFont().pixelSize());
+    EXPECT_GE(clefRun->rawFont().boundingRect(clef).left(), 0.0);
+
+    EXPECT_EQ(rpttest::clefPlacement(path("symbols.pdf")).toStdString(), "");
+}
+
+TEST_F(FileDevicesTest, PdfCutsATextWiderThanItsBoxAtAWholeCharacter)
+{
+    // Each box ends halfway through a character: the text ends before it, whatever
+    // the alignment; a character beyond the basic plane goes whole.
+    struct Case {
+        QString text, kept;
+        Align align;
+    };
+    const Case cases[] = {
+        {QStringLiteral("#102"), QStringLiteral("#10"), Align::Left},
+        {QStringLiteral("#4711"), QStringLiteral("#47"), Align::Right},
+        {QStringLiteral("Dvořák"), QStringLiteral("Dvoř"), Align::Center},
+        {QStringLiteral("ab𝄞cd"), QStringLiteral("ab"), Align::Left},
+    };
+    PageDocument doc;
+    doc.pages.resize(1);
+    std::vector<QRect> rects;
+    for (const Case& c : cases) {
+        TextItem item;
+        item.text = c.text;
+        item.align = c.align;
+        const TextMetrics metrics(item.font);
+        const qsizetype next = c.kept.size() + (c.text.at(c.kept.size()).isHighSurrogate() ? 2 : 1);
+        const double width = (metrics.horizontalAdvance(c.kept) + metrics.horizontalAdvance(c.text.left(next))) / 2;
+        item.rect = QRect(20000, 10000 + int(rects.size()) * 8000, int(width), 6000);
+        rects.push_back(item.rect);
+        doc.pages[0].texts << item;
+    }
+    DeviceRegistry::create(QStringLiteral("PDFFile"))->render(doc, path("cut.pdf"));
+
+    const auto boxes = rpttest::pdfWordBoxes(path("cut.pdf"));
+    ASSERT_EQ(boxes.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text.toStdString());
+        EXPECT_EQ(boxes[i].word, cases[i].kept);
+        EXPECT_LE(boxes[i].xMax, toPoints(rects[i].right()) + 0.1);
+    }
 }

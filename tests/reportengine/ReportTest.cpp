@@ -246,6 +246,12 @@ TEST_F(ReportTest, PreviewFindsMatchByMatchWithEnterAndShowsWhereTheyAre)
         for (int x = areas[4].left() + 1; x < areas[4].right(); ++x)
             marked += image.pixelColor(x, areas[4].top() + 1) == QColor(255, 230, 0);
         EXPECT_GT(marked, areas[4].width() / 2);
+        // ... and over the letters it marks.
+        int inked = 0;
+        for (int y = areas[4].top(); y <= areas[4].bottom(); ++y)
+            for (int x = areas[4].left(); x <= areas[4].right(); ++x)
+                inked += image.pixelColor(x, y).lightness() < 100;
+        EXPECT_GT(inked, areas[4].width()) << "the mark misses the text";
 
         EXPECT_FALSE(preview.findNext("Fagott"));
         EXPECT_TRUE(preview.foundArea().isEmpty());

@@ -1,5 +1,6 @@
 #include "ReportTestSupport.h"
 #include "RtfReader.h"
+#include "WordProcessorCheck.h"
 #include "common/TempDir.h"
 #include "reportengine/PageModel.h"
 #include "reportengine/PagePainter.h"
@@ -7,8 +8,8 @@
 #include "reportengine/RtfWriter.h"
 
 #include <QFile>
-#include <QFontMetricsF>
 #include <QProcess>
+#include <cmath>
 
 using namespace rpt;
 using rtftest::readRtf;
@@ -42,14 +43,9 @@ protected:
     // which honours frames, and read back by pdftotext, one printed line a line.
     QStringList wordProcessorLines(const QString& rtfPath)
     {
-        QProcess office;
-        office.start(QStringLiteral("soffice"),
-                     {QStringLiteral("-env:UserInstallation=file://") + path(QStringLiteral("office-profile")),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                      QStringLiteral("--outdir"), path(), rtfPath});
-        EXPECT_TRUE(office.waitForFinished(180000)) << "soffice did not finish";
+        const QString error = rtftest::convertToPdf({rtfPath}, path(QStringLiteral("office-profile")));
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         const QString pdf = rtfPath.chopped(4) + QStringLiteral(".pdf");
-        EXPECT_TRUE(QFile::exists(pdf)) << office.readAllStandardError().toStdString();
         QStringList lines;
         for (const QString& line : rpttest::pdfText(pdf).split(u'\n'))
             if (!line.trimmed().isEmpty())
@@ -70,7 +66,7 @@ TEST_F(RtfWriterTest, EachPageIsASectionOfPositionedFrames)
     // 25.4 mm is 1440 twips.
     p1.texts << item(QRect(25400, 12700, 101600, 6350), QStringLiteral("Library Contents"),
                      font("Times New Roman", 14, true), QColor(0, 0, 128), Align::Center);
-    p1.texts << item(QRect(25400, 30000, 50800, 4233), QStringLiteral("Dvořák {op. 95} \\ “New World”"),
+    p1.texts << item(QRect(25400, 30000, 76200, 4233), QStringLiteral("Dvořák {op. 95} \\ “New World”"),
                      font("Arial", 10, false, true));
     p2.texts << item(QRect(152400, 254000, 25400, 4233), QStringLiteral("Page 2 of 2"), font("Arial", 8),
                      QColor(Qt::red), Align::Right);
@@ -98,9 +94,9 @@ TEST_F(RtfWriterTest, EachPageIsASectionOfPositionedFrames)
     const auto& title = rtf.frames[0];
     EXPECT_EQ(title.section, 0);
     EXPECT_EQ(title.text, QStringLiteral("Library Contents"));
-    // One-line texts get frames an eighth and 2 mm wider than measured, keeping the
-    // aligned edge (or centre) where it was; heights are exact (negative).
-    EXPECT_EQ(QRect(title.posx, title.posy, title.absw, title.absh), QRect(1440 - 416, 720, 5760 + 833, -360));
+    // With free space around them, frames are an eighth and 2 mm wider than measured,
+    // keeping the aligned edge (or centre) where it was; heights are exact (negative).
+    EXPECT_EQ(QRect(title.posx, title.posy, title.absw, title.absh), QRect(1440 - 416, 720, 5760 + 832, -360));
     EXPECT_EQ(title.font, QStringLiteral("Times New Roman"));
     EXPECT_EQ(title.pointSize, 14);
     EXPECT_TRUE(title.bold);
@@ -138,10 +134,12 @@ TEST_F(RtfWriterTest, LandscapePagesAndLineBreaks)
     EXPECT_EQ(rtf.sections[0].words.value("pgwsxn"), 15840);
     EXPECT_EQ(rtf.sections[0].words.value("pghsxn"), 12240);
     EXPECT_TRUE(rtf.sections[0].words.contains("lndscpsxn"));
-    ASSERT_EQ(rtf.frames.size(), 2u);
-    EXPECT_EQ(rtf.frames[0].text, QStringLiteral("first line\nsecond\tline"));
-    EXPECT_EQ(rtf.frames[0].absw, 4535);  // wrapped text keeps the width its breaks depend on
-    EXPECT_EQ(QPoint(rtf.frames[1].posx, rtf.frames[1].absw), QPoint(0, 567));
+    ASSERT_EQ(rtf.frames.size(), 3u);
+    // One frame a line.
+    EXPECT_EQ(rtf.frames[0].text, QStringLiteral("first line"));
+    EXPECT_EQ(rtf.frames[1].text, QStringLiteral("second\tline"));
+    EXPECT_EQ(rtf.frames[0].posy + std::abs(rtf.frames[0].absh), rtf.frames[1].posy);
+    EXPECT_EQ(QPoint(rtf.frames[2].posx, rtf.frames[2].absw), QPoint(0, 567));
 }
 
 TEST_F(RtfWriterTest, DocumentWithoutPagesIsOneEmptySection)
@@ -159,7 +157,7 @@ TEST_F(RtfWriterTest, UnwritableFileIsAnError)
 
 TEST_F(RtfWriterTest, WordProcessorKeepsEachTextOnTheLineTheEngineGaveIt)
 {
-    // Rows 5 mm apart, each text in a frame exactly as wide as the engine measured it,
+    // Rows 5 mm apart, each text in a frame just as wide as the engine measured it,
     // the way an auto-sized data text is laid out; the page footer sits just below the
     // last row.
     const QStringList titles = {QStringLiteral("Symphony No. 9 “From the New World” #162"),
@@ -173,7 +171,7 @@ TEST_F(RtfWriterTest, WordProcessorKeepsEachTextOnTheLineTheEngineGaveIt)
     int placed = 0;
     auto place = [&](int left, int top, const QString& text, Align align = Align::Left) {
         TextItem t = item(QRect(left, top, 0, 4200), text, faces[placed++ % 4], Qt::black, align);
-        t.rect.setWidth(int(TextMetrics(t.font).horizontalAdvance(text)));
+        t.rect.setWidth(int(std::ceil(TextMetrics(t.font).horizontalAdvance(text))) + 1);
         if (align == Align::Right)
             t.rect.moveRight(left);
         page.texts << t;
@@ -200,4 +198,83 @@ TEST_F(RtfWriterTest, WordProcessorKeepsEachTextOnTheLineTheEngineGaveIt)
     for (int i = 0; i < titles.size(); ++i)
         EXPECT_EQ(lines[i], QStringLiteral("%1 %2 copies 2024-0%3-15").arg(titles[i]).arg(i + 12).arg(i + 1));
     EXPECT_EQ(lines.last(), QStringLiteral("Page 1 of 1"));
+}
+
+TEST_F(RtfWriterTest, FramesTakeRoomOnlyFromFreeSpaceAndKeepEveryLine)
+{
+    // Rows of a page with 12.7 mm margins (the right one at 11520 twips): a caption
+    // 1 mm before its value, a heading that reaches almost to the margin, a
+    // left-aligned and a right-aligned text that share a 2 mm gap, a clef title, and
+    // a long wrapped note beside a text.
+    PageDocument doc;
+    doc.setup = PageSetup::letter();
+    doc.setup.setMargins(12700, 12700, 12700, 12700);
+    QString note;
+    for (int i = 0; i < 60; ++i)
+        note += QStringLiteral("word%1 ").arg(i) + (i % 7 ? QString() : QStringLiteral("ha "));
+    note = note.trimmed();
+    struct Placed {
+        QRect rect;
+        QString text;
+        Align align;
+        bool wrap;
+    };
+    const Placed placed[] = {
+        {{20000, 20000, 20000, 5000}, QStringLiteral("Composer:"), Align::Left, false},
+        {{41000, 20000, 39000, 5000}, QStringLiteral("Ravel"), Align::Left, false},
+        {{150000, 30000, 50000, 5000}, QStringLiteral("Complete Listing"), Align::Left, false},
+        {{20000, 40000, 45000, 5000}, QStringLiteral("General Instrumentation"), Align::Left, false},
+        {{67000, 40000, 18000, 5000}, QStringLiteral("1234"), Align::Right, false},
+        {{20000, 50000, 60000, 5000}, QStringLiteral("Canon 𝄞 in D"), Align::Left, false},
+        {{20000, 60000, 100000, 60000}, note, Align::Left, true},
+        {{121000, 60000, 60000, 5000}, QStringLiteral("beside"), Align::Left, false},
+    };
+    Page page;
+    for (const Placed& p : placed) {
+        TextItem t = item(p.rect, p.text, font("Arial", 10), Qt::black, p.align);
+        t.wordWrap = p.wrap;
+        page.texts << t;
+    }
+    doc.pages << page;
+    RtfWriter::write(doc, path("room.rtf"));
+    QFile f(path("room.rtf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto rtf = readRtf(f.readAll());
+
+    EXPECT_EQ(rtftest::frameFaults(rtf).join(u'\n').toStdString(), "");
+    const auto frameOf = [&](const QString& text) {
+        const auto it = std::find_if(rtf.frames.begin(), rtf.frames.end(), [&](const auto& fr) { return fr.text == text; });
+        return it == rtf.frames.end() ? rtftest::Frame{} : *it;
+    };
+    const auto composer = frameOf(QStringLiteral("Composer:"));
+    EXPECT_EQ(composer.posx + composer.absw, 2324);  // the value's left edge, 41 mm
+    const auto ravel = frameOf(QStringLiteral("Ravel"));
+    EXPECT_EQ(ravel.absw, 2211 + 2211 / 8 + 113);  // free space: the whole spare room
+    const auto heading = frameOf(QStringLiteral("Complete Listing"));
+    EXPECT_EQ(heading.posx + heading.absw, 11520);
+    const auto left = frameOf(QStringLiteral("General Instrumentation")), right = frameOf(QStringLiteral("1234"));
+    EXPECT_GT(left.absw, 2551);   // both grew into the gap between them
+    EXPECT_LT(right.posx, 3798);
+    EXPECT_LE(left.posx + left.absw, right.posx);
+
+    // The note: one frame a line, as the engine broke it, each frame ending where
+    // the next begins, none reaching into the text beside it.
+    QStringList lines;
+    int nextTop = -1;
+    for (const auto& fr : rtf.frames)
+        if (fr.posx == 1134 && fr.posy >= 3402) {
+            lines << fr.text;
+            if (nextTop >= 0)
+                EXPECT_EQ(fr.posy, nextTop);
+            nextTop = fr.posy + std::abs(fr.absh);
+        }
+    EXPECT_GT(lines.size(), 3);
+    EXPECT_EQ(lines.join(u' ').toStdString(), note.toStdString());
+
+    // LibreOffice shows every word where the engine put it: nothing hidden, nothing
+    // run together, the clef beside the letters and not over them.
+    const QString error = rtftest::convertToPdf({path("room.rtf")}, path(QStringLiteral("office-profile")));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(rtftest::wordDifferences(doc, path("room.pdf")).join(u'\n').toStdString(), "");
+    EXPECT_EQ(rpttest::clefPlacement(path("room.pdf")).toStdString(), "");
 }

@@ -26,7 +26,7 @@ TEST_F(Wb1WriterTest, CellsReadBackAsWks2csvPrintsThem)
         {"empty", CellValue{}, QString()},
         {"255 chars", QString(255, u'a'), QString(255, u'a')},
         {"256 chars", QString(256, u'b'), QString(256, u'b')},
-        {"8300 chars", QString(8300, u'c'), QString(8300, u'c')},
+        {"8300 chars", QString(8300, u'c'), QString(Wb1Writer::MaxTextLength, u'c')},
         {"quotes", quotes, quotes},
         {"accents", QStringLiteral("Café crème, naïve Søren"), QStringLiteral("Café crème, naïve Søren")},
         {"punctuation beyond Latin-1", QStringLiteral("– — “a” ‘b’ … • €5 ™"),
@@ -117,10 +117,14 @@ TEST_F(Wb1WriterTest, FullPageReadsBack)
     EXPECT_EQ(rows.back().value(255), QStringLiteral("row 8191"));
 }
 
-TEST_F(Wb1WriterTest, GnumericReadsAccentsAndDashes)
+TEST_F(Wb1WriterTest, GnumericAndWks2csvReadEveryLabelAlike)
 {
     // Gnumeric takes a notebook's text as Latin-1, wks2csv as Windows-1252: both must
     // read the same, with no control characters where dashes and quotes were.
+    // Gnumeric calls a notebook with a longer label than the longest one written
+    // corrupted and drops that cell and every one after it; a look-alike of several
+    // letters is never cut short, nor is a character beyond the basic plane split.
+    const int max = Wb1Writer::MaxTextLength;
     struct Case {
         QString written, read;
     };
@@ -128,19 +132,27 @@ TEST_F(Wb1WriterTest, GnumericReadsAccentsAndDashes)
         {QStringLiteral("Søren Kierkegaard – “Either/Or”"), QStringLiteral("Søren Kierkegaard - \"Either/Or\"")},
         {QStringLiteral("Café crème, naïve … €5"), QStringLiteral("Café crème, naïve ... EUR5")},
         {QStringLiteral("Œuvre — ‘Ständchen’ • Dvořák"), QStringLiteral("OEuvre - 'Ständchen' * Dvorák")},
+        {QString(max, u'a'), QString(max, u'a')},
+        {QString(max + 1, u'b'), QString(max, u'b')},
+        {QString(max - 2, u'c') + QStringLiteral("…d"), QString(max - 2, u'c')},
+        {QString(max - 1, u'e') + QStringLiteral("𝄞f"), QString(max - 1, u'e') + u'?'},
+        {QString(70000, u'g'), QString(max, u'g')},
+        {QStringLiteral("after"), QStringLiteral("after")},
     };
     CellGrid grid;
     for (int i = 0; i < int(std::size(cases)); ++i)
         grid.setCell(i, 0, cases[i].written);
-    Wb1Writer::write(grid, path("accents.wb1"));
+    Wb1Writer::write(grid, path("labels.wb1"));
 
     QString error;
-    const auto gnumeric = sheettest::readWithGnumeric(path("accents.wb1"), path("accents.csv"), &error);
-    ASSERT_EQ(gnumeric.size(), std::size(cases)) << error.toStdString();
-    const auto wks2csv = readWb1(path("accents.wb1"));
-    ASSERT_EQ(wks2csv.size(), std::size(cases));
-    for (int i = 0; i < int(std::size(cases)); ++i) {
-        EXPECT_EQ(gnumeric[size_t(i)].value(0), cases[i].read);
-        EXPECT_EQ(wks2csv[size_t(i)].value(0), cases[i].read);
+    const auto gnumeric = sheettest::readWithGnumeric(path("labels.wb1"), path("labels.csv"), &error);
+    EXPECT_FALSE(error.contains(QStringLiteral("corrupted"))) << error.toStdString();
+    const auto wks2csv = readWb1(path("labels.wb1"));
+    for (const auto* rows : {&gnumeric, &wks2csv}) {
+        ASSERT_EQ(rows->size(), std::size(cases)) << error.toStdString();
+        for (int i = 0; i < int(std::size(cases)); ++i)
+            EXPECT_TRUE((*rows)[size_t(i)].value(0) == cases[i].read)
+                << i << ": " << (*rows)[size_t(i)].value(0).left(80).toStdString() << " ("
+                << (*rows)[size_t(i)].value(0).size() << " characters)";
     }
 }
