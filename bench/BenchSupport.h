@@ -22,16 +22,23 @@ inline int titleCount()
     return n > 0 ? n : 100000;
 }
 
-// Resident memory of this process in kB.
-inline long residentKb()
+// A memory figure of this process in kB, by its name in /proc/self/status ("VmRSS").
+inline long procStatusKb(const QByteArray& name)
 {
     QFile f("/proc/self/status");
     if (!f.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray prefix = name + ':';
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLong();
     return 0;
+}
+
+// Resident memory of this process in kB.
+inline long residentKb()
+{
+    return procStatusKb("VmRSS");
 }
 
 // Runs the benchmarks the command line names under an application object of type

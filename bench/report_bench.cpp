@@ -116,13 +116,7 @@ int libraryTitles()
 // Peak resident memory in kB since the last resetPeakResident().
 long peakResidentKb()
 {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
+    return bench::procStatusKb("VmHWM");
 }
 
 void resetPeakResident()
