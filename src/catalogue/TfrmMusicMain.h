@@ -42,9 +42,12 @@ struct CellStyle;
 // the tables it needs when created and closes them when it closes.
 class TfrmMusicMain : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(QString Position MEMBER Position)   // placed centred on the screen when it first shows
 public:
     explicit TfrmMusicMain(QWidget* parent = nullptr);
     ~TfrmMusicMain() override;
+
+    QString Position = "poScreenCenter";
 
     // Closing saves a title, part or list row still being edited (a row inserted and
     // left untouched is dropped); when a save fails the message is shown and the

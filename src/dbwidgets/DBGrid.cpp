@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
@@ -187,7 +188,10 @@ public:
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::paint(p, option, index);
+        if (index.data(Qt::CheckStateRole).isValid())
+            paintCheckCell(p, option, index);
+        else
+            QStyledItemDelegate::paint(p, option, index);
         if (index.data(DBGridModel::GroupEndRole).toBool()) {
             p->save();
             p->setPen(QPen(Qt::black, 1));
@@ -256,6 +260,25 @@ protected:
     }
 
 private:
+    // The style's check box keeps its size whatever the font: this one grows with
+    // the cell's text, where the style would put it.
+    void paintCheckCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget* w = option.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        QStyleOptionViewItem box = cell;
+        box.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, w);
+        const int edge = DBGrid::checkBoxSize(cell.font, style, w);
+        box.rect = QRect(box.rect.left(), cell.rect.top() + (cell.rect.height() - edge) / 2, edge, edge);
+        box.state &= ~QStyle::State_HasFocus;
+        box.state |= cell.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, p, w);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, p, w);
+    }
+
     DBGrid* grid;
     mutable bool filling = false;
 };
@@ -374,6 +397,17 @@ QFont DBGrid::columnFont(int column) const
     if (column >= 0 && column < columnItems.size() && columnItems.at(column)->hasOwnFont())
         return columnItems.at(column)->font();
     return font();
+}
+
+int DBGrid::checkBoxSize(const QFont& font, const QStyle* style, const QWidget* widget)
+{
+    // As high as the text beside it, never below the style's own box.
+    return qMax(style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget), QFontMetrics(font).height() - 1);
+}
+
+int DBGrid::checkBoxSize(int column) const
+{
+    return checkBoxSize(columnFont(column), style(), this);
 }
 
 int DBGrid::charsToPixels(int chars) const

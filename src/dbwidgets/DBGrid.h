@@ -11,6 +11,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QStyle;
 
 namespace dbw {
 
@@ -75,6 +76,9 @@ public:
     int titleRowHeight() const;
     void setTitleRowHeight(int h);
     int charsToPixels(int chars) const;
+    // Edge of the check boxes painted in a column's cells: they grow with its font.
+    int checkBoxSize(int column) const;
+    static int checkBoxSize(const QFont& font, const QStyle* style, const QWidget* widget);
 
     // Values of the rows as painted, without moving the cursor.
     QVariant value(int row, const QString& field) const;

@@ -2,6 +2,8 @@
 
 #include "dbwidgets/DBNavigator.h"
 
+#include <QEvent>
+
 namespace dbw {
 
 namespace {
@@ -49,6 +51,23 @@ NavigatorButton::NavigatorButton(NavButton kind, QWidget* parent) : QToolButton(
     setToolTip(defaultHint(kind));
     setFocusPolicy(Qt::NoFocus);
     setAutoRaise(true);
+    styleGlyph = iconSize();
+    fitGlyph();
+}
+
+void NavigatorButton::changeEvent(QEvent* e)
+{
+    QToolButton::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        fitGlyph();
+}
+
+void NavigatorButton::fitGlyph()
+{
+    // The glyph stands as high as the caption's text and its margin, so that it grows
+    // with the font when a window scales its controls, as the captions do.
+    const int edge = qMax(styleGlyph.height(), fontMetrics().height() + 2);
+    setIconSize(QSize(edge, edge));
 }
 
 void NavigatorButton::setStickyDisabled(bool on)

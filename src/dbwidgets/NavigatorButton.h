@@ -38,7 +38,13 @@ public:
     static QString defaultHint(NavButton kind);
     static QString defaultName(NavButton kind);          // "nbFirst", "nbPost"...
 
+protected:
+    void changeEvent(QEvent* e) override;
+
 private:
+    void fitGlyph();
+
+    QSize styleGlyph;                                    // the style's glyph size, the smallest a glyph gets
     NavButton k;
     bool sticky = false;
     bool stateOn = true;

@@ -263,14 +263,23 @@ void ControlScaler::CollectExtraFonts(TFrame& r, QWidget* control)
     }
 }
 
-void ControlScaler::CaptureGridColumns(TFrame& r, QTableView* grid, double hS, double)
+void ControlScaler::CaptureGridColumns(TFrame& r, QTableView* grid, double hS, double vS)
 {
-    if (!publishes(grid, "DefaultRowHeight")) {
+    // Fonts follow the screen by its height: the font ratio is the vertical screen ratio.
+    const double fR = vS;
+    const int gridSize = fontSizeOf(grid, "Font");
+    if (!publishes(grid, "DefaultRowHeight") && r.RefDefaultRowHeight == 0) {
+        // Rows are taken once, as designed: later the grid shows the rows a pass gave
+        // it. A data grid's rows follow its font, so at the font of the capture (its
+        // reference size) they are the designed rows in that proportion.
         r.RefTitleRowHeight = titleRowHeight(grid);
         r.RefDefaultRowHeight = defaultRowHeight(grid);
+        if (r.DesignFontSize > 0 && gridSize > 0 && gridSize != r.DesignFontSize)
+            r.RefDefaultRowHeight = roundEven(r.RefDefaultRowHeight * double(gridSize) / r.DesignFontSize);
         if (platform::screenMetrics().resolution.height() < r.RefTitleRowHeight)
             r.RefTitleRowHeight = r.RefDefaultRowHeight;
     }
+    const QList<int> lastColFontSizes = r.RefColFontSizes, lastColTitleFontSizes = r.RefColTitleFontSizes;
     r.RefColCount = columnCount(grid);
     r.RefColWidths = QList<int>(r.RefColCount, 0);
     r.RefColFontSizes = QList<int>(r.RefColCount, 0);
@@ -280,22 +289,32 @@ void ControlScaler::CaptureGridColumns(TFrame& r, QTableView* grid, double hS, d
     if (r.ColumnsCustomised && isDataGrid(grid) && r.DataSetActive) {
         const QList<QObject*> items = columnItems(grid);
         const double ratio = r.Owner->passFontRatio();
+        // A column's reference, like every captured font's, is its size on this screen,
+        // whatever size the window has at the capture: a column in the grid's font takes
+        // the grid's reference; one a pass has already scaled keeps the reference it was
+        // scaled from; any other font of its own is a designed size.
+        auto reference = [&](int size, int gridNow, int gridRef, const QList<int>& last, int i) {
+            if (size == gridNow) return gridRef;
+            if (i < last.size() && last[i] > 0 && size == elasticRound(last[i] * ratio)) return last[i];
+            return truncToZero(size * fR);
+        };
+        // The grid's fonts are at their references when a pass captures the columns,
+        // at their designed sizes when the grid itself is being captured.
+        const int gridRef = gridSize == r.RefFontSize ? gridSize : truncToZero(gridSize * fR);
+        const int gridTitleSize = fontSizeOf(grid, "TitleFont");
+        const int gridTitleRef =
+            gridTitleSize == r.RefTitleFontSize ? gridTitleSize : truncToZero(gridTitleSize * fR);
         for (int i = 0; i < items.size() && i < r.RefColCount; ++i) {
             if (!items[i] || !publishes(items[i], "Font")) continue;
-            int size = fontSizeOf(items[i], "Font");
-            if (size != r.DesignFontSize) {
-                size = elasticRound(size * ratio);
-                if (r.RefFontSize > 0) {
-                    const int m = roundEven(textHeight(grid) * double(size) / r.RefFontSize);
-                    if (r.RefDefaultRowHeight <= m) r.RefDefaultRowHeight = m + 1;
-                }
+            const int size = reference(fontSizeOf(items[i], "Font"), gridSize, gridRef, lastColFontSizes, i);
+            if (size != gridRef && gridRef > 0) {
+                const int m = roundEven(textHeight(grid) * double(size) / gridRef);
+                if (r.RefDefaultRowHeight <= m) r.RefDefaultRowHeight = m + 1;
             }
             r.RefColFontSizes[i] = size;
-            if (QObject* title = columnTitle(items[i]); title && publishes(title, "Font")) {
-                int titleSize = fontSizeOf(title, "Font");
-                if (titleSize != r.DesignTitleFontSize) titleSize = elasticRound(titleSize * ratio);
-                r.RefColTitleFontSizes[i] = titleSize;
-            }
+            if (QObject* title = columnTitle(items[i]); title && publishes(title, "Font"))
+                r.RefColTitleFontSizes[i] =
+                    reference(fontSizeOf(title, "Font"), gridTitleSize, gridTitleRef, lastColTitleFontSizes, i);
         }
     }
     for (int i = 0; i < r.RefColCount; ++i)

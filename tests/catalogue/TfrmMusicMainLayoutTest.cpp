@@ -40,6 +40,15 @@ TEST_F(TfrmMusicMainLayoutTest, FillsAScreenLargerThanItsDesign)
     EXPECT_EQ(tabs->font(), form->PageControl1->font());
 }
 
+// Shown on a 1920 x 1050 work area and not maximised, the window is centred at its
+// design size scaled to the screen.
+TEST_F(TfrmMusicMainLayoutTest, FirstShowsCentredOnTheScreen)
+{
+    form = std::make_unique<TfrmMusicMain>();
+    form->show();
+    EXPECT_EQ(form->frameGeometry(), QRect(429, 178, 1061, 694));
+}
+
 // The title and dealer record views show the component's font as the last pass
 // scaled it, not the form's design font.
 TEST_F(TfrmMusicMainLayoutTest, RecordViewsTakeTheScaledFont)

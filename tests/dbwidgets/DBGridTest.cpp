@@ -336,6 +336,36 @@ TEST_F(DBGridTest, CheckBoxPressHookCanConsumeTheClick)
     EXPECT_TRUE(titles->fieldByName("Rental").asBoolean());
 }
 
+// The box painted in a check column is as high as the text beside it: when a window
+// scales the grid's font, its check boxes grow with the text, as its rows do.
+TEST_F(DBGridTest, CheckBoxesGrowWithTheCellsFont)
+{
+    createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
+    bind(false);
+    grid->setColumnWidths({60, 60, 80, 60});
+    auto paintedBox = [&](int pixels) {
+        QFont f("Arial");
+        f.setPixelSize(pixels);
+        grid->setFont(f);
+        grid->setDefaultRowHeight(pixels * 3);
+        const QImage shown = grid->viewport()->grab().toImage();
+        // The cell of the row that is not current, less its grid lines: whatever
+        // differs from its background is the box.
+        const QRect cell = grid->visualRect(grid->model()->index(1, 2)).adjusted(1, 1, -2, -2);
+        const QRgb background = shown.pixel(cell.topRight());
+        QRect box;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (shown.pixel(x, y) != background) box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect small = paintedBox(12), large = paintedBox(24);
+    ASSERT_FALSE(small.isEmpty());
+    EXPECT_GE(large.height(), small.height() * 17 / 10);
+    EXPECT_EQ(large.height(), large.width());
+    EXPECT_EQ(large.height(), grid->checkBoxSize(2));
+}
+
 TEST_F(DBGridTest, DoubleClickAndCornerButtonRunTheirHandlers)
 {
     createTitleList({{1, "Bach", "Air"}});

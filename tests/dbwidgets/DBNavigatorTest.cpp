@@ -47,6 +47,23 @@ TEST_F(DBNavigatorTest, ButtonsAreNamedByKindWithDuplicatesNumbered)
     EXPECT_EQ(nav.button("nbEdit")->toolTip(), "Edit current record");
 }
 
+// Glyphs grow with the navigator's font, as a window scales it, and never shrink
+// below the style's size.
+TEST_F(DBNavigatorTest, GlyphsFollowTheFont)
+{
+    auto glyphAt = [&](int pixels) {
+        QFont f("Arial");
+        f.setPixelSize(pixels);
+        nav.setFont(f);
+        return nav.button(NavButton::First)->iconSize();
+    };
+    const QSize tiny = glyphAt(1), small = glyphAt(6), designed = glyphAt(12), large = glyphAt(24);
+    EXPECT_EQ(small, tiny);
+    EXPECT_GE(designed.height(), small.height());
+    EXPECT_GE(large.height(), designed.height() * 17 / 10);
+    EXPECT_EQ(large.width(), large.height());
+}
+
 TEST_F(DBNavigatorTest, HandlerRunsBeforeTheActionAndCanStopIt)
 {
     QString seenByHandler;

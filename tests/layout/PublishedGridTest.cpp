@@ -103,4 +103,86 @@ TEST_F(PublishedGridTest, ColumnsScaleOnlyOverOpenDataAndKeepTheirOwnFonts)
     }
 }
 
+// What a maximised window shows of its grid: the fonts, the fonts its cells are
+// painted in, and its row heights.
+struct GridShown {
+    int font = 0;
+    QList<int> cellFonts;
+    int rowHeight = 0;
+    int titleRow = 0;
+    bool operator==(const GridShown&) const = default;
+};
+
+void PrintTo(const GridShown& g, std::ostream* os)
+{
+    *os << "font " << g.font << ", cells";
+    for (int f : g.cellFonts) *os << ' ' << f;
+    *os << ", rows " << g.rowHeight << ", title row " << g.titleRow;
+}
+
+GridShown shownBy(DBGrid* grid)
+{
+    GridShown g;
+    g.font = grid->font().pixelSize();
+    for (int i = 0; i < grid->model()->columnCount(); ++i) {
+        const QVariant own = grid->model()->index(0, i).data(Qt::FontRole);
+        g.cellFonts << (own.isValid() ? own.value<QFont>() : grid->font()).pixelSize();
+    }
+    g.rowHeight = grid->defaultRowHeight();
+    g.titleRow = grid->titleRowHeight();
+    return g;
+}
+
+// Under a window manager the window is placed after the first pass has run at the
+// size the window was built at; without one (and offscreen) the placement comes
+// first. Either way a maximised window paints its cells in the grid's scaled font.
+TEST_F(PublishedGridTest, CellsFollowTheGridWhateverSizeTheFirstPassFinds)
+{
+    platform::ScopedScreenMetrics large{{QSize(1920, 1050), QSize(1920, 1080), 96}};
+    QList<GridShown> maximised;
+    for (const QSize firstPass : {QSize(792, 534), QSize(1053, 617), QSize(1920, 1050)}) {
+        SCOPED_TRACE(QString("first pass at %1x%2").arg(firstPass.width()).arg(firstPass.height()).toStdString());
+        FixtureForm form;
+        form.setFont(pixels(12));
+        form.resize(firstPass);
+        DBGrid* grid = gridOn(&form, source.get());
+        TElasticForm* c = componentOn(&form);
+        c->ResizeControls();
+        form.resize(1920, 1050);
+        c->ResizeControls();
+        const GridShown shown = shownBy(grid);
+        EXPECT_GT(shown.font, 18);
+        EXPECT_EQ(shown.cellFonts, QList<int>(2, shown.font));
+        maximised << shown;
+    }
+    EXPECT_EQ(maximised[1], maximised[0]);
+    EXPECT_EQ(maximised[2], maximised[0]);
+}
+
+// Maximised on a larger screen than the design one, the rows grow as the text in
+// them does; on the design screen they are what the window was designed with.
+TEST_F(PublishedGridTest, RowsFollowTheScreenAsTheirTextDoes)
+{
+    QList<GridShown> maximised;
+    for (const QSize screenSize : {QSize(1448, 908), QSize(1920, 1050)}) {
+        SCOPED_TRACE(QString("screen %1x%2").arg(screenSize.width()).arg(screenSize.height()).toStdString());
+        platform::ScopedScreenMetrics screen{{screenSize, screenSize, 96}};
+        FixtureForm form;
+        form.setFont(pixels(12));
+        form.resize(792, 534);
+        DBGrid* grid = gridOn(&form, source.get());
+        const int designedRow = grid->defaultRowHeight();
+        TElasticForm* c = componentOn(&form);
+        c->ResizeControls();
+        if (screenSize == QSize(1448, 908)) EXPECT_EQ(grid->defaultRowHeight(), designedRow);
+        form.resize(screenSize);
+        c->ResizeControls();
+        maximised << shownBy(grid);
+    }
+    const double fontRatio = double(maximised[1].font) / maximised[0].font;
+    ASSERT_GT(fontRatio, 1.05);
+    EXPECT_NEAR(double(maximised[1].rowHeight) / maximised[0].rowHeight, fontRatio, 0.05);
+    EXPECT_NEAR(double(maximised[1].titleRow) / maximised[0].titleRow, fontRatio, 0.1);
+}
+
 } // namespace
