@@ -57,7 +57,13 @@ TfrmPartsRequested::TfrmPartsRequested(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmPartsRequested"));
     setWindowTitle(QStringLiteral("Tamblor Folvane --- Requests for Parts"));
-    setStyleSheet(QStringLiteral("QDialog#frmPartsRequested { background-color: #c0dcc0; }"));
+    // The green is the window's own colour, not a style sheet's: under a style sheet
+    // Qt stops handing a control's font on to its parts, and the navigators' captions
+    // would keep the system's font whatever size the window scales its controls to.
+    setAutoFillBackground(true);
+    QPalette green = palette();
+    green.setColor(QPalette::Window, QColor(0xc0, 0xdc, 0xc0));
+    setPalette(green);
     const lending::WindowFrame frame =
         lending::windowFrame(this, {{1448, 908}, 120, {800, 600}, {792, 534}, {428, 132}, 12});
     ElasticForm1 = frame.elastic;

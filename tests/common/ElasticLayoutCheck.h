@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbwidgets/NavigatorButton.h"
 #include "layout/ControlAccess.h"
 #include "layout/FormWindowHook.h"
 #include "layout/TElasticForm.h"
@@ -62,6 +63,10 @@ inline void expectFillsTheLargerScreen(QWidget& form, TElasticForm& c)
         EXPECT_GT(at.width(), designed[w].width()) << qPrintable(name);
         EXPECT_GT(at.height(), designed[w].height()) << qPrintable(name);
     }
+    // A navigator's captions and glyphs follow the font the pass gave the navigator.
+    for (const dbw::NavigatorButton* b : form.findChildren<dbw::NavigatorButton*>())
+        EXPECT_EQ(b->font().toString(), b->parentWidget()->font().toString())
+            << qPrintable(b->parentWidget()->objectName());
     const QList<QPointer<QWidget>>& all = c.controlList();
     for (int i = 0; i < all.size(); ++i)
         for (int j = i + 1; j < all.size(); ++j) {
