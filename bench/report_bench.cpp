@@ -5,7 +5,8 @@
 // TAMBLOR_BENCH_TITLES titles (10,000 unless set, ten parts each), from building
 // its result tables to the finished PDF, with the peak growth of resident memory
 // while it prints, beside a bare loop that writes the same rows as plain lines of
-// text to a PDF.
+// text to a PDF, and beside a bare loop that draws exactly the listing's texts,
+// where and as the listing sets them, straight through Qt's painter.
 #include "BenchSupport.h"
 #include "data/TdmTamblorMain.h"
 #include "dbengine/Database.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -34,6 +36,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <optional>
 
 using namespace rpt;
 
@@ -158,7 +161,6 @@ void BM_GenerateListing(benchmark::State& state)
     state.counters["pages_per_s"] = benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["bytes_per_page"] = bytesPerPage;
 }
-BENCHMARK(BM_GenerateListing)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RenderListingToPdf(benchmark::State& state)
 {
@@ -172,7 +174,6 @@ void BM_RenderListingToPdf(benchmark::State& state)
     state.counters["pages_per_s"] = benchmark::Counter(double(doc.pageCount()) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["pdf_bytes_per_page"] = double(QFile(file).size()) / doc.pageCount();
 }
-BENCHMARK(BM_RenderListingToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A program folder with a library of libraryTitles() titles and ten parts each,
 // and the main data module over it.
@@ -272,7 +273,11 @@ void BM_CompleteListingEndToEnd(benchmark::State& state)
         report.print();
         printMs = double(t.nsecsElapsed()) / 1e6;
         growthKb = peakResidentKb() - before;
-        // The same layout into a sink that drops the pages, outside the timing.
+        // The same layout into a sink that drops the pages, outside the timing;
+        // TAMBLOR_BENCH_PRINT_ONLY leaves it out where only the print counts (the
+        // memory of a very large library).
+        if (qEnvironmentVariableIsSet("TAMBLOR_BENCH_PRINT_ONLY"))
+            continue;
         state.PauseTiming();
         DroppingSink dropped;
         t.restart();
@@ -290,7 +295,6 @@ void BM_CompleteListingEndToEnd(benchmark::State& state)
     state.counters["pages_per_s"] = benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["pdf_bytes_per_page"] = double(QFile(report.textFileName).size()) / std::max(1, pages);
 }
-BENCHMARK(BM_CompleteListingEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The plainest tool for the same work: the same rows read from the same result
 // tables and written as lines of text down Letter pages of a PDF, no layout, in
@@ -339,7 +343,118 @@ void BM_PlainPdfOfTheSameRows(benchmark::State& state)
     state.counters["pages"] = pages;
     state.counters["pages_per_s"] = benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
 }
+
+// The listing's pages as bare drawing calls: each text's box in font pixels, its
+// font, its alignment and the characters it shows; each line as drawn.
+struct BareText {
+    QRectF box;
+    int font;
+    int flags;
+    QString text;
+    QColor color;
+};
+struct BarePage {
+    std::vector<BareText> texts;
+    std::vector<LineItem> lines;
+};
+struct BareDocument : PageSink {
+    void begin(const PageDocument& head) override { setup = head.setup; }
+    void addPage(const Page& page) override
+    {
+        BarePage& bare = pages.emplace_back();
+        bare.lines.assign(page.lines.begin(), page.lines.end());
+        for (const TextItem& t : page.texts) {
+            if (t.text.isEmpty())
+                continue;
+            auto spec = std::find(specs.begin(), specs.end(), t.font);
+            if (spec == specs.end()) {
+                specs.push_back(t.font);
+                fonts.push_back(qtFont(t.font));
+                spec = specs.end() - 1;
+            }
+            bare.texts.push_back({fontPixelBox(t.rect), int(spec - specs.begin()), textFlags(t.align, t.wordWrap),
+                                  shownText(t), t.color});
+        }
+    }
+    void end() override {}
+
+    PageSetup setup;
+    std::vector<FontSpec> specs;
+    std::vector<QFont> fonts;
+    std::vector<BarePage> pages;
+};
+
+// What the engine adds over Qt for the same output: the complete listing's pages,
+// laid out beforehand (outside the timing), drawn text by text at the same places
+// in the same fonts on the same number of pages by a bare QPainter on a
+// QPdfWriter at the PDF device's resolution, with no code of the engine between.
+// Argument 1: with the heap kept as the PDF device keeps it while it writes.
+void BM_SameTextsBarePdf(benchmark::State& state)
+{
+    std::optional<HeapKeptForPages> heap;
+    if (state.range(0) == 1)
+        heap.emplace();
+    BenchLibrary& lib = benchLibrary();
+    lib.buildResults();
+    BareDocument doc;
+    Generator(lib.reports->rptListing, doc).run();
+    const QString file = lib.dm->ResultsPath + "/bare.pdf";
+    const int resolution = FileDeviceOptions().pdfResolution;
+    const double scale = resolution / 25400.0;
+    qint64 texts = 0;
+    for (const BarePage& p : doc.pages)
+        texts += qint64(p.texts.size());
+    for (auto _ : state) {
+        QPdfWriter writer(file);
+        writer.setResolution(resolution);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(doc.setup.paperWidth / 1000.0, doc.setup.paperHeight / 1000.0),
+                                                   QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter(&writer);
+        int font = -1;
+        QColor color = Qt::black;
+        for (size_t n = 0; n < doc.pages.size(); ++n) {
+            if (n > 0)
+                writer.newPage();
+            const BarePage& page = doc.pages[n];
+            if (!page.lines.empty()) {
+                painter.setTransform(QTransform::fromScale(scale, scale));
+                for (const LineItem& l : page.lines) {
+                    painter.setPen(QPen(l.color, qMax(1, l.thickness), Qt::SolidLine, Qt::FlatCap));
+                    painter.drawLine(l.from, l.to);
+                }
+                painter.setPen(color);
+            }
+            painter.setTransform(QTransform::fromScale(scale * LengthsPerFontPixel, scale * LengthsPerFontPixel));
+            for (const BareText& t : page.texts) {
+                if (t.font != font) {
+                    font = t.font;
+                    painter.setFont(doc.fonts[size_t(font)]);
+                }
+                if (t.color != color) {
+                    color = t.color;
+                    painter.setPen(color);
+                }
+                painter.drawText(t.box, t.flags, t.text);
+            }
+        }
+        painter.end();
+    }
+    state.counters["pages"] = double(doc.pages.size());
+    state.counters["texts"] = double(texts);
+    state.counters["pages_per_s"] = benchmark::Counter(double(doc.pages.size()) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["pdf_bytes_per_page"] = double(QFile(file).size()) / std::max<size_t>(1, doc.pages.size());
+}
+
+// The bare loops run first, on the C library's own heap settings as a plain Qt
+// program has them: the PDF device changes those while it writes and leaves the
+// defaults behind, which are not the adaptive ones of a fresh process.
 BENCHMARK(BM_PlainPdfOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SameTextsBarePdf)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SameTextsBarePdf)->Name("BM_SameTextsBarePdfHeapKept")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CompleteListingEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GenerateListing)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RenderListingToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -83,11 +83,7 @@ bool Generator::printsPageCount(const Layout& layout)
 
 const TextMetrics& Generator::metrics(const FontSpec& font)
 {
-    for (auto& [spec, m] : fontCache)
-        if (spec == font)
-            return *m;
-    fontCache.emplace_back(font, std::make_unique<TextMetrics>(font));
-    return *fontCache.back().second;
+    return fonts.of(font);
 }
 
 void Generator::run()

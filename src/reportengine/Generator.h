@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reportengine/PageModel.h"
+#include "reportengine/PagePainter.h"
 
 #include <deque>
 #include <memory>
@@ -15,8 +16,6 @@ class Container;
 class Layout;
 class Report;
 class TextComponent;
-
-class TextMetrics;
 
 // The layout pass: walks a report's pipelines row by row and places its bands
 // on pages. Rows are read where they lie (nothing is copied).
@@ -118,7 +117,7 @@ private:
     int column = 0;
     Length columnTop = 0;
     bool columns = false;
-    std::vector<std::pair<FontSpec, std::unique_ptr<TextMetrics>>> fontCache;
+    TextMetricsSet fonts;
 };
 
 } // namespace rpt

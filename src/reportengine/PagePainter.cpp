@@ -6,9 +6,36 @@
 #include <QPen>
 #include <QTextBoundaryFinder>
 
-#include <optional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace rpt {
+
+namespace {
+int heapWriters = 0;   // HeapKeptForPages alive
+constexpr int DefaultHeapThreshold = 128 * 1024;
+} // namespace
+
+HeapKeptForPages::HeapKeptForPages()
+{
+#ifdef __GLIBC__
+    if (heapWriters++ == 0) {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);   // the most the C library allows
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    }
+#endif
+}
+
+HeapKeptForPages::~HeapKeptForPages()
+{
+#ifdef __GLIBC__
+    if (--heapWriters == 0) {
+        mallopt(M_TRIM_THRESHOLD, DefaultHeapThreshold);
+        mallopt(M_MMAP_THRESHOLD, DefaultHeapThreshold);
+    }
+#endif
+}
 
 QString musicSymbolFamily()
 {
@@ -42,7 +69,21 @@ TextMetrics::TextMetrics(const FontSpec& spec) : qfont(qtFont(spec)), fm(qfont) 
 
 double TextMetrics::horizontalAdvance(const QString& text) const
 {
-    return fm.horizontalAdvance(text) * LengthsPerFontPixel;
+    if (const auto known = widths.constFind(text); known != widths.constEnd())
+        return *known;
+    if (widths.size() >= RememberedWidths)
+        widths.clear();
+    const double width = fm.horizontalAdvance(text) * LengthsPerFontPixel;
+    widths.insert(text, width);
+    return width;
+}
+
+const TextMetrics& TextMetricsSet::of(const FontSpec& spec)
+{
+    for (const auto& [font, metrics] : made)
+        if (font == spec)
+            return *metrics;
+    return *made.emplace_back(spec, std::make_unique<TextMetrics>(spec)).second;
 }
 
 QRectF TextMetrics::boundingRect(double width, int flags, const QString& text) const
@@ -95,6 +136,8 @@ QString shownText(const TextItem& text, const TextMetrics& metrics)
 {
     if (text.wordWrap || text.text.isEmpty())
         return text.text;
+    if (!text.text.contains(u'\n'))
+        return fitted(text.text, metrics, text.rect.width());
     QStringList lines = text.text.split(u'\n');
     for (QString& line : lines)
         line = fitted(line, metrics, text.rect.width());
@@ -102,6 +145,12 @@ QString shownText(const TextItem& text, const TextMetrics& metrics)
 }
 
 void paintPage(QPainter& painter, const Page& page)
+{
+    TextMetricsSet fonts;
+    paintPage(painter, page, fonts);
+}
+
+void paintPage(QPainter& painter, const Page& page, TextMetricsSet& fonts)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -112,15 +161,15 @@ void paintPage(QPainter& painter, const Page& page)
     }
     // Texts are set in font pixels.
     painter.scale(LengthsPerFontPixel, LengthsPerFontPixel);
-    // Texts of a page mostly share a few fonts; building the font and setting it
-    // only when it changes spares the font lookup for every text.
+    // Texts of a page mostly share a few fonts; setting the font only when it
+    // changes spares the font lookup for every text.
     const FontSpec* current = nullptr;
-    std::optional<TextMetrics> metrics;
+    const TextMetrics* metrics = nullptr;
     for (const TextItem& text : page.texts) {
         if (text.text.isEmpty())
             continue;
         if (!current || !(*current == text.font)) {
-            metrics.emplace(text.font);
+            metrics = &fonts.of(text.font);
             painter.setFont(metrics->font());
             current = &text.font;
         }
@@ -133,19 +182,20 @@ void paintPage(QPainter& painter, const Page& page)
 void paintPages(QPainter& painter, QPagedPaintDevice& device, const PageDocument& document, double dotsPerInch,
                 int first, int last)
 {
+    TextMetricsSet fonts;
     for (int n = first; n <= last; ++n) {
         if (n > first)
             device.newPage();
-        paintPageAt(painter, document.pages[n - 1], dotsPerInch);
+        paintPageAt(painter, document.pages[n - 1], dotsPerInch, fonts);
     }
 }
 
-void paintPageAt(QPainter& painter, const Page& page, double dotsPerInch)
+void paintPageAt(QPainter& painter, const Page& page, double dotsPerInch, TextMetricsSet& fonts)
 {
     const double scale = deviceScale(dotsPerInch);
     painter.save();
     painter.scale(scale, scale);
-    paintPage(painter, page);
+    paintPage(painter, page, fonts);
     painter.restore();
 }
 

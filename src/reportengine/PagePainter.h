@@ -4,24 +4,47 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
 
 namespace rpt {
 
+class TextMetricsSet;
+
 // The one painting routine of the preview, the printer and the PDF file. The
 // caller puts the device's scale into the painter's transform so that one unit
-// is a thousandth of a millimetre.
+// is a thousandth of a millimetre. `fonts` serves the pages of one document.
+void paintPage(QPainter& painter, const Page& page, TextMetricsSet& fonts);
 void paintPage(QPainter& painter, const Page& page);
 
 // Paints `page` on an active painter of a device of `dotsPerInch`.
-void paintPageAt(QPainter& painter, const Page& page, double dotsPerInch);
+void paintPageAt(QPainter& painter, const Page& page, double dotsPerInch, TextMetricsSet& fonts);
 
 // Paints pages `first` to `last` (1-based) of `document` on an active painter
 // of a paged device (printer, PDF writer), one device page each.
 void paintPages(QPainter& painter, QPagedPaintDevice& device, const PageDocument& document, double dotsPerInch,
                 int first, int last);
+
+// Qt's PDF engine (the PDF writer's, the printer's) compresses each finished page
+// through two buffers of ten million bytes and frees them again. The C library
+// would give that memory back to the system after every page and fault it in
+// again, zeroed, for the next, which costs more than drawing the page. While one
+// of these lives, the heap keeps what is freed at its top and serves such buffers
+// itself (only the few hundred kB a page touches are resident); when the last one
+// ends the C library's fixed defaults return (a process starts with adaptive ones,
+// which no call can bring back).
+class HeapKeptForPages {
+public:
+    HeapKeptForPages();
+    ~HeapKeptForPages();
+    HeapKeptForPages(const HeapKeptForPages&) = delete;
+    HeapKeptForPages& operator=(const HeapKeptForPages&) = delete;
+};
 
 // Fonts are sized in pixels of a hundredth of a millimetre, so measuring during
 // layout and painting on any device agree whatever the device's resolution. A
@@ -38,6 +61,8 @@ QRectF fontPixelBox(const QRect& rect);
 class TextMetrics {
 public:
     explicit TextMetrics(const FontSpec& spec);
+    // Widths are remembered: a document sets the same captions, names and numbers
+    // over and over, and each measure shapes the text anew.
     double horizontalAdvance(const QString& text) const;
     // The box `text` takes when set with `flags` (textFlags) in a box `width` wide.
     QRectF boundingRect(double width, int flags, const QString& text) const;
@@ -46,8 +71,19 @@ public:
     const QFont& font() const { return qfont; }
 
 private:
+    static constexpr qsizetype RememberedWidths = 4096;
     QFont qfont;
     QFontMetricsF fm;
+    mutable QHash<QString, double> widths;
+};
+
+// The fonts of a document, each made and measured once: its pages mostly share a few.
+class TextMetricsSet {
+public:
+    const TextMetrics& of(const FontSpec& spec);
+
+private:
+    std::vector<std::pair<FontSpec, std::unique_ptr<TextMetrics>>> made;
 };
 
 // The family that draws the musical symbols (clefs, notes) a text's own font lacks:

@@ -16,9 +16,11 @@
 namespace rpt {
 
 struct PdfDevice::Writing {
+    HeapKeptForPages heap;
     QTemporaryFile file;
     QPdfWriter writer{&file};
     QPainter painter;
+    TextMetricsSet fonts;
     int resolution = 0;
     int pages = 0;
     bool supplementary = false;   // some page prints a character beyond the basic plane
@@ -82,7 +84,7 @@ void PdfDevice::addPage(const Page& page)
     } else {
         writing->writer.newPage();
     }
-    paintPageAt(writing->painter, page, writing->resolution);
+    paintPageAt(writing->painter, page, writing->resolution, writing->fonts);
     ++writing->pages;
     writing->supplementary = writing->supplementary || printsSupplementaryCharacters(page);
 }

@@ -256,7 +256,7 @@ void GlyphUse::addPage(const Page& page)
     for (const TextItem& item : page.texts) {
         if (item.text.isEmpty())
             continue;
-        const TextMetrics metrics(item.font);
+        const TextMetrics& metrics = fonts.of(item.font);
         QString text = shownText(item, metrics);
         text.replace(u'\n', QChar::LineSeparator);
         QTextLayout layout(text, metrics.font());

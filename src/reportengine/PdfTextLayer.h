@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reportengine/PageModel.h"
+#include "reportengine/PagePainter.h"
 
 #include <QString>
 #include <map>
@@ -41,6 +42,7 @@ public:
 
 private:
     std::map<QString, Face> byName;
+    TextMetricsSet fonts;
 };
 
 // Copies the PDF `in`, as paintPages wrote it, to `out` with the characters `use`

@@ -53,6 +53,7 @@ void PrinterDevice::render(const PageDocument& document, const QString&)
         first = printer->fromPage();
         last = qMin(last, printer->toPage());
     }
+    const HeapKeptForPages heap;
     QPainter painter;
     if (!painter.begin(printer.get()))
         throw ReportError(QStringLiteral("Cannot start printing on \"%1\"").arg(printer->printerName()));

@@ -129,22 +129,11 @@ struct Frame {
     }
 };
 
-// The fonts of a document, each made and measured once: its pages mostly share a few.
-struct Fonts {
-    std::vector<std::pair<FontSpec, TextMetrics>> made;
-
-    const TextMetrics& of(const FontSpec& spec)
-    {
-        const auto it = std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.first == spec; });
-        return it != made.end() ? it->second : made.emplace_back(spec, TextMetrics(spec)).second;
-    }
-};
-
 // Every line of `item` that its box shows, at the place the engine drew it. A word
 // processor would break a wrapped text at its own measure, a word earlier or later,
 // and an exact frame height then hides what no longer fits; one frame a line keeps
 // the engine's breaks.
-void addLines(const TextItem& item, std::vector<Frame>& frames, Fonts& fonts)
+void addLines(const TextItem& item, std::vector<Frame>& frames, TextMetricsSet& fonts)
 {
     const TextMetrics& metrics = fonts.of(item.font);
     const QString shown = shownText(item, metrics);
@@ -290,7 +279,7 @@ QByteArray RtfWriter::toBytes(const PageDocument& document)
 
     // The body first, so that the tables hold every font and colour it uses.
     QByteArray body;
-    Fonts fonts;
+    TextMetricsSet fonts;
     const int pages = std::max(1, document.pageCount());
     for (int p = 0; p < pages; ++p) {
         if (p > 0)
