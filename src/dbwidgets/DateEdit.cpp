@@ -77,6 +77,27 @@ int fullYear(int twoDigits)
     return year;
 }
 
+// A key that only changes what the next key means (Shift before a capital letter).
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isDateChar(QChar c)
 {
     return c.isLetterOrNumber() || QStringLiteral(" ./-,").contains(c);
@@ -183,6 +204,11 @@ void DateEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (!isReadOnly() && typeKey(e)) {
+        e->accept();
+        return;
+    }
+    // A keyboard sends Shift on its own before a capital ("15 Mar"): the typing goes on.
+    if (typing && isModifierKey(e->key())) {
         e->accept();
         return;
     }

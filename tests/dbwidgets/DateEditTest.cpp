@@ -1,4 +1,5 @@
 #include "WidgetFixture.h"
+#include "common/Keyboard.h"
 
 #include "dbwidgets/DBDateEdit.h"
 #include "dbwidgets/DBGrid.h"
@@ -69,7 +70,7 @@ protected:
     QDate typeInto(QWidget* control, const QString& text)
     {
         control->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(QApplication::focusWidget(), text);
+        typeOnKeyboard(QApplication::focusWidget(), text);
         other->setFocus(Qt::TabFocusReason);
         if (titles->isEditing())
             titles->post();
@@ -103,7 +104,7 @@ TEST_F(DateEditTest, TypingReplacesOnlyTheSelectionAndTheArrowKeysStillStep)
     // Ctrl+A and then the date: the whole text goes.
     dtDue->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(dtDue, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(dtDue, "15 Mar 2025");
+    typeOnKeyboard(dtDue, "15 Mar 2025");
     EXPECT_EQ(titles->fieldByName("DueDate").asDate(), QDate(2025, 3, 15));
 
     // A two-digit day over a one-digit one keeps the month and year.
