@@ -67,7 +67,12 @@ public:
         const GridColumn& c = m->column(index.column());
         const db::FieldType type = m->fieldType(index.column());
         QWidget* editor = nullptr;
-        auto commit = [this](QWidget* w) { emit const_cast<GridDelegate*>(this)->commitData(w); };
+        // A control the grid has closed may still report a value as it loses the focus (a pick
+        // list's line edit finishes its editing then): the cell has already taken the value.
+        auto commit = [this](QWidget* w) {
+            if (grid->cellEditor() == w)
+                emit const_cast<GridDelegate*>(this)->commitData(w);
+        };
         switch (effectiveEditor(c, type)) {
         case GridColumn::Editor::CheckBox:
             return nullptr;
