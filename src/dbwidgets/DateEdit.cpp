@@ -180,6 +180,7 @@ DateEdit::DateEdit(QWidget* parent) : QDateEdit(parent)
     setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     setDate(emptyDate());
     connect(this, &QDateEdit::dateChanged, this, [this] { emit nullableDateChanged(nullableDate()); });
+    lineEdit()->installEventFilter(this);
 }
 
 QDate DateEdit::nullableDate() const
@@ -298,10 +299,25 @@ void DateEdit::focusInEvent(QFocusEvent* e)
     const Qt::FocusReason r = e->reason();
     if (r != Qt::MouseFocusReason && r != Qt::PopupFocusReason && lineEdit()->hasSelectedText())
         selectAll();
+    // The click that enters the control places the caret after this: its release selects the date.
+    clickedIn = r == Qt::MouseFocusReason;
+}
+
+bool DateEdit::eventFilter(QObject* watched, QEvent* e)
+{
+    // A date typed after a click into a filled control replaces it rather than mixing with its
+    // text; a drag that selected part of the text keeps that selection.
+    if (watched == lineEdit() && e->type() == QEvent::MouseButtonRelease && clickedIn) {
+        clickedIn = false;
+        if (!lineEdit()->hasSelectedText())
+            selectAll();
+    }
+    return QDateEdit::eventFilter(watched, e);
 }
 
 void DateEdit::focusOutEvent(QFocusEvent* e)
 {
+    clickedIn = false;
     if (e->reason() != Qt::PopupFocusReason)
         finishTyping();
     QDateEdit::focusOutEvent(e);

@@ -9,8 +9,9 @@ namespace dbw {
 // shows blank, and Delete or Backspace over the whole text empties it.
 //
 // Typed text is taken as a whole date, as a line edit takes it: the typed
-// characters replace the selection (all of it when the control is entered by Tab
-// or opened in a grid cell), and each time the text names a date ("15 Mar 2025",
+// characters replace the selection (all of it when the control is entered by Tab,
+// by a click or opened in a grid cell; a click into the control that has the focus
+// places the caret), and each time the text names a date ("15 Mar 2025",
 // "15/3/2025", "15 3 25", with day, month and year in the order of the display
 // format and the month as a number or a name) that date is the control's date at
 // once. A text that names no date ("31 Apr 2024") is refused: the control keeps
@@ -33,6 +34,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     static QDate emptyDate();
@@ -41,6 +43,7 @@ private:
     void finishTyping();
 
     bool typing = false;
+    bool clickedIn = false;   // entered by the click whose release is still to come
     QDate beforeTyping;   // the date kept while the typed text names none
 };
 

@@ -123,3 +123,20 @@ TEST_F(DateEditTest, TypingReplacesOnlyTheSelectionAndTheArrowKeysStillStep)
     QTest::keyClick(dtDue, Qt::Key_Backspace);
     EXPECT_TRUE(titles->fieldByName("DueDate").isNull());
 }
+
+TEST_F(DateEditTest, AClickIntoAFilledDateSelectsItAndAClickInTheFocusedControlPlacesTheCaret)
+{
+    setDue(QDate(2020, 7, 4));
+    auto* control = window.findChild<dbw::DBDateEdit*>("dtDue");
+    ASSERT_NE(control, nullptr);
+    QLineEdit* text = control->findChild<QLineEdit*>();
+    QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
+    ASSERT_TRUE(control->hasFocus());
+    typeOnKeyboard(control, "15 Mar 2025");
+    EXPECT_EQ(titles->fieldByName("DueDate").asDate(), QDate(2025, 3, 15));
+
+    // Once the control has the focus a click only moves the caret, as in any text.
+    control->selectAll();
+    QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
+    EXPECT_FALSE(text->hasSelectedText());
+}
