@@ -299,25 +299,21 @@ void DateEdit::focusInEvent(QFocusEvent* e)
     const Qt::FocusReason r = e->reason();
     if (r != Qt::MouseFocusReason && r != Qt::PopupFocusReason && lineEdit()->hasSelectedText())
         selectAll();
-    // The click that enters the control places the caret after this: its release selects the date.
-    clickedIn = r == Qt::MouseFocusReason;
 }
 
 bool DateEdit::eventFilter(QObject* watched, QEvent* e)
 {
     // A date typed after a click into a filled control replaces it rather than mixing with its
-    // text; a drag that selected part of the text keeps that selection.
-    if (watched == lineEdit() && e->type() == QEvent::MouseButtonRelease && clickedIn) {
-        clickedIn = false;
-        if (!lineEdit()->hasSelectedText())
-            selectAll();
-    }
+    // text. A drag or double-click that selected part of the text keeps that selection, and
+    // within a text being typed a click places the caret to mend it.
+    if (watched == lineEdit() && e->type() == QEvent::MouseButtonRelease && !typing
+        && !lineEdit()->hasSelectedText())
+        selectAll();
     return QDateEdit::eventFilter(watched, e);
 }
 
 void DateEdit::focusOutEvent(QFocusEvent* e)
 {
-    clickedIn = false;
     if (e->reason() != Qt::PopupFocusReason)
         finishTyping();
     QDateEdit::focusOutEvent(e);

@@ -10,11 +10,10 @@ namespace dbw {
 //
 // Typed text is taken as a whole date, as a line edit takes it: the typed
 // characters replace the selection (all of it when the control is entered by Tab,
-// by a click or opened in a grid cell; a click into the control that has the focus
-// places the caret), and each time the text names a date ("15 Mar 2025",
-// "15/3/2025", "15 3 25", with day, month and year in the order of the display
-// format and the month as a number or a name) that date is the control's date at
-// once. A text that names no date ("31 Apr 2024") is refused: the control keeps
+// opened in a grid cell or clicked; a click into text being typed places the
+// caret), and each time the text names a date ("15 Mar 2025", "15/3/2025",
+// "15 3 25", with day, month and year in the order of the display format and the
+// month as a number or a name) that date is the control's date at once. A text that names no date ("31 Apr 2024") is refused: the control keeps
 // the date it had before the typing, and shows it again when it is left. The
 // arrow keys and the calendar pop-up step and pick dates as in any date editor.
 class DateEdit : public QDateEdit {
@@ -43,7 +42,6 @@ private:
     void finishTyping();
 
     bool typing = false;
-    bool clickedIn = false;   // entered by the click whose release is still to come
     QDate beforeTyping;   // the date kept while the typed text names none
 };
 

@@ -124,19 +124,26 @@ TEST_F(DateEditTest, TypingReplacesOnlyTheSelectionAndTheArrowKeysStillStep)
     EXPECT_TRUE(titles->fieldByName("DueDate").isNull());
 }
 
-TEST_F(DateEditTest, AClickIntoAFilledDateSelectsItAndAClickInTheFocusedControlPlacesTheCaret)
+TEST_F(DateEditTest, AClickIntoAFilledDateSelectsItButWithinTypedTextPlacesTheCaret)
 {
     setDue(QDate(2020, 7, 4));
     auto* control = window.findChild<dbw::DBDateEdit*>("dtDue");
     ASSERT_NE(control, nullptr);
     QLineEdit* text = control->findChild<QLineEdit*>();
-    QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
-    ASSERT_TRUE(control->hasFocus());
-    typeOnKeyboard(control, "15 Mar 2025");
-    EXPECT_EQ(titles->fieldByName("DueDate").asDate(), QDate(2025, 3, 15));
+    // Entering by a click, and clicking again once the control has the focus.
+    for (const QString& typed : {"15 Mar 2025", "1 Feb 2024"}) {
+        QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
+        ASSERT_TRUE(control->hasFocus());
+        typeOnKeyboard(control, typed);
+        EXPECT_EQ(titles->fieldByName("DueDate").asDate(), QDate::fromString(typed, "d MMM yyyy"));
+        QTest::keyClick(control, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    }
 
-    // Once the control has the focus a click only moves the caret, as in any text.
-    control->selectAll();
+    // Within a text being typed a click mends it where it falls.
+    QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
+    typeOnKeyboard(control, "1 Feb 202");
     QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
     EXPECT_FALSE(text->hasSelectedText());
+    EXPECT_EQ(text->text(), "1 Feb 202");
 }
