@@ -277,9 +277,14 @@ void DateEdit::takeTyped(const QString& text, int cursor)
         setNullableDate(fits ? typed : beforeTyping);
     }
     // Setting the date writes the date's own form into the text: the typed text stays shown.
+    // The spin box's validator is kept off it, as it would mend a day the month lacks ("31 Apr"
+    // shown as "30 Apr") while the date kept is another.
     QLineEdit* line = lineEdit();
     const QSignalBlocker quiet(line);
+    const QValidator* validator = line->validator();
+    line->setValidator(nullptr);
     line->setText(text);
+    line->setValidator(validator);
     line->setCursorPosition(cursor);
 }
 

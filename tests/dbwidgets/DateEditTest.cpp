@@ -70,7 +70,10 @@ protected:
     QDate typeInto(QWidget* control, const QString& text)
     {
         control->setFocus(Qt::TabFocusReason);
-        typeOnKeyboard(QApplication::focusWidget(), text);
+        QWidget* typedInto = QApplication::focusWidget();
+        typeOnKeyboard(typedInto, text);
+        // Until it is left the control shows the text as typed, even one that names no date.
+        EXPECT_EQ(typedInto->findChild<QLineEdit*>()->text(), text);
         other->setFocus(Qt::TabFocusReason);
         if (titles->isEditing())
             titles->post();
