@@ -70,7 +70,7 @@ public:
         // A control the grid has closed may still report a value as it loses the focus (a pick
         // list's line edit finishes its editing then): the cell has already taken the value.
         auto commit = [this](QWidget* w) {
-            if (grid->cellEditor() == w)
+            if (grid->openEditor == w)
                 emit const_cast<GridDelegate*>(this)->commitData(w);
         };
         switch (effectiveEditor(c, type)) {
@@ -620,6 +620,13 @@ void DBGrid::focusInEvent(QFocusEvent* e)
     // A mouse press opens the editor of the cell it lands on, not of the cell it leaves.
     if (e->reason() != Qt::MouseFocusReason)
         openCellEditor();
+}
+
+void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editor == openEditor)
+        openEditor = nullptr;
+    QTableView::closeEditor(editor, hint);
 }
 
 bool DBGrid::handleGridKey(QKeyEvent* e)
