@@ -68,7 +68,12 @@ public:
         const GridColumn& c = m->column(index.column());
         const db::FieldType type = m->fieldType(index.column());
         QWidget* editor = nullptr;
-        auto commit = [this](QWidget* w) { emit const_cast<GridDelegate*>(this)->commitData(w); };
+        // A control the grid has closed may still report a value as it loses the focus (a pick
+        // list's line edit finishes its editing then): the cell has already taken the value.
+        auto commit = [this](QWidget* w) {
+            if (grid->openEditor == w)
+                emit const_cast<GridDelegate*>(this)->commitData(w);
+        };
         switch (effectiveEditor(c, type)) {
         case GridColumn::Editor::CheckBox:
             return nullptr;
@@ -649,6 +654,13 @@ void DBGrid::focusInEvent(QFocusEvent* e)
     // A mouse press opens the editor of the cell it lands on, not of the cell it leaves.
     if (e->reason() != Qt::MouseFocusReason)
         openCellEditor();
+}
+
+void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editor == openEditor)
+        openEditor = nullptr;
+    QTableView::closeEditor(editor, hint);
 }
 
 bool DBGrid::handleGridKey(QKeyEvent* e)

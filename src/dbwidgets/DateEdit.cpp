@@ -77,6 +77,27 @@ int fullYear(int twoDigits)
     return year;
 }
 
+// A key that only changes what the next key means (Shift before a capital letter).
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool isDateChar(QChar c)
 {
     return c.isLetterOrNumber() || QStringLiteral(" ./-,").contains(c);
@@ -159,6 +180,7 @@ DateEdit::DateEdit(QWidget* parent) : QDateEdit(parent)
     setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     setDate(emptyDate());
     connect(this, &QDateEdit::dateChanged, this, [this] { emit nullableDateChanged(nullableDate()); });
+    lineEdit()->installEventFilter(this);
 }
 
 QDate DateEdit::nullableDate() const
@@ -183,6 +205,11 @@ void DateEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (!isReadOnly() && typeKey(e)) {
+        e->accept();
+        return;
+    }
+    // A keyboard sends Shift on its own before a capital ("15 Mar"): the typing goes on.
+    if (typing && isModifierKey(e->key())) {
         e->accept();
         return;
     }
@@ -250,9 +277,14 @@ void DateEdit::takeTyped(const QString& text, int cursor)
         setNullableDate(fits ? typed : beforeTyping);
     }
     // Setting the date writes the date's own form into the text: the typed text stays shown.
+    // The spin box's validator is kept off it, as it would mend a day the month lacks ("31 Apr"
+    // shown as "30 Apr") while the date kept is another.
     QLineEdit* line = lineEdit();
     const QSignalBlocker quiet(line);
+    const QValidator* validator = line->validator();
+    line->setValidator(nullptr);
     line->setText(text);
+    line->setValidator(validator);
     line->setCursorPosition(cursor);
 }
 
@@ -272,6 +304,17 @@ void DateEdit::focusInEvent(QFocusEvent* e)
     const Qt::FocusReason r = e->reason();
     if (r != Qt::MouseFocusReason && r != Qt::PopupFocusReason && lineEdit()->hasSelectedText())
         selectAll();
+}
+
+bool DateEdit::eventFilter(QObject* watched, QEvent* e)
+{
+    // A date typed after a click into a filled control replaces it rather than mixing with its
+    // text. A drag or double-click that selected part of the text keeps that selection, and
+    // within a text being typed a click places the caret to mend it.
+    if (watched == lineEdit() && e->type() == QEvent::MouseButtonRelease && !typing
+        && !lineEdit()->hasSelectedText())
+        selectAll();
+    return QDateEdit::eventFilter(watched, e);
 }
 
 void DateEdit::focusOutEvent(QFocusEvent* e)

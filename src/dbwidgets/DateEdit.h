@@ -9,11 +9,11 @@ namespace dbw {
 // shows blank, and Delete or Backspace over the whole text empties it.
 //
 // Typed text is taken as a whole date, as a line edit takes it: the typed
-// characters replace the selection (all of it when the control is entered by Tab
-// or opened in a grid cell), and each time the text names a date ("15 Mar 2025",
-// "15/3/2025", "15 3 25", with day, month and year in the order of the display
-// format and the month as a number or a name) that date is the control's date at
-// once. A text that names no date ("31 Apr 2024") is refused: the control keeps
+// characters replace the selection (all of it when the control is entered by Tab,
+// opened in a grid cell or clicked; a click into text being typed places the
+// caret), and each time the text names a date ("15 Mar 2025", "15/3/2025",
+// "15 3 25", with day, month and year in the order of the display format and the
+// month as a number or a name) that date is the control's date at once. A text that names no date ("31 Apr 2024") is refused: the control keeps
 // the date it had before the typing, and shows it again when it is left. The
 // arrow keys and the calendar pop-up step and pick dates as in any date editor.
 class DateEdit : public QDateEdit {
@@ -33,6 +33,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     static QDate emptyDate();

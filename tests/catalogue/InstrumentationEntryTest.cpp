@@ -109,8 +109,9 @@ TEST_F(InstrumentationEntryTest, APartTakesItsOrderingWhicheverWayItsNameReaches
         const char* ordering;
         std::function<void(dbw::DBLookupComboBox*)> enter;
     };
-    const auto clickCell = [this](const char* field) {
-        const QRect r = grid()->visualRect(grid()->model()->index(grid()->currentRow(), grid()->columnOf(field)));
+    const auto clickCell = [this](const char* field, int rowsAway = 0) {
+        const int row = (grid()->currentRow() + rowsAway) % grid()->model()->rowCount();
+        const QRect r = grid()->visualRect(grid()->model()->index(row, grid()->columnOf(field)));
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, r.center());
     };
     const QList<Path> paths{
@@ -140,6 +141,11 @@ TEST_F(InstrumentationEntryTest, APartTakesItsOrderingWhicheverWayItsNameReaches
         {"typed, then a click on another cell", "Oboe", "20", [&](dbw::DBLookupComboBox* cell) {
              QTest::keyClicks(cell, "Oboe");
              clickCell("NumOfCopies");
+         }},
+        {"typed, then a click on another row", "Bassoon", "40", [&](dbw::DBLookupComboBox* cell) {
+             QTest::keyClicks(cell, "Bassoon");
+             cell->completer()->popup()->hide();   // the first click outside only closes the list
+             clickCell("NumOfCopies", 1);
          }},
     };
     WarningLog warnings;

@@ -1,4 +1,5 @@
 #include "CatalogueWindowFixture.h"
+#include "common/Keyboard.h"
 #include "catalogue/CatalogueService.h"
 #include "dbengine/DataSource.h"
 #include "dbengine/Database.h"
@@ -547,6 +548,27 @@ TEST_F(TfrmMusicMainTest, LeavingPerformanceHistoryUpdatesTheLastDatePerformed)
     focusOn(form->dbgrdPerformanceDetail);
     focusOn(form->dbgrdMusicMain);
     EXPECT_TRUE(script.messages().isEmpty()) << script.lastMessage().toStdString();
+}
+
+TEST_F(TfrmMusicMainTest, APerformanceTypedOnTheKeyboardIsStoredAsTyped)
+{
+    open();
+    const int ref = dm->tbSheetMusicMain->fieldByName("ReferenceNum").asInteger();
+    auto* grid = find<dbw::DBGrid>("dbgrdPerformanceDetail");
+    auto* nav = find<dbw::DBNavigator>("dbnavPerformanceDetail");
+    focusOn(grid);
+    nav->press(nav->button(dbw::NavButton::Insert));
+    QApplication::processEvents();
+    // The new row opens in its date cell; Shift comes before each capital, as a keyboard sends it.
+    typeOnKeyboard(QApplication::focusWidget(), "15 Mar 2025");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    typeOnKeyboard(QApplication::focusWidget(), "Town Hall");
+    nav->press(nav->button(dbw::NavButton::Post));
+
+    auto performances = fresh("PerformanceDetail");
+    ASSERT_TRUE(performances->locate(QStringList{"ReferenceNum", "PerformanceDate"},
+                                     QVariantList{ref, QDate(2025, 3, 15)}));
+    EXPECT_EQ(performances->fieldByName("PerformanceLoc").asString(), "Town Hall");
 }
 
 TEST_F(TfrmMusicMainTest, ALastDateUpdateThatFailsCanRunAgain)

@@ -1,4 +1,5 @@
 #include "WidgetFixture.h"
+#include "common/Keyboard.h"
 
 #include "dbwidgets/DBDateEdit.h"
 #include "dbwidgets/DBGrid.h"
@@ -69,7 +70,10 @@ protected:
     QDate typeInto(QWidget* control, const QString& text)
     {
         control->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(QApplication::focusWidget(), text);
+        QWidget* typedInto = QApplication::focusWidget();
+        typeOnKeyboard(typedInto, text);
+        // Until it is left the control shows the text as typed, even one that names no date.
+        EXPECT_EQ(typedInto->findChild<QLineEdit*>()->text(), text);
         other->setFocus(Qt::TabFocusReason);
         if (titles->isEditing())
             titles->post();
@@ -103,7 +107,7 @@ TEST_F(DateEditTest, TypingReplacesOnlyTheSelectionAndTheArrowKeysStillStep)
     // Ctrl+A and then the date: the whole text goes.
     dtDue->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(dtDue, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(dtDue, "15 Mar 2025");
+    typeOnKeyboard(dtDue, "15 Mar 2025");
     EXPECT_EQ(titles->fieldByName("DueDate").asDate(), QDate(2025, 3, 15));
 
     // A two-digit day over a one-digit one keeps the month and year.
@@ -121,4 +125,28 @@ TEST_F(DateEditTest, TypingReplacesOnlyTheSelectionAndTheArrowKeysStillStep)
     dtDue->selectAll();
     QTest::keyClick(dtDue, Qt::Key_Backspace);
     EXPECT_TRUE(titles->fieldByName("DueDate").isNull());
+}
+
+TEST_F(DateEditTest, AClickIntoAFilledDateSelectsItButWithinTypedTextPlacesTheCaret)
+{
+    setDue(QDate(2020, 7, 4));
+    auto* control = window.findChild<dbw::DBDateEdit*>("dtDue");
+    ASSERT_NE(control, nullptr);
+    QLineEdit* text = control->findChild<QLineEdit*>();
+    // Entering by a click, and clicking again once the control has the focus.
+    for (const QString& typed : {"15 Mar 2025", "1 Feb 2024"}) {
+        QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
+        ASSERT_TRUE(control->hasFocus());
+        typeOnKeyboard(control, typed);
+        EXPECT_EQ(titles->fieldByName("DueDate").asDate(), QDate::fromString(typed, "d MMM yyyy"));
+        QTest::keyClick(control, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    }
+
+    // Within a text being typed a click mends it where it falls.
+    QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
+    typeOnKeyboard(control, "1 Feb 202");
+    QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
+    EXPECT_FALSE(text->hasSelectedText());
+    EXPECT_EQ(text->text(), "1 Feb 202");
 }
