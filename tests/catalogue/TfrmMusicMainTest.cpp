@@ -675,6 +675,29 @@ TEST_F(TfrmMusicMainTest, NewTitleIsNumberedPostedAndLeftInEdit)
     EXPECT_FALSE(dm->tbSheetMusicNum->isActive());
 }
 
+// Under a filter that the new, empty title does not pass, New still leaves the new
+// title in edit: what the user types goes into it, never into the title shown before.
+TEST_F(TfrmMusicMainTest, NewTitleUnderAFilterEditsTheNewTitle)
+{
+    setCounter({41});
+    open();
+    db::Table& titles = *dm->tbSheetMusicMain;
+    db::UserFilterCondition symphonies{"Title", db::UserFilterCondition::Match::Contains, "Symphony", true};
+    titles.setUserFilter({symphonies});
+    titles.first();
+    const int shown = titles.fieldByName("ReferenceNum").asInteger();
+    const QString shownTitle = titles.fieldByName("Title").asString();
+    form->dbNavSheetMusicMain->press(form->dbNavSheetMusicMain->button(dbw::NavButton::Insert));
+    EXPECT_EQ(titles.state(), db::DataSetState::Edit);
+    EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), 42);
+    focusOn(form->dbedTitle);
+    QTest::keyClicks(form->dbedTitle, "Walk Overture");
+    form->close();
+    EXPECT_TRUE(script.messages().isEmpty()) << script.messages().join(" / ").toStdString();
+    EXPECT_EQ(title(shown)->fieldByName("Title").asString(), shownTitle);
+    EXPECT_EQ(title(42)->fieldByName("Title").asString(), "Walk Overture");
+}
+
 TEST_F(TfrmMusicMainTest, NewRentalTitleWaitsForItsSaveAndUsesItsNumberUp)
 {
     setCounter({41});
