@@ -1,4 +1,5 @@
 #include "CatalogueWindowFixture.h"
+#include "common/FilterAnswers.h"
 #include "catalogue/CatalogueService.h"
 #include "dbengine/DataSource.h"
 #include "dbengine/Database.h"
@@ -696,6 +697,25 @@ TEST_F(TfrmMusicMainTest, NewTitleUnderAFilterEditsTheNewTitle)
     EXPECT_TRUE(script.messages().isEmpty()) << script.messages().join(" / ").toStdString();
     EXPECT_EQ(title(shown)->fieldByName("Title").asString(), shownTitle);
     EXPECT_EQ(title(42)->fieldByName("Title").asString(), "Walk Overture");
+}
+
+// The titles and parts narrowed through their Filter dialogs are whole again once
+// the window closes: the lending windows opening them next show every title.
+TEST_F(TfrmMusicMainTest, FiltersSetInTheWindowEndWithIt)
+{
+    const int all = rows("SheetMusicMain");
+    open();
+    answerFilterContains(script, "Title", "Symphony");
+    form->dbNavSheetMusicMain->press(form->dbNavSheetMusicMain->button(dbw::NavButton::Filter));
+    answerFilterContains(script, "Part", "Violin");
+    form->dbNavSheetMusicDetail->press(form->dbNavSheetMusicDetail->button(dbw::NavButton::Filter));
+    EXPECT_EQ(form->dbgrdMusicMain->model()->rowCount(), 2);
+    form->close();
+    EXPECT_TRUE(dm->tbSheetMusicMain->userFilter().isEmpty());
+    EXPECT_TRUE(dm->tbSheetMusicDetail->userFilter().isEmpty());
+    dm->tbSheetMusicMain->open();
+    EXPECT_EQ(dm->tbSheetMusicMain->recordCount(), all);
+    dm->tbSheetMusicMain->close();
 }
 
 TEST_F(TfrmMusicMainTest, NewRentalTitleWaitsForItsSaveAndUsesItsNumberUp)
