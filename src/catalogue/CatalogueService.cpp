@@ -98,6 +98,13 @@ void CatalogueService::newTitle()
     StampMaintenance(titles);
     titles.fieldByName("CatalogNum").setValue(QString::number(n));
     titles.post();
+    // A filter the user set may hide the new, still empty title and leave the cursor on
+    // another one: show every title again, or the user's typing would go into that one.
+    if (titles.fieldByName("ReferenceNum").asInteger() != n && !titles.locate(QStringLiteral("ReferenceNum"), n)) {
+        titles.setUserFilter({});
+        if (!titles.locate(QStringLiteral("ReferenceNum"), n))
+            return;
+    }
     titles.edit();
 }
 

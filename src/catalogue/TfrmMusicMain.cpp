@@ -260,8 +260,12 @@ void TfrmMusicMain::FormClose()
             ds->cancel();
     for (db::Table* t : {dm.tbSheetMusicMain, dm.tbSheetMusicDetail, dm.tblkStyle, dm.tblkComposer, dm.tblkParts,
                          dm.tblkPublisher, dm.tblkGenre, dm.tblkGroupType, dm.tblkRentalMusicDealers,
-                         dm.tbSheetMusicRentalInfo})
+                         dm.tbSheetMusicRentalInfo}) {
         t->close();
+        // A narrowing through the Filter dialog is this window's: the lending and
+        // request windows that open these tables next show every title again.
+        t->setUserFilter({});
+    }
 }
 
 void TfrmMusicMain::Exit1Click() { close(); }

@@ -202,9 +202,17 @@ inline void openDetail(db::Table& table, db::DataSource* master, const char* fie
     table.open();
 }
 
-inline void closeDetail(db::Table& table)
+// A list's narrowing through the Filter dialog belongs to the window that set it: the
+// next window opening the table shows every row again.
+inline void closeList(db::Table& table)
 {
     table.close();
+    table.setUserFilter({});
+}
+
+inline void closeDetail(db::Table& table)
+{
+    closeList(table);
     table.setMasterSource(nullptr);
     table.setMasterFields(QString());
 }

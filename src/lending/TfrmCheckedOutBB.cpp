@@ -336,7 +336,7 @@ void TfrmCheckedOutBB::FormClose()
     closed = true;
     // Details first: closing the borrowers would save a pending loan once more.
     lending::closeDetail(*d.tbSheetMusicMainResult);
-    d.tbSheetMusicDetail->close();
+    lending::closeList(*d.tbSheetMusicDetail);
     lending::closeDetail(*d.tbSMCheckedOut);
     d.tbSMCheckedOut->setReadOnly(false);
     d.tbBorrowers->close();

@@ -248,8 +248,8 @@ void TfrmCheckedOutBT::FormClose()
 {
     TdmTamblorMain& d = dm();
     closed = true;
-    d.tbSheetMusicMain->close();
-    d.tbSheetMusicDetail->close();
+    lending::closeList(*d.tbSheetMusicMain);
+    lending::closeList(*d.tbSheetMusicDetail);
     lending::closeDetail(*d.tbSMCheckedOut);
     lending::closeDetail(*d.tbBorrowersResult);
     d.tblkParts->close();

@@ -209,8 +209,8 @@ void TfrmPartsRequested::FormClose()
 {
     TdmTamblorMain& d = dm();
     closed = true;
-    d.tbSheetMusicMain->close();
-    d.tbSheetMusicDetail->close();
+    lending::closeList(*d.tbSheetMusicMain);
+    lending::closeList(*d.tbSheetMusicDetail);
     lending::closeDetail(*d.tbSMPartsRequested);
     lending::closeDetail(*d.tbBorrowersResult);
     d.tblkParts->close();

@@ -1,4 +1,5 @@
 #include "CatalogueWindowFixture.h"
+#include "common/FilterAnswers.h"
 #include "common/Keyboard.h"
 #include "catalogue/CatalogueService.h"
 #include "dbengine/DataSource.h"
@@ -695,6 +696,48 @@ TEST_F(TfrmMusicMainTest, NewTitleIsNumberedPostedAndLeftInEdit)
     }
     EXPECT_EQ(script.messages(), QStringList{});
     EXPECT_FALSE(dm->tbSheetMusicNum->isActive());
+}
+
+// Under a filter that the new, empty title does not pass, New still leaves the new
+// title in edit: what the user types goes into it, never into the title shown before.
+TEST_F(TfrmMusicMainTest, NewTitleUnderAFilterEditsTheNewTitle)
+{
+    setCounter({41});
+    open();
+    db::Table& titles = *dm->tbSheetMusicMain;
+    db::UserFilterCondition symphonies{"Title", db::UserFilterCondition::Match::Contains, "Symphony", true};
+    titles.setUserFilter({symphonies});
+    titles.first();
+    const int shown = titles.fieldByName("ReferenceNum").asInteger();
+    const QString shownTitle = titles.fieldByName("Title").asString();
+    form->dbNavSheetMusicMain->press(form->dbNavSheetMusicMain->button(dbw::NavButton::Insert));
+    EXPECT_EQ(titles.state(), db::DataSetState::Edit);
+    EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), 42);
+    focusOn(form->dbedTitle);
+    QTest::keyClicks(form->dbedTitle, "Walk Overture");
+    form->close();
+    EXPECT_TRUE(script.messages().isEmpty()) << script.messages().join(" / ").toStdString();
+    EXPECT_EQ(title(shown)->fieldByName("Title").asString(), shownTitle);
+    EXPECT_EQ(title(42)->fieldByName("Title").asString(), "Walk Overture");
+}
+
+// The titles and parts narrowed through their Filter dialogs are whole again once
+// the window closes: the lending windows opening them next show every title.
+TEST_F(TfrmMusicMainTest, FiltersSetInTheWindowEndWithIt)
+{
+    const int all = rows("SheetMusicMain");
+    open();
+    answerFilterContains(script, "Title", "Symphony");
+    form->dbNavSheetMusicMain->press(form->dbNavSheetMusicMain->button(dbw::NavButton::Filter));
+    answerFilterContains(script, "Part", "Violin");
+    form->dbNavSheetMusicDetail->press(form->dbNavSheetMusicDetail->button(dbw::NavButton::Filter));
+    EXPECT_EQ(form->dbgrdMusicMain->model()->rowCount(), 2);
+    form->close();
+    EXPECT_TRUE(dm->tbSheetMusicMain->userFilter().isEmpty());
+    EXPECT_TRUE(dm->tbSheetMusicDetail->userFilter().isEmpty());
+    dm->tbSheetMusicMain->open();
+    EXPECT_EQ(dm->tbSheetMusicMain->recordCount(), all);
+    dm->tbSheetMusicMain->close();
 }
 
 TEST_F(TfrmMusicMainTest, NewRentalTitleWaitsForItsSaveAndUsesItsNumberUp)

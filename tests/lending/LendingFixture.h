@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FilterAnswers.h"
 #include "common/LibraryFixture.h"
 #include "dbengine/DataSource.h"
 #include "dbengine/Query.h"
@@ -95,18 +96,9 @@ protected:
         QTest::keyClicks(editor, text);
     }
 
-    // Answers the next Filter dialog: only the rows whose `field` contains `text`.
     void answerFilterContains(const QString& field, const QString& text)
     {
-        script.answerDialog([field, text](QDialog& d) {
-            auto* fields = d.findChild<QComboBox*>("cbField");
-            fields->setCurrentIndex(fields->findText(field));
-            auto* match = d.findChild<QComboBox*>("cbMatch");
-            match->setCurrentIndex(match->findData(int(db::UserFilterCondition::Match::Contains)));
-            QTest::keyClicks(d.findChild<QLineEdit*>("edValue"), text);
-            QTest::mouseClick(d.findChild<QPushButton*>("btnApply"), Qt::LeftButton);
-            return d.result();
-        });
+        ::answerFilterContains(script, field, text);
     }
 
     // Answers the next borrower chooser: picks the borrower of that last name and

@@ -10,6 +10,7 @@
 #include "dbwidgets/RecordViewPanel.h"
 #include "lending/LoanService.h"
 #include "lending/TfrmCheckedOutBT.h"
+#include "lending/TfrmPartsRequested.h"
 #include "common/ReportRunAnswers.h"
 #include "dbwidgets/SharedActions.h"
 
@@ -342,6 +343,45 @@ TEST_F(TfrmCheckedOutBTTest, ClosingLeavesTheLoanFilterForTheNextWindow)
         EXPECT_FALSE(dm->tbBorrowersResult->isActive());
         window = std::make_unique<TfrmCheckedOutBT>();
     }
+}
+
+// A list narrowed through its Filter dialog shows every row again in the next
+// window: the lending and request windows leave no filter on titles or parts.
+TEST_F(TfrmCheckedOutBTTest, FiltersSetInTheListsEndWithTheWindow)
+{
+    window.reset();
+    struct Lists {
+        std::unique_ptr<QDialog> form;
+        dbw::DBNavigator* titles;
+        dbw::DBNavigator* parts;
+        QAction* exit;
+    };
+    const std::function<Lists()> windows[] = {
+        [] {
+            auto w = std::make_unique<TfrmCheckedOutBT>();
+            Lists l{nullptr, w->wwDBNavigator1, w->dbNavSheetMusicDetail, w->Exit1};
+            l.form = std::move(w);
+            return l;
+        },
+        [] {
+            auto w = std::make_unique<TfrmPartsRequested>();
+            Lists l{nullptr, w->wwDBNavigator1, w->dbNavSheetMusicDetail, w->Exit1};
+            l.form = std::move(w);
+            return l;
+        }};
+    for (const auto& make : windows) {
+        Lists w = make();
+        SCOPED_TRACE(w.form->metaObject()->className());
+        answerFilterContains("Title", "Concerto in D");
+        w.titles->press(w.titles->button(dbw::NavButton::Filter));
+        answerFilterContains("Part", "Violin");
+        w.parts->press(w.parts->button(dbw::NavButton::Filter));
+        EXPECT_EQ(dm->tbSheetMusicMain->recordCount(), 1);
+        w.exit->trigger();
+        EXPECT_TRUE(dm->tbSheetMusicMain->userFilter().isEmpty());
+        EXPECT_TRUE(dm->tbSheetMusicDetail->userFilter().isEmpty());
+    }
+    EXPECT_TRUE(script.messages().isEmpty()) << script.messages().join(" / ").toStdString();
 }
 
 TEST_F(TfrmCheckedOutBTTest, PrintItemsReportTheCurrentTitleAndLeaveTheBorrowerPanel)
