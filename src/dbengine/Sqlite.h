@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -148,5 +149,18 @@ private:
     sqlite3* db;
     QList<std::pair<QString, QVariant>> before;   // the pragma, the size it had
 };
+
+// Table files, which SQLite may hold open with locks in this process, read
+// beside it through its own file layer. Closing any other descriptor of such a
+// file would end every lock the process holds on it (POSIX record locks belong
+// to the process, not to the descriptor): a transaction of any connection would
+// go on with other workstations free to write under it. SQLite keeps its
+// descriptor of a file open while a lock on it is held.
+// The first `bytes` bytes of the file (fewer when it is shorter); none when it
+// cannot be read.
+std::optional<QByteArray> readFileStart(const QString& path, int bytes);
+// A copy of the file's bytes at `target`, which it makes or replaces, with the
+// permissions of the file; false when it failed.
+bool copyFile(const QString& source, const QString& target);
 
 } // namespace db::sq

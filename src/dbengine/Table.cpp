@@ -180,11 +180,13 @@ void Table::copyTo(const QString& folder, const QString& newName)
     const QString schema = db.ensureAttached(name);
     const QString copyPath = folder + '/' + newBase + ".dat";
     {
-        // A read transaction keeps other writers out while the file is copied.
+        // A read transaction keeps other writers out while the file is copied,
+        // and the copy reads through SQLite, which would lose that lock to a
+        // descriptor of the file closed beside it.
         sq::Transaction tx(conn);
         sq::scalar(conn, "SELECT count(*) FROM " + sq::ident(schema) + ".sqlite_master");
         QFile::remove(target);
-        if (!QFile::copy(source, copyPath))
+        if (!sq::copyFile(source, copyPath))
             throw Error(QString("Cannot copy table %1 to %2").arg(name, folder));
         tx.commit();
     }

@@ -4,7 +4,6 @@
 #include "dbengine/PrivateFiles.h"
 #include "dbengine/Sqlite.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -81,14 +80,12 @@ int tryAttach(sqlite3* conn, const QString& path, const QString& schema, const Q
 } // namespace
 
 // True for an empty file and for one that starts with SQLite's own header: a
-// keyed file starts with its random salt instead.
+// keyed file starts with its random salt instead. Read through SQLite, which
+// may hold the file locked for another connection.
 static bool isPlainFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(16);
-    return head.isEmpty() || head == QByteArray("SQLite format 3", 16);
+    const std::optional<QByteArray> head = sq::readFileStart(path, 16);
+    return head && (head->isEmpty() || *head == QByteArray("SQLite format 3", 16));
 }
 
 QString rawKey(const QString& password)

@@ -1,11 +1,13 @@
 #include "EngineFixture.h"
 
 #include "common/ChildProcess.h"
+#include "dbengine/Sqlite.h"
 #include "dbengine/Transaction.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <functional>
 #include <iostream>
 #include <vector>
 #include <sqlite3.h>
@@ -89,6 +91,51 @@ TEST_F(WorkstationTest, ATableFileHeldBusyGivesTheLockErrorAfterTheWait)
     child->waitForFinished();
     EXPECT_EQ(firstTitle(*other), "Requiem");
     EXPECT_EQ(firstTitle(*database), "Requiem");
+}
+
+// Run only as the child of the next test: tries to take the Titles file for
+// writing at once and says whether it could.
+TEST_F(WorkstationTest, DISABLED_TryWritingTitles)
+{
+    Database d(session, "dbnChild");
+    d.setDirectory(qEnvironmentVariable("TAMBLOR_BUSY_FOLDER"));
+    d.ensureAttached("Titles");
+    sqlite3_busy_timeout(d.handle(), 0);
+    const int rc = sqlite3_exec(d.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    std::cout << "RESULT " << (rc == SQLITE_OK ? "writable" : sq::isBusy(rc) ? "refused" : sqlite3_errstr(rc))
+              << std::endl;
+}
+
+// The engine reads a table file beside SQLite (for its header when it attaches
+// it, and to copy it) while a connection of this process holds it in a read
+// transaction: that lock still keeps another workstation from writing.
+TEST_F(WorkstationTest, ReadingATableFileKeepsTheReadLocksOfThisProcess)
+{
+    createTitles({{1, "Mozart", "Requiem"}});
+    auto otherWorkstationWrites = [&] {
+        auto child = startChildTest("WorkstationTest.DISABLED_TryWritingTitles", {{"TAMBLOR_BUSY_FOLDER", path()}});
+        EXPECT_TRUE(child->waitForFinished(20000));
+        const QByteArray out = child->readAllStandardOutput();
+        const qsizetype at = out.indexOf("RESULT ");
+        return at < 0 ? out.toStdString() : out.mid(at + 7, out.indexOf('\n', at) - at - 7).toStdString();
+    };
+    other->ensureAttached("Titles");
+    sq::Transaction reading(other->handle());
+    EXPECT_EQ(sq::scalar(other->handle(), "SELECT count(*) FROM Titles").toInt(), 1);
+
+    Database third(session, "dbnThird");
+    third.setDirectory(path());
+    const std::pair<const char*, std::function<void()>> readers[] = {
+        {"attach", [&] { third.ensureAttached("Titles"); }},
+        {"copy", [&] { openTable("Titles")->copyTo(path(), "TitlesCopy"); }},
+    };
+    for (const auto& [what, read] : readers) {
+        SCOPED_TRACE(what);
+        read();
+        EXPECT_EQ(otherWorkstationWrites(), "refused");
+    }
+    reading.commit();
+    EXPECT_EQ(otherWorkstationWrites(), "writable");
 }
 
 // Another workstation's long write on one table does not hold up an exclusive
