@@ -51,8 +51,9 @@ bool saveForClosing(const QList<db::DataSet*>& dataSets)
     }
     if (saved)
         return true;
+    // Enter keeps the window and its typing: throwing the changes away takes a deliberate Yes.
     if (platform::messageDlg(QStringLiteral("The changes could not be saved. Close without saving them?"),
-                             platform::MsgType::Confirmation, platform::mbYes | platform::mbNo)
+                             platform::MsgType::Confirmation, platform::mbYes | platform::mbNo, platform::mbNo)
         != platform::mbYes)
         return false;
     for (db::DataSet* ds : dataSets)

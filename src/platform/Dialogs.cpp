@@ -42,7 +42,8 @@ int fromQt(int b)
 
 class QtDialogs : public Dialogs {
 public:
-    int messageBox(MsgType type, const QString& text, const QString& caption, MsgButtons buttons) override
+    int messageBox(MsgType type, const QString& text, const QString& caption, MsgButtons buttons,
+                   MsgButton defaultButton) override
     {
         QMessageBox::Icon icon = QMessageBox::Information;
         switch (type) {
@@ -54,6 +55,8 @@ public:
         QMessageBox box(icon, caption, text, toQt(buttons ? buttons : mbOK), QApplication::activeWindow());
         // Messages quote what users typed (titles, names): a "<b>" in them is text, never markup.
         box.setTextFormat(Qt::PlainText);
+        if (defaultButton != mbNone)
+            box.setDefaultButton(QMessageBox::StandardButton(int(toQt(defaultButton))));
         return fromQt(box.exec());
     }
 
@@ -116,9 +119,9 @@ void showMessage(const QString& text) { dialogs().messageBox(MsgType::Informatio
 
 void showError(const QString& text) { dialogs().messageBox(MsgType::Error, text, appTitle(), mbOK); }
 
-int messageDlg(const QString& text, MsgType type, MsgButtons buttons)
+int messageDlg(const QString& text, MsgType type, MsgButtons buttons, MsgButton defaultButton)
 {
-    return dialogs().messageBox(type, text, appTitle(), buttons);
+    return dialogs().messageBox(type, text, appTitle(), buttons, defaultButton);
 }
 
 bool confirm(const QString& text)

@@ -40,8 +40,10 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // Returns the button pressed (one of MsgButton).
-    virtual int messageBox(MsgType type, const QString& text, const QString& caption, MsgButtons buttons) = 0;
+    // Returns the button pressed (one of MsgButton). `defaultButton` is the one Enter
+    // presses; mbNone leaves the choice to the box.
+    virtual int messageBox(MsgType type, const QString& text, const QString& caption, MsgButtons buttons,
+                           MsgButton defaultButton = mbNone) = 0;
     // Returns true on OK; `value` holds the default on entry and the text typed on exit.
     virtual bool inputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
     // Returns true on OK; `request.fileName` then holds the chosen path.
@@ -58,7 +60,8 @@ Dialogs* installDialogs(Dialogs* d);
 // Convenience forms used throughout the program.
 void showMessage(const QString& text);                                  // information, OK
 void showError(const QString& text);                                    // error, OK
-int messageDlg(const QString& text, MsgType type, MsgButtons buttons);  // caption from the application title
+// Caption from the application title.
+int messageDlg(const QString& text, MsgType type, MsgButtons buttons, MsgButton defaultButton = mbNone);
 bool confirm(const QString& text);                                      // Yes/No, true on Yes
 // Cancel returns the default text unchanged, as the platform's input box does.
 QString inputBox(const QString& caption, const QString& prompt, const QString& defaultValue);

@@ -22,7 +22,8 @@ QString ScriptedDialogs::lastMessage() const
     return m.isEmpty() ? QString() : m.last();
 }
 
-int ScriptedDialogs::messageBox(MsgType type, const QString& text, const QString& caption, MsgButtons buttons)
+int ScriptedDialogs::messageBox(MsgType type, const QString& text, const QString& caption, MsgButtons buttons,
+                                MsgButton defaultButton)
 {
     log.append({Shown::Message, type, caption, text});
     if (!messageAnswers.empty()) {
@@ -30,6 +31,7 @@ int ScriptedDialogs::messageBox(MsgType type, const QString& text, const QString
         messageAnswers.pop_front();
         return a;
     }
+    if (defaultButton != mbNone) return defaultButton;
     if (buttons & mbOK) return mbOK;
     if (buttons & mbYes) return mbYes;
     return mbOK;

@@ -9,8 +9,9 @@
 namespace platform {
 
 // Test stand-in for Dialogs: answers from queues, records every text shown.
-// A message box with no queued answer answers its first "positive" button
-// (OK, Yes) so that unscripted informational boxes never block.
+// A message box with no queued answer answers its default button, as Enter does,
+// or else its first "positive" button (OK, Yes), so that unscripted informational
+// boxes never block.
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
@@ -35,7 +36,8 @@ public:
     QString lastMessage() const;
     void clear() { log.clear(); }
 
-    int messageBox(MsgType type, const QString& text, const QString& caption, MsgButtons buttons) override;
+    int messageBox(MsgType type, const QString& text, const QString& caption, MsgButtons buttons,
+                   MsgButton defaultButton = mbNone) override;
     bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
     bool fileDialog(FileDialogRequest& request) override;
     int execDialog(QDialog& dialog) override;

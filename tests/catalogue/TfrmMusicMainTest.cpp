@@ -331,7 +331,7 @@ TEST_F(TfrmMusicMainTest, ClosingWithAPendingEditSavesIt)
 }
 
 // A save that fails as the window closes shows its error and asks whether to close
-// without saving: No stays on the row, Yes closes and stores none of it.
+// without saving: Enter (its default, No) stays on the row, Yes closes and stores none of it.
 TEST_F(TfrmMusicMainTest, AFailedSaveOnClosingAsksWhetherToCloseWithoutSaving)
 {
     const QString question = "The changes could not be saved. Close without saving them?";
@@ -345,8 +345,7 @@ TEST_F(TfrmMusicMainTest, AFailedSaveOnClosingAsksWhetherToCloseWithoutSaving)
     titles.edit();
     titles.fieldByName("Title").setValue("Changed");
     titles.fieldByName("ReferenceNum").setValue(taken);   // a key another title holds
-    script.answerMessage(platform::mbOK);   // the engine's error
-    script.answerMessage(platform::mbNo);
+    script.answerMessage(platform::mbOK);   // the engine's error; the question is left to Enter
     form->close();
     EXPECT_TRUE(form->isVisible());
     ASSERT_EQ(script.shown().size(), 2);

@@ -188,10 +188,10 @@ class SlowlyReadDialogs : public platform::ScriptedDialogs {
 public:
     std::function<void()> whileShown;
     int messageBox(platform::MsgType type, const QString& text, const QString& caption,
-                   platform::MsgButtons buttons) override
+                   platform::MsgButtons buttons, platform::MsgButton defaultButton) override
     {
         if (whileShown) whileShown();
-        return ScriptedDialogs::messageBox(type, text, caption, buttons);
+        return ScriptedDialogs::messageBox(type, text, caption, buttons, defaultButton);
     }
 };
 

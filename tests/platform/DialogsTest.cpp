@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -63,4 +64,20 @@ TEST(DialogsTest, MessageAndInputBoxesShowTheirTextsAsPlainText)
     readAndClose();
     EXPECT_EQ(inputBox("Copy", typed, "1"), "1");
     EXPECT_EQ(shown, (QStringList{"plain", "plain", "plain"}));
+}
+
+// Enter presses the button a question names as its default, and the first positive
+// one when it names none.
+TEST(DialogsTest, EnterPressesTheDefaultButton)
+{
+    const auto pressEnter = [] {
+        QTimer::singleShot(0, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+    };
+    pressEnter();
+    EXPECT_EQ(messageDlg("Close without saving?", MsgType::Confirmation, mbYes | mbNo, mbNo), mbNo);
+    pressEnter();
+    EXPECT_EQ(messageDlg("Close without saving?", MsgType::Confirmation, mbYes | mbNo), mbYes);
 }
