@@ -4,7 +4,9 @@
 // size from the environment, the resident memory, and the main that runs them.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 
@@ -39,6 +41,48 @@ inline long procStatusKb(const QByteArray& name)
 inline long residentKb()
 {
     return procStatusKb("VmRSS");
+}
+
+// One run of the sqlite3 shell, the plain tool the engine's work is measured against.
+struct ShellRun {
+    bool ok = false;   // it ran, ended with 0 and wrote no error
+    qint64 ns = 0;     // from its start to its end
+    QByteArray out;
+    QByteArray errors;
+};
+
+// Runs `script` in the sqlite3 shell on `database` (a path, or relative to `folder`).
+inline ShellRun runShell(const QString& database, const QByteArray& script, const QString& folder = {})
+{
+    QProcess shell;
+    if (!folder.isEmpty())
+        shell.setWorkingDirectory(folder);
+    QElapsedTimer timer;
+    timer.start();
+    shell.start("sqlite3", {database});
+    shell.write(script);
+    shell.closeWriteChannel();
+    const bool finished = shell.waitForFinished(-1);
+    ShellRun run;
+    run.ns = timer.nsecsElapsed();
+    run.out = shell.readAllStandardOutput();
+    run.errors = shell.readAllStandardError();
+    run.ok = finished && shell.exitCode() == 0 && run.errors.isEmpty();
+    return run;
+}
+
+// The shell's own import of the CSV `file` into `table` of `database`, with the
+// page cache the engine's import takes; then the rows the table holds (-1 when
+// either run failed).
+inline ShellRun shellCsvImport(const QString& database, const QString& file, const QString& table, int cacheKiB)
+{
+    ShellRun run = runShell(database, QString("PRAGMA cache_size = -%1;\n.mode csv\n.import '%2' %3\n")
+                                          .arg(cacheKiB)
+                                          .arg(file, table)
+                                          .toUtf8());
+    if (run.ok)
+        run.out = runShell(database, ("SELECT count(*) FROM " + table + ";\n").toUtf8()).out.trimmed();
+    return run;
 }
 
 // Runs the benchmarks the command line names under an application object of type

@@ -23,7 +23,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -207,21 +206,9 @@ void BM_ImportAgainstShell(benchmark::State& state, const char* table)
         QFile::copy(b.tableFile(plain), shellDb);
 
         warm(file);
-        QProcess shell;
-        QElapsedTimer timer;
-        timer.start();
-        shell.start("sqlite3", {shellDb});
-        shell.write(QString("PRAGMA cache_size = -%1;\n.mode csv\n.import '%2' %3\n")
-                        .arg(ImportCacheKiB)
-                        .arg(file, plain)
-                        .toUtf8());
-        shell.closeWriteChannel();
-        const bool ran = shell.waitForFinished(-1) && shell.exitCode() == 0;
-        const qint64 shellNs = timer.nsecsElapsed();
-        QProcess count;
-        count.start("sqlite3", {shellDb, "SELECT count(*) FROM " + plain});
-        count.waitForFinished(-1);
-        if (!ran || !shell.readAllStandardError().isEmpty() || count.readAll().trimmed().toInt() != shellRows()) {
+        const bench::ShellRun shell = bench::shellCsvImport(shellDb, file, plain, ImportCacheKiB);
+        const qint64 shellNs = shell.ns;
+        if (!shell.ok || shell.out.toInt() != shellRows()) {
             state.SkipWithError("the sqlite3 shell failed (is it installed?)");
             break;
         }

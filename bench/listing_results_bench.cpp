@@ -16,9 +16,7 @@
 #include "reports/ListingResults.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -135,13 +133,8 @@ void BM_ShellCreateTableAsSelect(benchmark::State& state)
         state.PauseTiming();
         QFile::remove(lib.dir.filePath("titles.db"));
         QFile::remove(lib.dir.filePath("parts.db"));
-        QProcess shell;
-        shell.setWorkingDirectory(lib.dir.path());
         state.ResumeTiming();
-        shell.start("sqlite3", {"shell.db"});
-        shell.write(ShellScript);
-        shell.closeWriteChannel();
-        if (!shell.waitForFinished(-1) || shell.exitCode() != 0 || !shell.readAllStandardError().isEmpty()) {
+        if (!bench::runShell("shell.db", ShellScript, lib.dir.path()).ok) {
             state.SkipWithError("the sqlite3 shell failed (is it installed?)");
             return;
         }

@@ -27,7 +27,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <iostream>
@@ -111,25 +110,18 @@ QString sqliteStatement()
 qint64 shellRun(Library& lib)
 {
     const QString plain = lib.dir.filePath("plain");
-    QProcess shell;
-    QElapsedTimer timer;
-    timer.start();
-    shell.start("sqlite3", {":memory:"});
-    shell.write(QString("ATTACH '%1/SheetMusicMain.dat' AS SheetMusicMain;\n"
-                        "ATTACH '%1/SheetMusicDetail.dat' AS SheetMusicDetail;\n"
-                        "CREATE TEMP TABLE result AS %2;\n"
-                        "SELECT count(*) FROM result;\n")
-                    .arg(plain, sqliteStatement())
-                    .toUtf8());
-    shell.closeWriteChannel();
-    const bool ran = shell.waitForFinished(-1) && shell.exitCode() == 0;
-    const qint64 ns = timer.nsecsElapsed();
-    const QByteArray errors = shell.readAllStandardError();
-    if (!ran || shell.readAllStandardOutput().trimmed().toInt() != lib.titles || !errors.isEmpty()) {
-        std::cerr << "sqlite3 shell: " << errors.constData() << std::endl;
+    const QByteArray script = QString("ATTACH '%1/SheetMusicMain.dat' AS SheetMusicMain;\n"
+                                      "ATTACH '%1/SheetMusicDetail.dat' AS SheetMusicDetail;\n"
+                                      "CREATE TEMP TABLE result AS %2;\n"
+                                      "SELECT count(*) FROM result;\n")
+                                  .arg(plain, sqliteStatement())
+                                  .toUtf8();
+    const bench::ShellRun shell = bench::runShell(":memory:", script);
+    if (!shell.ok || shell.out.trimmed().toInt() != lib.titles) {
+        std::cerr << "sqlite3 shell: " << shell.errors.constData() << std::endl;
         return -1;
     }
-    return ns;
+    return shell.ns;
 }
 
 void BM_MasterListExportQuery(benchmark::State& state)

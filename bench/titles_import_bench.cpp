@@ -28,7 +28,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <iostream>
@@ -87,29 +86,14 @@ qint64 shellImport(Library& lib, int run)
     const QString shellDb = lib.dir.filePath(QString("shell%1.db").arg(run));
     QFile::copy(lib.dir.filePath("plain/" + name + ".dat"), shellDb);
     warm(lib.file);
-    QProcess shell;
-    QElapsedTimer timer;
-    timer.start();
-    shell.start("sqlite3", {shellDb});
-    shell.write(QString("PRAGMA cache_size = -%1;\n.mode csv\n.import '%2' %3\n")
-                    .arg(db::ImportCacheKiB)
-                    .arg(lib.file, name)
-                    .toUtf8());
-    shell.closeWriteChannel();
-    const bool ran = shell.waitForFinished(-1) && shell.exitCode() == 0;
-    const qint64 ns = timer.nsecsElapsed();
-    QProcess count;
-    count.start("sqlite3", {shellDb, "SELECT count(*) FROM " + name});
-    count.waitForFinished(-1);
-    const bool whole = count.readAll().trimmed().toInt() == lib.titles;
-    const QByteArray errors = shell.readAllStandardError();
+    const bench::ShellRun shell = bench::shellCsvImport(shellDb, lib.file, name, db::ImportCacheKiB);
     lib.plain->dropTable(name);
     QFile::remove(shellDb);
-    if (!ran || !whole || !errors.isEmpty()) {
-        std::cerr << "sqlite3 shell: " << errors.constData() << std::endl;
+    if (!shell.ok || shell.out.toInt() != lib.titles) {
+        std::cerr << "sqlite3 shell: " << shell.errors.constData() << std::endl;
         return -1;
     }
-    return ns;
+    return shell.ns;
 }
 
 void BM_TitlesImportAgainstShell(benchmark::State& state)

@@ -13,9 +13,10 @@ namespace dbw {
 // opened in a grid cell or clicked; a click into text being typed places the
 // caret), and each time the text names a date ("15 Mar 2025", "15/3/2025",
 // "15 3 25", with day, month and year in the order of the display format and the
-// month as a number or a name) that date is the control's date at once. A text that names no date ("31 Apr 2024") is refused: the control keeps
-// the date it had before the typing, and shows it again when it is left. The
-// arrow keys and the calendar pop-up step and pick dates as in any date editor.
+// month as a number or a name) that date is the control's date at once. A text
+// that names no date ("31 Apr 2024") is refused: the control keeps the date it
+// had before the typing, and shows it again when it is left. The arrow keys and
+// the calendar pop-up step and pick dates as in any date editor.
 class DateEdit : public QDateEdit {
     Q_OBJECT
 public:
