@@ -123,6 +123,9 @@ public:
 
     // Rows [start, start+count) of the current order (0-based), without moving the cursor.
     std::vector<RowData> readWindow(int start, int count) const;
+    // Several such runs at once, one list of rows per run: a report reading the
+    // detail rows of many master rows ahead pays for one statement, not one a run.
+    std::vector<std::vector<RowData>> readWindows(const std::vector<std::pair<int, int>>& runs) const;
 
     // --- editing
     void insert();                                        // new row before the cursor

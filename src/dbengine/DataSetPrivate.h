@@ -91,12 +91,18 @@ struct KnownPositions {
     std::map<int, Row> rows;                    // by 0-based position; identity and key only
     std::optional<int> total;
     int cursor = -1;                            // the current row's position; -1 when unknown
+    // Row ids that run without a gap in the order of the rows: the row at
+    // position p is then the one with id `denseFrom + p`.
+    bool denseChecked = false;
+    std::optional<qint64> denseFrom;
 
     void forget()
     {
         rows.clear();
         total.reset();
         cursor = -1;
+        denseChecked = false;
+        denseFrom.reset();
     }
     void note(int pos, const Row& r);
 };
@@ -169,6 +175,9 @@ struct DataSet::Impl {
     void jumpTo(const Row& r, int pos = -1);
     void checkPositions(const Clause& base);    // forgets known positions when their stamp is stale
     int countRows(const Clause& base);
+    // The id of the first row when positions are row ids less that id: the whole
+    // relation in row-id order, its ids without gaps (a table written in one go).
+    std::optional<qint64> denseStart(const Clause& base);
     std::optional<Row> rowAt(int pos, const Clause& base);
     bool findAndJump(const Clause& c);
     void addMatches(Clause& c, const QStringList& fields, const QVariantList& values, LocateOptions options) const;

@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -249,12 +251,34 @@ int DataSet::Impl::countRows(const Clause& base)
     return *known.total;
 }
 
+std::optional<qint64> DataSet::Impl::denseStart(const Clause& base)
+{
+    if (!base.parts.isEmpty() || !reader.order.isEmpty() || reader.orderDesc)
+        return std::nullopt;
+    if (!known.denseChecked) {
+        sq::Stmt st(conn(), "SELECT min(rowid), max(rowid), count(*) FROM " + q.relationName());
+        if (st.step()) {
+            const qint64 count = st.int64(2);
+            known.total = int(count);
+            if (count > 0 && st.int64(1) - st.int64(0) + 1 == count)
+                known.denseFrom = st.int64(0);
+        }
+        known.denseChecked = true;
+    }
+    return known.denseFrom;
+}
+
 // The row at a 0-based position, read by key from the nearest row whose
 // position is known: the first, the last, the cursor's or one read before.
 std::optional<Row> DataSet::Impl::rowAt(int pos, const Clause& base)
 {
     if (pos < 0 || (known.total && pos >= *known.total))
         return std::nullopt;
+    if (const auto from = denseStart(base)) {
+        if (pos >= *known.total)
+            return std::nullopt;
+        return readById(*from + pos, false);
+    }
     int anchorPos = -1;   // -1: from the first row
     const Row* anchor = nullptr;
     int distance = pos;
@@ -643,6 +667,13 @@ std::vector<RowData> DataSet::readWindow(int start, int count) const
         return out;
     }
     d->checkPositions(c);
+    if (const auto from = d->denseStart(c)) {
+        Clause on = c;
+        on.add("rowid >= ?", {*from + start});
+        for (const Row& r : d->fetch(on, false, count))
+            out.push_back(RowData{r.id, r.vals});
+        return out;
+    }
     const auto first = d->rowAt(start, c);
     if (!first)
         return out;
@@ -653,6 +684,52 @@ std::vector<RowData> DataSet::readWindow(int start, int count) const
             out.push_back(RowData{r.id, r.vals});
         if (!rows.empty())
             d->known.note(start + int(rows.size()), rows.back());
+    }
+    return out;
+}
+
+std::vector<std::vector<RowData>> DataSet::readWindows(const std::vector<std::pair<int, int>>& runs) const
+{
+    std::vector<std::vector<RowData>> out(runs.size());
+    if (!isActive() || runs.empty())
+        return out;
+    Clause c = d->base();
+    d->checkPositions(c);
+    const auto from = d->denseStart(c);
+    if (!from) {
+        for (size_t i = 0; i < runs.size(); ++i)
+            out[i] = readWindow(runs[i].first, runs[i].second);
+        return out;
+    }
+    // The ids of every run, as one list the table's own key serves in order.
+    const int total = *d->known.total;
+    std::vector<qint64> ids;
+    for (const auto& [start, count] : runs)
+        for (int p = std::max(0, start); p < std::min(total, start + count); ++p)
+            ids.push_back(*from + p);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    // Bound values stay well inside SQLite's limit on them.
+    constexpr size_t PerStatement = 4096;
+    std::vector<Row> rows;
+    for (size_t i = 0; i < ids.size(); i += PerStatement) {
+        const size_t n = std::min(PerStatement, ids.size() - i);
+        Clause in;
+        QStringList marks;
+        QVariantList values;
+        for (size_t j = i; j < i + n; ++j) {
+            marks << QStringLiteral("?");
+            values << ids[j];
+        }
+        in.add("rowid IN (" + marks.join(',') + ")", values);
+        const auto part = d->fetch(in, false, int(n));
+        rows.insert(rows.end(), part.begin(), part.end());
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const qint64 first = *from + runs[i].first, end = first + runs[i].second;
+        auto r = std::lower_bound(rows.begin(), rows.end(), first, [](const Row& x, qint64 id) { return x.id < id; });
+        for (; r != rows.end() && r->id < end; ++r)
+            out[i].push_back(RowData{r->id, r->vals});
     }
     return out;
 }

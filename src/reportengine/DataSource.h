@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QVariant>
+#include <utility>
+#include <vector>
 
 namespace rpt {
 
@@ -22,6 +24,9 @@ public:
     virtual int fieldIndex(const QString& name) const = 0;
     // A null QVariant (of the field's type where known) stands for SQL null.
     virtual QVariant value(int row, int field) const = 0;
+    // A hint: the rows of these runs (first row, row count) are read next, in
+    // any order. A source that reads rows from elsewhere may fetch them together.
+    virtual void prefetch(const std::vector<std::pair<int, int>>& runs) const { (void)runs; }
 };
 
 } // namespace rpt

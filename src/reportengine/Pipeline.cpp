@@ -113,6 +113,41 @@ void Pipeline::buildLinkIndex()
     });
     linkRuns.shrink_to_fit();
     indexed = true;
+    prefetchedFrom = prefetchedTo = -1;
+}
+
+std::pair<std::vector<Pipeline::LinkRun>::const_iterator, std::vector<Pipeline::LinkRun>::const_iterator>
+Pipeline::candidateRuns(size_t hash) const
+{
+    return std::equal_range(linkRuns.cbegin(), linkRuns.cend(), LinkRun{hash, 0, 0},
+                            [](const LinkRun& a, const LinkRun& b) { return a.hash < b.hash; });
+}
+
+void Pipeline::prefetchAhead(int masterPosition)
+{
+    // Master rows looked ahead at once, and detail rows asked for at most: a
+    // few statements a listing instead of one a title, in bounded memory.
+    constexpr int MasterRowsAhead = 256;
+    constexpr int DetailRowsAhead = 4096;
+    const int mf = masterPipeline->fieldIndex(masterField);
+    const int end = std::min(masterPipeline->rowCount(), masterPosition + MasterRowsAhead);
+    std::vector<std::pair<int, int>> runs;
+    int detailRows = 0;
+    int m = masterPosition;
+    for (; m < end && detailRows < DetailRowsAhead; ++m) {
+        const QString key = linkKey(masterPipeline->valueAt(m, mf));
+        if (key.isNull())
+            continue;
+        const auto [from, to] = candidateRuns(qHash(key));
+        for (auto run = from; run != to; ++run) {
+            runs.emplace_back(run->first, run->count);
+            detailRows += run->count;
+        }
+    }
+    prefetchedFrom = masterPosition;
+    prefetchedTo = m;
+    if (!runs.empty())
+        source->prefetch(runs);
 }
 
 void Pipeline::selectRange()
@@ -131,11 +166,12 @@ void Pipeline::selectRange()
     const QString key = linkKey(masterPipeline->value(masterField));
     if (key.isNull())
         return;  // a null key links to nothing, as in SQL
-    const size_t hash = qHash(key);
+    const int at = masterPipeline->currentPosition();
+    if (at < prefetchedFrom || at >= prefetchedTo)
+        prefetchAhead(at);
     const int f = fieldIndex(detailField);
-    auto run = std::lower_bound(linkRuns.begin(), linkRuns.end(), hash,
-                                [](const LinkRun& r, size_t h) { return r.hash < h; });
-    for (; run != linkRuns.end() && run->hash == hash; ++run) {
+    const auto [from, to] = candidateRuns(qHash(key));
+    for (auto run = from; run != to; ++run) {
         if (linkKey(source->value(run->first, f)) != key)
             continue;  // another key of the same hash
         for (int r = run->first; r < run->first + run->count; ++r)

@@ -44,6 +44,9 @@ public:
 
 private:
     void buildLinkIndex();
+    // Tells the source which detail rows the master rows from `masterPosition` on
+    // will read, so that it fetches them together rather than title by title.
+    void prefetchAhead(int masterPosition);
 
     QString pipelineName;
     DataSource* source;
@@ -65,6 +68,12 @@ private:
         int count;
     };
     std::vector<LinkRun> linkRuns;
+    // Runs whose key hashes to `hash`; the caller compares the keys.
+    std::pair<std::vector<LinkRun>::const_iterator, std::vector<LinkRun>::const_iterator>
+    candidateRuns(size_t hash) const;
+    // The master positions whose detail rows were last handed to prefetch.
+    int prefetchedFrom = -1;
+    int prefetchedTo = -1;
     mutable QHash<QString, int> fieldCache;
 };
 

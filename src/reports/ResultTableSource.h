@@ -23,12 +23,15 @@ public:
     int rowCount() const override { return opened ? count : 0; }
     int fieldIndex(const QString& name) const override;
     QVariant value(int row, int field) const override;
+    // Reads the runs together and keeps them until the next prefetch.
+    void prefetch(const std::vector<std::pair<int, int>>& runs) const override;
 
 private:
     static constexpr int WindowRows = 256;
     static constexpr int JumpRows = 16;
     // A run of rows read together; the few most recently used are kept, as a
     // report reads on from a row and looks back one row at a group break.
+    // Fetched runs are kept besides, until the next prefetch.
     struct Window {
         int start = -1;
         std::vector<QVariantList> rows;
@@ -40,6 +43,8 @@ private:
     int count = 0;
     QStringList fields;
     mutable std::array<Window, 4> windows;
+    // The runs of the last prefetch, by their first row.
+    mutable std::vector<Window> fetched;
     mutable quint64 clock = 0;
     mutable int readOn = 0;   // the row after the last window read
 };

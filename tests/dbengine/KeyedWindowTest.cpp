@@ -187,3 +187,46 @@ TEST_F(KeyedWindowTest, ReadsBeforeARowSearchOneIndexRangeInOrder)
             << sql.toStdString() << "\n  " << text.toStdString();
     }
 }
+
+// A table in row-id order, as a result table is: positions are read as row ids
+// while the ids run without gaps, and by key once a delete or a filter breaks that.
+TEST_F(EngineTest, RunsOfATableInRowIdOrderMatchItsOrderWithAndWithoutGaps)
+{
+    createParts({{1, "Flute"}, {2, "Oboe"}, {3, "Horn"}});
+    for (int i = 0; i < 7; ++i)
+        database->execSql("INSERT INTO Parts (ReferenceNum, Part) SELECT ReferenceNum + 3, Part FROM Parts");
+    auto parts = openTable("Parts");
+    const std::vector<std::pair<int, int>> runs{{10, 5}, {200, 3}, {0, 2}, {380, 10}, {500, 2}, {199, 3}};
+    auto check = [&](const char* when) {
+        std::vector<Bookmark> order;
+        for (parts->first(); !parts->eof(); parts->next())
+            order.push_back(parts->bookmark());
+        const auto read = parts->readWindows(runs);
+        ASSERT_EQ(read.size(), runs.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const auto [start, count] = runs[i];
+            std::vector<Bookmark> want, got, window;
+            for (int p = start; p < std::min(int(order.size()), start + count); ++p)
+                want.push_back(order[size_t(p)]);
+            for (const RowData& r : read[i]) {
+                got.push_back(r.bookmark);
+                EXPECT_EQ(r.values.size(), 3) << when;
+            }
+            for (const RowData& r : parts->readWindow(start, count))
+                window.push_back(r.bookmark);
+            EXPECT_EQ(got, want) << when << ", run at " << start;
+            EXPECT_EQ(window, want) << when << ", window at " << start;
+        }
+        const int size = int(order.size());
+        for (int n : {size, 1, size / 2, size / 2 + 1}) {
+            parts->setRecNo(n);
+            EXPECT_EQ(parts->bookmark(), order[size_t(n - 1)]) << when << ", jump to " << n;
+        }
+    };
+    check("ids without gaps");
+    database->execSql("DELETE FROM Parts WHERE ReferenceNum = 5 OR ReferenceNum = 200");
+    check("after a delete");
+    parts->setFilter("Part = 'Horn'");
+    parts->setFiltered(true);
+    check("filtered");
+}

@@ -85,3 +85,51 @@ TEST(PipelineTest, UnknownFieldThrowsWithItsName)
         EXPECT_EQ(e.message(), "Field \"Composer\" not found in pipeline plTitles");
     }
 }
+
+namespace {
+
+// Records what the pipeline said it would read next.
+class RecordingSource : public MemoryDataSource {
+public:
+    using MemoryDataSource::MemoryDataSource;
+    void prefetch(const std::vector<std::pair<int, int>>& runs) const override { asked.push_back(runs); }
+    mutable std::vector<std::vector<std::pair<int, int>>> asked;
+};
+
+} // namespace
+
+// Masters in another order than their details (titles by composer, parts by
+// reference): the detail rows of many masters ahead are announced in one go, and
+// each master still reads exactly its own rows.
+TEST(PipelineTest, ADetailAnnouncesTheRowsOfTheMastersAheadInBlocks)
+{
+    MemoryDataSource titles({"ReferenceNum"});
+    RecordingSource parts({"ReferenceNum", "Part"});
+    const int n = 600;
+    for (int ref = 1; ref <= n; ++ref) {
+        titles.append({n + 1 - ref});
+        parts.append({ref, QString("Flute %1").arg(ref)});
+        parts.append({ref, QString("Oboe %1").arg(ref)});
+    }
+    titles.append({QVariant()});   // links to nothing
+    Pipeline plTitles("plTitles", &titles);
+    Pipeline plParts("plParts", &parts);
+    plParts.setMaster(&plTitles, "ReferenceNum", "ReferenceNum");
+    plTitles.open();
+    plParts.open();
+    for (int pass = 1; pass <= 2; ++pass) {
+        plTitles.selectRange();
+        for (plTitles.setPosition(0); !plTitles.eof(); plTitles.setPosition(plTitles.currentPosition() + 1)) {
+            const int ref = plTitles.value("ReferenceNum").toInt();
+            const QStringList want =
+                ref ? QStringList{QString("Flute %1").arg(ref), QString("Oboe %1").arg(ref)} : QStringList();
+            ASSERT_EQ(walk(plParts, "Part"), want) << "pass " << pass << ", title " << ref;
+        }
+    }
+    // 601 masters, 256 looked ahead at a time: three announcements a pass.
+    ASSERT_EQ(parts.asked.size(), 6u);
+    EXPECT_EQ(parts.asked[0].size(), 256u);
+    EXPECT_EQ(parts.asked[0].front(), std::make_pair(2 * (n - 1), 2));   // the first master's parts
+    EXPECT_EQ(parts.asked[2].size(), size_t(n - 512));
+    EXPECT_EQ(parts.asked[3], parts.asked[0]);                            // the second pass starts afresh
+}
