@@ -121,11 +121,15 @@ public:
     // The next match after the current row.
     bool locateNext(const QStringList& fields, const QVariantList& values, LocateOptions options = LocateExact);
 
-    // Rows [start, start+count) of the current order (0-based), without moving the cursor.
-    std::vector<RowData> readWindow(int start, int count) const;
+    // Rows [start, start+count) of the current order (0-based), without moving the
+    // cursor. `fields` (ascending field indexes) asks for just those values, the
+    // others may be left null: a reader of a few fields of a wide table converts
+    // only those. Empty: every field.
+    std::vector<RowData> readWindow(int start, int count, const std::vector<int>& fields = {}) const;
     // Several such runs at once, one list of rows per run: a report reading the
     // detail rows of many master rows ahead pays for one statement, not one a run.
-    std::vector<std::vector<RowData>> readWindows(const std::vector<std::pair<int, int>>& runs) const;
+    std::vector<std::vector<RowData>> readWindows(const std::vector<std::pair<int, int>>& runs,
+                                                  const std::vector<int>& fields = {}) const;
 
     // --- editing
     void insert();                                        // new row before the cursor
@@ -200,6 +204,9 @@ protected:
     std::unique_ptr<Impl> d;
 
 private:
+    // `fields` checked, as the reader takes them; null for every field.
+    const std::vector<int>* projection(const std::vector<int>& fields) const;
+
     Database* db = nullptr;
     DataSetState currentState = DataSetState::Inactive;
     bool atBof = true;

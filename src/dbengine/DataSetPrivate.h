@@ -63,14 +63,18 @@ struct KeyedReader {
     std::vector<Row> fetchBeyond(sqlite3* conn, const QString& relation, const Clause& c, const Row& from,
                                  bool forward, int limit, int offset = 0) const;
     qint64 countBeyond(sqlite3* conn, const QString& relation, const Clause& c, const Row& from, bool forward) const;
-    // Up to `limit` rows matching `c` in the order (reverse: from the end).
+    // Up to `limit` rows matching `c` in the order (reverse: from the end). With
+    // `only`, just those fields (indexes, ascending) are read; the others stay null.
     std::vector<Row> fetch(sqlite3* conn, const QString& relation, const Clause& c, bool reverse, int limit,
-                           int offset = 0) const;
+                           int offset = 0, const std::vector<int>* only = nullptr) const;
+    // The rows with these ids, in the order of the ids; an id without a row is passed over.
+    std::vector<Row> fetchIds(sqlite3* conn, const QString& relation, const std::vector<qint64>& ids,
+                              const std::vector<int>* only = nullptr) const;
 
 private:
-    QString selectList() const;
+    QString selectList(const QString& qualifier = {}, const std::vector<int>* only = nullptr) const;
     QString orderBy(bool reverse) const;
-    Row rowFrom(const sq::Stmt& st) const;
+    Row rowFrom(const sq::Stmt& st, const std::vector<int>* only = nullptr) const;
 };
 
 // Rows whose position in the current order is known, so that a read at a
@@ -163,7 +167,8 @@ struct DataSet::Impl {
     void changeView(T& setting, const T& value, bool showsNow);
 
     // --- DataSetReader.cpp: the cursor over keyed reads
-    std::vector<Row> fetch(const Clause& c, bool reverse, int limit, int offset = 0) const;
+    std::vector<Row> fetch(const Clause& c, bool reverse, int limit, int offset = 0,
+                           const std::vector<int>* only = nullptr) const;
     std::vector<Row> fetchBeyond(const Clause& c, const Row& from, bool forward, int limit, int offset = 0) const;
     void setCurrent(const Row& r, int pos = -1);
     void setEmpty();

@@ -52,13 +52,18 @@ QString schemaOf(const QString& relation)
 
 // ---------------------------------------------------------------- keyed reader
 
-QString KeyedReader::selectList() const
+QString KeyedReader::selectList(const QString& qualifier, const std::vector<int>* only) const
 {
-    QStringList cols{"rowid"};
+    QStringList cols{qualifier + "rowid"};
     for (const QString& k : order)
-        cols << sq::ident(k);
-    for (const QString& c : columns)
-        cols << sq::ident(c);
+        cols << qualifier + sq::ident(k);
+    if (only) {
+        for (int f : *only)
+            cols << qualifier + sq::ident(columns[f]);
+    } else {
+        for (const QString& c : columns)
+            cols << qualifier + sq::ident(c);
+    }
     return cols.join(", ");
 }
 
@@ -185,22 +190,28 @@ qint64 KeyedReader::countBeyond(sqlite3* conn, const QString& relation, const Cl
     return count;
 }
 
-Row KeyedReader::rowFrom(const sq::Stmt& st) const
+Row KeyedReader::rowFrom(const sq::Stmt& st, const std::vector<int>* only) const
 {
     Row r;
     r.id = st.int64(0);
     int col = 1;
     for (int i = 0; i < order.size(); ++i)
         r.key << st.raw(col++);
+    if (only) {
+        r.vals.resize(defs.size());
+        for (int f : *only)
+            r.vals[f] = st.value(col++, defs[f].type);
+        return r;
+    }
     for (int i = 0; i < defs.size(); ++i)
         r.vals << st.value(col++, defs[i].type);
     return r;
 }
 
 std::vector<Row> KeyedReader::fetch(sqlite3* conn, const QString& relation, const Clause& c, bool reverse,
-                                    int limit, int offset) const
+                                    int limit, int offset, const std::vector<int>* only) const
 {
-    QString sql = "SELECT " + selectList() + " FROM " + relation + c.where() + orderBy(reverse) +
+    QString sql = "SELECT " + selectList({}, only) + " FROM " + relation + c.where() + orderBy(reverse) +
                   QString(" LIMIT %1").arg(limit);
     if (offset > 0)
         sql += QString(" OFFSET %1").arg(offset);
@@ -208,7 +219,28 @@ std::vector<Row> KeyedReader::fetch(sqlite3* conn, const QString& relation, cons
     st.bindAll(c.params);
     std::vector<Row> out;
     while (st.step())
-        out.push_back(rowFrom(st));
+        out.push_back(rowFrom(st, only));
+    return out;
+}
+
+std::vector<Row> KeyedReader::fetchIds(sqlite3* conn, const QString& relation, const std::vector<qint64>& ids,
+                                       const std::vector<int>* only) const
+{
+    // The ids as one bound list that drives the reads, each a lookup by row id:
+    // no statement text growing with the ids, no list sorted again.
+    if (ids.empty())
+        return {};
+    QByteArray list = "[";
+    for (qint64 id : ids)
+        list += QByteArray::number(id) + ',';
+    list.back() = ']';
+    sq::Stmt st(conn, "SELECT " + selectList("r.", only) + " FROM json_each(?) AS ids CROSS JOIN " + relation +
+                          " AS r ON r.rowid = ids.value");
+    st.bindAll({QString::fromLatin1(list)});
+    std::vector<Row> out;
+    out.reserve(ids.size());
+    while (st.step())
+        out.push_back(rowFrom(st, only));
     return out;
 }
 
@@ -268,6 +300,16 @@ std::optional<qint64> DataSet::Impl::denseStart(const Clause& base)
     return known.denseFrom;
 }
 
+const std::vector<int>* DataSet::projection(const std::vector<int>& fields) const
+{
+    if (fields.empty())
+        return nullptr;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i] < 0 || fields[i] >= int(d->reader.defs.size()) || (i > 0 && fields[i] <= fields[i - 1]))
+            throw Error(QString("Fields to read must be ascending indexes of %1's fields").arg(objectName()));
+    return &fields;
+}
+
 // The row at a 0-based position, read by key from the nearest row whose
 // position is known: the first, the last, the cursor's or one read before.
 std::optional<Row> DataSet::Impl::rowAt(int pos, const Clause& base)
@@ -323,9 +365,10 @@ std::optional<Row> DataSet::Impl::rowAt(int pos, const Clause& base)
 
 // ---------------------------------------------------------------- the cursor
 
-std::vector<Row> DataSet::Impl::fetch(const Clause& c, bool reverse, int limit, int offset) const
+std::vector<Row> DataSet::Impl::fetch(const Clause& c, bool reverse, int limit, int offset,
+                                      const std::vector<int>* only) const
 {
-    return reader.fetch(conn(), q.relationName(), c, reverse, limit, offset);
+    return reader.fetch(conn(), q.relationName(), c, reverse, limit, offset, only);
 }
 
 std::vector<Row> DataSet::Impl::fetchBeyond(const Clause& c, const Row& from, bool forward, int limit, int offset) const
@@ -654,15 +697,16 @@ bool DataSet::locateNext(const QStringList& fields, const QVariantList& values, 
     return true;
 }
 
-std::vector<RowData> DataSet::readWindow(int start, int count) const
+std::vector<RowData> DataSet::readWindow(int start, int count, const std::vector<int>& fields) const
 {
     std::vector<RowData> out;
     if (!isActive() || count <= 0 || start < 0)
         return out;
+    const std::vector<int>* only = projection(fields);
     Clause c = d->base();
     if (start <= NearTheStart) {
         // One statement, and no position to look up.
-        for (const Row& r : d->fetch(c, false, count, start))
+        for (const Row& r : d->fetch(c, false, count, start, only))
             out.push_back(RowData{r.id, r.vals});
         return out;
     }
@@ -670,7 +714,7 @@ std::vector<RowData> DataSet::readWindow(int start, int count) const
     if (const auto from = d->denseStart(c)) {
         Clause on = c;
         on.add("rowid >= ?", {*from + start});
-        for (const Row& r : d->fetch(on, false, count))
+        for (const Row& r : d->fetch(on, false, count, 0, only))
             out.push_back(RowData{r.id, r.vals});
         return out;
     }
@@ -688,7 +732,8 @@ std::vector<RowData> DataSet::readWindow(int start, int count) const
     return out;
 }
 
-std::vector<std::vector<RowData>> DataSet::readWindows(const std::vector<std::pair<int, int>>& runs) const
+std::vector<std::vector<RowData>> DataSet::readWindows(const std::vector<std::pair<int, int>>& runs,
+                                                       const std::vector<int>& fields) const
 {
     std::vector<std::vector<RowData>> out(runs.size());
     if (!isActive() || runs.empty())
@@ -698,7 +743,7 @@ std::vector<std::vector<RowData>> DataSet::readWindows(const std::vector<std::pa
     const auto from = d->denseStart(c);
     if (!from) {
         for (size_t i = 0; i < runs.size(); ++i)
-            out[i] = readWindow(runs[i].first, runs[i].second);
+            out[i] = readWindow(runs[i].first, runs[i].second, fields);
         return out;
     }
     // The ids of every run, as one list the table's own key serves in order.
@@ -709,22 +754,7 @@ std::vector<std::vector<RowData>> DataSet::readWindows(const std::vector<std::pa
             ids.push_back(*from + p);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    // Bound values stay well inside SQLite's limit on them.
-    constexpr size_t PerStatement = 4096;
-    std::vector<Row> rows;
-    for (size_t i = 0; i < ids.size(); i += PerStatement) {
-        const size_t n = std::min(PerStatement, ids.size() - i);
-        Clause in;
-        QStringList marks;
-        QVariantList values;
-        for (size_t j = i; j < i + n; ++j) {
-            marks << QStringLiteral("?");
-            values << ids[j];
-        }
-        in.add("rowid IN (" + marks.join(',') + ")", values);
-        const auto part = d->fetch(in, false, int(n));
-        rows.insert(rows.end(), part.begin(), part.end());
-    }
+    const std::vector<Row> rows = d->reader.fetchIds(d->conn(), relationName(), ids, projection(fields));
     for (size_t i = 0; i < runs.size(); ++i) {
         const qint64 first = *from + runs[i].first, end = first + runs[i].second;
         auto r = std::lower_bound(rows.begin(), rows.end(), first, [](const Row& x, qint64 id) { return x.id < id; });

@@ -65,7 +65,7 @@ QRectF fontPixelBox(const QRect& rect)
     return QRectF(rect.x() * k, rect.y() * k, rect.width() * k, rect.height() * k);
 }
 
-TextMetrics::TextMetrics(const FontSpec& spec) : qfont(qtFont(spec)), fm(qfont) {}
+TextMetrics::TextMetrics(const FontSpec& spec) : qfont(qtFont(spec)), fm(qfont), leading(fm.leading()) {}
 
 double TextMetrics::horizontalAdvance(const QString& text) const
 {

@@ -67,13 +67,14 @@ public:
     // The box `text` takes when set with `flags` (textFlags) in a box `width` wide.
     QRectF boundingRect(double width, int flags, const QString& text) const;
     // The space the painter leaves above each line, in font pixels.
-    double leadingPixels() const { return fm.leading(); }
+    double leadingPixels() const { return leading; }
     const QFont& font() const { return qfont; }
 
 private:
     static constexpr qsizetype RememberedWidths = 4096;
     QFont qfont;
     QFontMetricsF fm;
+    double leading;   // asked once: each call looks the font up again
     mutable QHash<QString, double> widths;
 };
 

@@ -18,6 +18,18 @@ QString linkKey(const QVariant& v)
     return QStringLiteral("=") + v.toString();
 }
 
+// The link index's hash of a key: a key that reads as a whole number in its
+// plainest form (as most links are) is that number, odd, and identifies the key
+// without reading it back; any other key hashes to an even value.
+size_t linkHash(const QString& key)
+{
+    bool isNumber = false;
+    const qint64 n = QStringView(key).mid(1).toLongLong(&isNumber);
+    if (isNumber && n >= -(qint64(1) << 60) && n < (qint64(1) << 60) && QString::number(n) == QStringView(key).mid(1))
+        return (size_t(n) << 1) | 1;
+    return size_t(qHash(key)) << 1;
+}
+
 } // namespace
 
 Pipeline::Pipeline(QString name, DataSource* dataSource) : pipelineName(std::move(name)), source(dataSource) {}
@@ -51,7 +63,17 @@ QVariant Pipeline::valueAt(int ordinal, int field) const
 {
     if (ordinal < 0 || ordinal >= rowCount())
         return {};
-    return source->value(identity ? ordinal : rows[size_t(ordinal)], field);
+    return sourceValue(identity ? ordinal : rows[size_t(ordinal)], field);
+}
+
+QVariant Pipeline::sourceValue(int row, int field) const
+{
+    if (fetchFrom >= 0) {
+        const int at = fetchFrom;
+        fetchFrom = -1;
+        prefetchAhead(at);
+    }
+    return source->value(row, field);
 }
 
 QVariant Pipeline::value(const QString& field) const
@@ -103,7 +125,7 @@ void Pipeline::buildLinkIndex()
         const QString key = r < n ? linkKey(source->value(r, f)) : QString();
         if (r == n || r == 0 || key != runKey) {
             if (r > 0 && !runKey.isNull())
-                linkRuns.push_back({qHash(runKey), runStart, r - runStart});
+                linkRuns.push_back({linkHash(runKey), runStart, r - runStart});
             runKey = key;
             runStart = r;
         }
@@ -113,7 +135,7 @@ void Pipeline::buildLinkIndex()
     });
     linkRuns.shrink_to_fit();
     indexed = true;
-    prefetchedFrom = prefetchedTo = -1;
+    prefetchedFrom = prefetchedTo = fetchFrom = -1;
 }
 
 std::pair<std::vector<Pipeline::LinkRun>::const_iterator, std::vector<Pipeline::LinkRun>::const_iterator>
@@ -123,7 +145,7 @@ Pipeline::candidateRuns(size_t hash) const
                             [](const LinkRun& a, const LinkRun& b) { return a.hash < b.hash; });
 }
 
-void Pipeline::prefetchAhead(int masterPosition)
+void Pipeline::prefetchAhead(int masterPosition) const
 {
     // Master rows looked ahead at once, and detail rows asked for at most: a
     // few statements a listing instead of one a title, in bounded memory.
@@ -138,7 +160,7 @@ void Pipeline::prefetchAhead(int masterPosition)
         const QString key = linkKey(masterPipeline->valueAt(m, mf));
         if (key.isNull())
             continue;
-        const auto [from, to] = candidateRuns(qHash(key));
+        const auto [from, to] = candidateRuns(linkHash(key));
         for (auto run = from; run != to; ++run) {
             runs.emplace_back(run->first, run->count);
             detailRows += run->count;
@@ -166,13 +188,15 @@ void Pipeline::selectRange()
     const QString key = linkKey(masterPipeline->value(masterField));
     if (key.isNull())
         return;  // a null key links to nothing, as in SQL
+    // The rows are fetched when first read: a pass that only counts pages may
+    // need none of them.
     const int at = masterPipeline->currentPosition();
-    if (at < prefetchedFrom || at >= prefetchedTo)
-        prefetchAhead(at);
+    fetchFrom = at < prefetchedFrom || at >= prefetchedTo ? at : -1;
+    const size_t hash = linkHash(key);
     const int f = fieldIndex(detailField);
-    const auto [from, to] = candidateRuns(qHash(key));
+    const auto [from, to] = candidateRuns(hash);
     for (auto run = from; run != to; ++run) {
-        if (linkKey(source->value(run->first, f)) != key)
+        if (!(hash & 1) && linkKey(sourceValue(run->first, f)) != key)
             continue;  // another key of the same hash
         for (int r = run->first; r < run->first + run->count; ++r)
             rows.push_back(r);

@@ -46,7 +46,9 @@ private:
     void buildLinkIndex();
     // Tells the source which detail rows the master rows from `masterPosition` on
     // will read, so that it fetches them together rather than title by title.
-    void prefetchAhead(int masterPosition);
+    void prefetchAhead(int masterPosition) const;
+    // A row of the source, read after any prefetch the range is waiting for.
+    QVariant sourceValue(int row, int field) const;
 
     QString pipelineName;
     DataSource* source;
@@ -60,8 +62,8 @@ private:
     int position = 0;
     bool indexed = false;
     // Runs of rows sharing a link key, by the key's hash and then in stored order:
-    // a few bytes a run whatever the keys, the key itself read back from the run's
-    // first row.
+    // a few bytes a run whatever the keys; a key that is no whole number is read
+    // back from the run's first row.
     struct LinkRun {
         size_t hash;
         int first;
@@ -71,9 +73,11 @@ private:
     // Runs whose key hashes to `hash`; the caller compares the keys.
     std::pair<std::vector<LinkRun>::const_iterator, std::vector<LinkRun>::const_iterator>
     candidateRuns(size_t hash) const;
-    // The master positions whose detail rows were last handed to prefetch.
-    int prefetchedFrom = -1;
-    int prefetchedTo = -1;
+    // The master positions whose detail rows were last handed to prefetch, and the
+    // master position to prefetch from when a row is read next (-1: none).
+    mutable int prefetchedFrom = -1;
+    mutable int prefetchedTo = -1;
+    mutable int fetchFrom = -1;
     mutable QHash<QString, int> fieldCache;
 };
 

@@ -10,8 +10,10 @@ void ResultTableSource::open()
         table->open();
     count = table->recordCount();
     fields = table->fieldNames();
+    wanted.clear();
     for (Window& w : windows)
         w = Window();
+    runs.clear();
     fetched.clear();
     readOn = 0;
     opened = true;
@@ -24,6 +26,7 @@ void ResultTableSource::close()
     opened = false;
     for (Window& w : windows)
         w = Window();
+    runs.clear();
     fetched.clear();
     fetched.shrink_to_fit();
     table->close();
@@ -39,49 +42,80 @@ int ResultTableSource::fieldIndex(const QString& name) const
     return -1;
 }
 
+bool ResultTableSource::want(int field) const
+{
+    const auto at = std::lower_bound(wanted.begin(), wanted.end(), field);
+    if (at != wanted.end() && *at == field)
+        return false;
+    wanted.insert(at, field);
+    return true;
+}
+
+void ResultTableSource::read(Window& w, int start, int size) const
+{
+    w.start = start;
+    w.fields = wanted;
+    w.rows.clear();
+    for (db::RowData& r : table->readWindow(start, std::min(size, count - start), wanted))
+        w.rows.push_back(std::move(r.values));
+}
+
 QVariant ResultTableSource::value(int row, int field) const
 {
-    if (!opened || row < 0 || row >= count)
+    if (!opened || row < 0 || row >= count || field < 0 || field >= fields.size())
         return {};
+    want(field);
+    auto value = [&](const Window& w) { return w.rows[size_t(row - w.start)][field]; };
     auto w = std::find_if(windows.begin(), windows.end(), [&](const Window& x) {
         return x.start >= 0 && row >= x.start && row < x.start + int(x.rows.size());
     });
     if (w == windows.end() && !fetched.empty()) {
-        // The last run starting at or before the row.
+        // The last fetched run starting at or before the row.
         auto f = std::upper_bound(fetched.begin(), fetched.end(), row,
                                   [](int r, const Window& x) { return r < x.start; });
         if (f != fetched.begin() && row < std::prev(f)->start + int(std::prev(f)->rows.size())) {
-            const QVariantList& values = std::prev(f)->rows[size_t(row - std::prev(f)->start)];
-            return field >= 0 && field < values.size() ? values[field] : QVariant();
+            if (!std::prev(f)->holds(field)) {
+                // A field first asked for now: the same runs again, with it.
+                fetchRuns();
+                return this->value(row, field);
+            }
+            return value(*std::prev(f));
         }
     }
+    if (w != windows.end() && !w->holds(field))
+        read(*w, w->start, int(w->rows.size()));
     if (w == windows.end()) {
         // Reading on takes a long window; a jump (the parts of the next title in a
         // listing ordered otherwise) takes a short one from the row on.
         const int size = row == readOn ? WindowRows : JumpRows;
         w = std::min_element(windows.begin(), windows.end(), [](const Window& a, const Window& b) { return a.used < b.used; });
-        w->start = row;
-        w->rows.clear();
-        for (db::RowData& r : table->readWindow(row, std::min(size, count - row)))
-            w->rows.push_back(std::move(r.values));
+        read(*w, row, size);
         readOn = row + int(w->rows.size());
         if (w->rows.empty())
             return {};
     }
     w->used = ++clock;
-    const QVariantList& values = w->rows[size_t(row - w->start)];
-    return field >= 0 && field < values.size() ? values[field] : QVariant();
+    if (row >= w->start + int(w->rows.size()))
+        return {};
+    return value(*w);
 }
 
-void ResultTableSource::prefetch(const std::vector<std::pair<int, int>>& runs) const
+void ResultTableSource::prefetch(const std::vector<std::pair<int, int>>& asked) const
+{
+    runs = asked;
+    fetchRuns();
+}
+
+void ResultTableSource::fetchRuns() const
 {
     fetched.clear();
-    if (!opened)
+    if (!opened || wanted.empty())
         return;
-    std::vector<std::vector<db::RowData>> read = table->readWindows(runs);
+    std::vector<std::vector<db::RowData>> read = table->readWindows(runs, wanted);
     for (size_t i = 0; i < runs.size(); ++i) {
         Window w;
         w.start = runs[i].first;
+        w.fields = wanted;
         for (db::RowData& r : read[i])
             w.rows.push_back(std::move(r.values));
         if (!w.rows.empty())

@@ -9,8 +9,10 @@ namespace db { class DataSet; }
 
 // A report's view of a result table: opening it opens the table (when closed);
 // rows are read in windows as the report reaches them, so a listing of any
-// length holds a few windows of rows, never the whole table. Closing it closes
-// the table, as the result tables are rewritten by the next command.
+// length holds a few windows of rows, never the whole table. Only the fields the
+// report has asked for are read: a pass that looks at one field of a wide table
+// converts that one. Closing it closes the table, as the result tables are
+// rewritten by the next command.
 class ResultTableSource : public rpt::DataSource {
 public:
     explicit ResultTableSource(db::DataSet* table) : table(table) {}
@@ -29,22 +31,30 @@ public:
 private:
     static constexpr int WindowRows = 256;
     static constexpr int JumpRows = 16;
-    // A run of rows read together; the few most recently used are kept, as a
-    // report reads on from a row and looks back one row at a group break.
-    // Fetched runs are kept besides, until the next prefetch.
+    // A run of rows read together, with the fields it holds; the few most
+    // recently used are kept, as a report reads on from a row and looks back one
+    // row at a group break. Fetched runs are kept besides, until the next prefetch.
     struct Window {
         int start = -1;
         std::vector<QVariantList> rows;
+        std::vector<int> fields;
         quint64 used = 0;
+        bool holds(int field) const { return std::binary_search(fields.begin(), fields.end(), field); }
     };
+
+    // Asks for `field` from now on; true when it was not asked for before.
+    bool want(int field) const;
+    void read(Window& w, int start, int size) const;
+    void fetchRuns() const;
 
     db::DataSet* table;
     bool opened = false;
     int count = 0;
     QStringList fields;
+    mutable std::vector<int> wanted;   // ascending field indexes asked for since opening
     mutable std::array<Window, 4> windows;
-    // The runs of the last prefetch, by their first row.
-    mutable std::vector<Window> fetched;
+    mutable std::vector<std::pair<int, int>> runs;   // of the last prefetch
+    mutable std::vector<Window> fetched;             // its rows, by first row
     mutable quint64 clock = 0;
     mutable int readOn = 0;   // the row after the last window read
 };

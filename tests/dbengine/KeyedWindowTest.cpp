@@ -217,6 +217,17 @@ TEST_F(EngineTest, RunsOfATableInRowIdOrderMatchItsOrderWithAndWithoutGaps)
             EXPECT_EQ(got, want) << when << ", run at " << start;
             EXPECT_EQ(window, want) << when << ", window at " << start;
         }
+        // One field asked for: its values as a whole row holds them.
+        const auto full = parts->readWindows(runs);
+        const auto one = parts->readWindows(runs, {1});
+        for (size_t i = 0; i < runs.size(); ++i) {
+            ASSERT_EQ(one[i].size(), full[i].size()) << when;
+            for (size_t r = 0; r < one[i].size(); ++r)
+                EXPECT_EQ(one[i][r].values.value(1), full[i][r].values.value(1)) << when;
+            const auto window = parts->readWindow(runs[i].first, runs[i].second, {0, 1});
+            for (size_t r = 0; r < window.size(); ++r)
+                EXPECT_EQ(window[r].values.value(1), full[i][r].values.value(1)) << when;
+        }
         const int size = int(order.size());
         for (int n : {size, 1, size / 2, size / 2 + 1}) {
             parts->setRecNo(n);
@@ -224,6 +235,8 @@ TEST_F(EngineTest, RunsOfATableInRowIdOrderMatchItsOrderWithAndWithoutGaps)
         }
     };
     check("ids without gaps");
+    EXPECT_THROW(parts->readWindow(0, 5, {1, 0}), Error);
+    EXPECT_THROW(parts->readWindows(runs, {3}), Error);
     database->execSql("DELETE FROM Parts WHERE ReferenceNum = 5 OR ReferenceNum = 200");
     check("after a delete");
     parts->setFilter("Part = 'Horn'");

@@ -215,6 +215,14 @@ TEST_F(CatalogueTemplatesTest, ResultTableReadsInWindowsWhereverTheReportLooks)
         EXPECT_EQ(source.value(r, copy).toInt(), r);
     EXPECT_TRUE(source.value(1100, part).isNull());
     EXPECT_EQ(source.fieldIndex("Missing"), -1);
+    // Only the fields asked for are read: a field asked for later, in a window
+    // or in runs fetched ahead, is read with them again.
+    EXPECT_EQ(source.value(1099, source.fieldIndex("Publisher")).toString(), "Publisher 10");
+    source.prefetch({{700, 3}, {10, 2}});
+    EXPECT_EQ(source.value(701, part).toString(), "Part 701");
+    EXPECT_EQ(source.value(11, source.fieldIndex("Title")).toString(), "Title 11");
+    EXPECT_EQ(source.value(702, copy).toInt(), 702);
+    EXPECT_EQ(source.value(10, source.fieldIndex("Publisher")).toString(), "Publisher 0");
     source.close();
     EXPECT_FALSE(source.isOpen());
     EXPECT_EQ(source.rowCount(), 0);
