@@ -384,10 +384,51 @@ struct BareDocument : PageSink {
     std::vector<BarePage> pages;
 };
 
+// Draws `doc` text by text at the same places in the same fonts on the same
+// number of pages by a bare QPainter on a QPdfWriter at the PDF device's
+// resolution, with no code of the engine between.
+void drawBare(const BareDocument& doc, const QString& file)
+{
+    const int resolution = FileDeviceOptions().pdfResolution;
+    const double scale = resolution / 25400.0;
+    QPdfWriter writer(file);
+    writer.setResolution(resolution);
+    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(doc.setup.paperWidth / 1000.0, doc.setup.paperHeight / 1000.0),
+                                               QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter painter(&writer);
+    int font = -1;
+    QColor color = Qt::black;
+    for (size_t n = 0; n < doc.pages.size(); ++n) {
+        if (n > 0)
+            writer.newPage();
+        const BarePage& page = doc.pages[n];
+        if (!page.lines.empty()) {
+            painter.setTransform(QTransform::fromScale(scale, scale));
+            for (const LineItem& l : page.lines) {
+                painter.setPen(QPen(l.color, qMax(1, l.thickness), Qt::SolidLine, Qt::FlatCap));
+                painter.drawLine(l.from, l.to);
+            }
+            painter.setPen(color);
+        }
+        painter.setTransform(QTransform::fromScale(scale * LengthsPerFontPixel, scale * LengthsPerFontPixel));
+        for (const BareText& t : page.texts) {
+            if (t.font != font) {
+                font = t.font;
+                painter.setFont(doc.fonts[size_t(font)]);
+            }
+            if (t.color != color) {
+                color = t.color;
+                painter.setPen(color);
+            }
+            painter.drawText(t.box, t.flags, t.text);
+        }
+    }
+    painter.end();
+}
+
 // What the engine adds over Qt for the same output: the complete listing's pages,
-// laid out beforehand (outside the timing), drawn text by text at the same places
-// in the same fonts on the same number of pages by a bare QPainter on a
-// QPdfWriter at the PDF device's resolution, with no code of the engine between.
+// laid out beforehand (outside the timing), drawn by the bare loop.
 // Argument 1: with the heap kept as the PDF device keeps it while it writes.
 void BM_SameTextsBarePdf(benchmark::State& state)
 {
@@ -399,51 +440,52 @@ void BM_SameTextsBarePdf(benchmark::State& state)
     BareDocument doc;
     Generator(lib.reports->rptListing, doc).run();
     const QString file = lib.dm->ResultsPath + "/bare.pdf";
-    const int resolution = FileDeviceOptions().pdfResolution;
-    const double scale = resolution / 25400.0;
     qint64 texts = 0;
     for (const BarePage& p : doc.pages)
         texts += qint64(p.texts.size());
-    for (auto _ : state) {
-        QPdfWriter writer(file);
-        writer.setResolution(resolution);
-        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(doc.setup.paperWidth / 1000.0, doc.setup.paperHeight / 1000.0),
-                                                   QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
-                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        QPainter painter(&writer);
-        int font = -1;
-        QColor color = Qt::black;
-        for (size_t n = 0; n < doc.pages.size(); ++n) {
-            if (n > 0)
-                writer.newPage();
-            const BarePage& page = doc.pages[n];
-            if (!page.lines.empty()) {
-                painter.setTransform(QTransform::fromScale(scale, scale));
-                for (const LineItem& l : page.lines) {
-                    painter.setPen(QPen(l.color, qMax(1, l.thickness), Qt::SolidLine, Qt::FlatCap));
-                    painter.drawLine(l.from, l.to);
-                }
-                painter.setPen(color);
-            }
-            painter.setTransform(QTransform::fromScale(scale * LengthsPerFontPixel, scale * LengthsPerFontPixel));
-            for (const BareText& t : page.texts) {
-                if (t.font != font) {
-                    font = t.font;
-                    painter.setFont(doc.fonts[size_t(font)]);
-                }
-                if (t.color != color) {
-                    color = t.color;
-                    painter.setPen(color);
-                }
-                painter.drawText(t.box, t.flags, t.text);
-            }
-        }
-        painter.end();
-    }
+    for (auto _ : state)
+        drawBare(doc, file);
     state.counters["pages"] = double(doc.pages.size());
     state.counters["texts"] = double(texts);
     state.counters["pages_per_s"] = benchmark::Counter(double(doc.pages.size()) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["pdf_bytes_per_page"] = double(QFile(file).size()) / std::max<size_t>(1, doc.pages.size());
+}
+
+// The complete listing end to end and the bare loop with the heap kept, taken in
+// turns TAMBLOR_BENCH_ROUNDS times (3 unless set), so that both meet the same
+// load of the machine; the best of each and their ratio.
+void BM_CompleteListingBesideBareLoop(benchmark::State& state)
+{
+    BenchLibrary& lib = benchLibrary();
+    Report& report = lib.reports->rptListing;
+    report.deviceType = "PDFFile";
+    report.showPrintDialog = false;
+    report.textFileName = lib.dm->ResultsPath + "/rptListing.pdf";
+    lib.buildResults();
+    BareDocument doc;
+    Generator(report, doc).run();
+    const QString bareFile = lib.dm->ResultsPath + "/bare.pdf";
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("TAMBLOR_BENCH_ROUNDS") ?: 3);
+    double bestBare = 1e300, bestListing = 1e300;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            QElapsedTimer t;
+            t.start();
+            {
+                HeapKeptForPages heap;
+                drawBare(doc, bareFile);
+            }
+            bestBare = std::min(bestBare, double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            lib.buildResults();
+            report.print();
+            bestListing = std::min(bestListing, double(t.nsecsElapsed()) / 1e6);
+        }
+    }
+    state.counters["rounds"] = rounds;
+    state.counters["bare_best_ms"] = bestBare;
+    state.counters["listing_best_ms"] = bestListing;
+    state.counters["ratio"] = bestListing / bestBare;
 }
 
 // The bare loops run first, on the C library's own heap settings as a plain Qt
@@ -453,6 +495,7 @@ BENCHMARK(BM_PlainPdfOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(1
 BENCHMARK(BM_SameTextsBarePdf)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SameTextsBarePdf)->Name("BM_SameTextsBarePdfHeapKept")->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CompleteListingEndToEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CompleteListingBesideBareLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GenerateListing)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RenderListingToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 

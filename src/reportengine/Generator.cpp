@@ -373,8 +373,7 @@ Generator::Piece Generator::measureText(TextComponent& c)
             r.setWidth(w);
         }
         if (c.stretch && !piece.text.isEmpty()) {
-            const QRectF box = fm.boundingRect(r.width(), textFlags(c.align, c.wordWrap), piece.text);
-            r.setHeight(std::max(r.height(), ceilLength(box.height())));
+            r.setHeight(std::max(r.height(), ceilLength(fm.height(r.width(), textFlags(c.align, c.wordWrap), piece.text))));
         }
     }
     piece.rect = r;

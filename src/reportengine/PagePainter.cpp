@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -65,7 +66,32 @@ QRectF fontPixelBox(const QRect& rect)
     return QRectF(rect.x() * k, rect.y() * k, rect.width() * k, rect.height() * k);
 }
 
-TextMetrics::TextMetrics(const FontSpec& spec) : qfont(qtFont(spec)), fm(qfont), leading(fm.leading()) {}
+TextMetrics::TextMetrics(const FontSpec& spec)
+    : qfont(qtFont(spec)),
+      fm(qfont),
+      leading(fm.leading()),
+      widestGlyph(fm.maxWidth() * LengthsPerFontPixel),
+      lineHeight(boundingRect(1e9, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("X")).height())
+{
+}
+
+bool TextMetrics::surelyFits(const QString& text, double width) const
+{
+    // One glyph to spare for kerning that widens a pair.
+    if (widestGlyph <= 0 || double(text.size() + 1) * widestGlyph > width)
+        return false;
+    // Other characters may come from another font, or move the pen (a tab).
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c.unicode() >= 0x20 && c.unicode() < 0x7f) || (c.unicode() >= 0xa0 && c.unicode() <= 0xff);
+    });
+}
+
+double TextMetrics::height(double width, int flags, const QString& text) const
+{
+    if (!text.isEmpty() && surelyFits(text, width))
+        return lineHeight;
+    return boundingRect(width, flags, text).height();
+}
 
 double TextMetrics::horizontalAdvance(const QString& text) const
 {
@@ -113,7 +139,7 @@ namespace {
 // accent that combines with the letter before it).
 QString fitted(const QString& line, const TextMetrics& metrics, double width)
 {
-    if (metrics.horizontalAdvance(line) <= width)
+    if (metrics.surelyFits(line, width) || metrics.horizontalAdvance(line) <= width)
         return line;
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, line);
     qsizetype fits = 0;

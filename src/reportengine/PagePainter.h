@@ -66,6 +66,12 @@ public:
     double horizontalAdvance(const QString& text) const;
     // The box `text` takes when set with `flags` (textFlags) in a box `width` wide.
     QRectF boundingRect(double width, int flags, const QString& text) const;
+    // Its height alone: a text that surely fits one line takes the font's line,
+    // without setting it.
+    double height(double width, int flags, const QString& text) const;
+    // Whether `text` is surely no wider than `width` without measuring it: plain
+    // Latin characters the font itself holds, fewer than its widest glyph fills.
+    bool surelyFits(const QString& text, double width) const;
     // The space the painter leaves above each line, in font pixels.
     double leadingPixels() const { return leading; }
     const QFont& font() const { return qfont; }
@@ -75,6 +81,8 @@ private:
     QFont qfont;
     QFontMetricsF fm;
     double leading;   // asked once: each call looks the font up again
+    double widestGlyph;
+    double lineHeight;
     mutable QHash<QString, double> widths;
 };
 

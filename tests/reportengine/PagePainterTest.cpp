@@ -79,3 +79,42 @@ TEST(PagePainterTest, GlyphsStandWhereTheyStoodInTheFinerUnit)
         EXPECT_NEAR(TextMetrics(c.font).horizontalAdvance(c.text), advance, 20 + advance * 0.002);
     }
 }
+
+// A text that surely fits one line is not set to learn so: its height and what it
+// shows are those of setting it, whatever the text, its font or its box.
+TEST(PagePainterTest, TextsTakenAsFittingWithoutSettingThemAreThoseThatFit)
+{
+    struct Case {
+        FontSpec font;
+        QString text;
+        Length width;
+    };
+    const QString longTitle = QStringLiteral("Selections from the Suite for Large Orchestra, arranged for Winds");
+    const Case cases[] = {
+        {{QStringLiteral("Arial"), 9}, QStringLiteral("Part 1"), 93663},
+        {{QStringLiteral("Arial"), 11, true, true}, QStringLiteral("Title number 17"), 152929},
+        {{QStringLiteral("Arial"), 11, true, true}, longTitle, 60000},                       // wraps
+        {{QStringLiteral("Arial"), 9}, QStringLiteral("WWWWWWWWWW"), 30000},                 // wide glyphs, cut
+        {{QStringLiteral("Arial"), 9}, QStringLiteral("Flute\tOboe"), 93663},                // a tab moves the pen
+        {{QStringLiteral("Arial"), 9}, QStringLiteral("\u5F26 Violin \U0001D11E"), 93663},      // other fonts
+        {{QStringLiteral("Times New Roman"), 9, true}, QStringLiteral("Caf\u00e9 M\u00fcller"), 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const TextMetrics metrics(c.font);
+        for (bool wrap : {false, true}) {
+            const int flags = textFlags(Align::Left, wrap);
+            EXPECT_EQ(metrics.height(c.width, flags, c.text), metrics.boundingRect(c.width, flags, c.text).height());
+            TextItem item;
+            item.font = c.font;
+            item.text = c.text;
+            item.rect = QRect(0, 0, c.width, 4000);
+            item.wordWrap = wrap;
+            QString measured = c.text;
+            if (!wrap)
+                while (!measured.isEmpty() && metrics.horizontalAdvance(measured) > c.width)
+                    measured.chop(1);
+            EXPECT_EQ(shownText(item, metrics), measured);
+        }
+    }
+}
