@@ -247,16 +247,23 @@ BenchLibrary& benchLibrary()
     return lib;
 }
 
+// The library's complete listing, set to print to a PDF file without a dialog.
+Report& listingToPdf(BenchLibrary& lib)
+{
+    Report& report = lib.reports->rptListing;
+    report.deviceType = "PDFFile";
+    report.showPrintDialog = false;
+    report.textFileName = lib.dm->ResultsPath + "/rptListing.pdf";
+    return report;
+}
+
 // The complete listing end to end: result tables built, read, laid out and
 // written as a PDF, as the command runs it, with the peak growth of resident
 // memory from the start of the print to the finished file.
 void BM_CompleteListingEndToEnd(benchmark::State& state)
 {
     BenchLibrary& lib = benchLibrary();
-    Report& report = lib.reports->rptListing;
-    report.deviceType = "PDFFile";
-    report.showPrintDialog = false;
-    report.textFileName = lib.dm->ResultsPath + "/rptListing.pdf";
+    Report& report = listingToPdf(lib);
     double buildMs = 0, printMs = 0, layoutMs = 0;
     long growthKb = 0;
     for (auto _ : state) {
@@ -457,10 +464,7 @@ void BM_SameTextsBarePdf(benchmark::State& state)
 void BM_CompleteListingBesideBareLoop(benchmark::State& state)
 {
     BenchLibrary& lib = benchLibrary();
-    Report& report = lib.reports->rptListing;
-    report.deviceType = "PDFFile";
-    report.showPrintDialog = false;
-    report.textFileName = lib.dm->ResultsPath + "/rptListing.pdf";
+    Report& report = listingToPdf(lib);
     lib.buildResults();
     BareDocument doc;
     Generator(report, doc).run();
