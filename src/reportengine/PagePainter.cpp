@@ -6,6 +6,7 @@
 #include <QPen>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <optional>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -191,6 +192,7 @@ void paintPage(QPainter& painter, const Page& page, TextMetricsSet& fonts)
     // changes spares the font lookup for every text.
     const FontSpec* current = nullptr;
     const TextMetrics* metrics = nullptr;
+    std::optional<QColor> pen;   // the lines left a pen of their own
     for (const TextItem& text : page.texts) {
         if (text.text.isEmpty())
             continue;
@@ -199,7 +201,10 @@ void paintPage(QPainter& painter, const Page& page, TextMetricsSet& fonts)
             painter.setFont(metrics->font());
             current = &text.font;
         }
-        painter.setPen(text.color);
+        if (!pen || *pen != text.color) {
+            painter.setPen(text.color);
+            pen = text.color;
+        }
         painter.drawText(fontPixelBox(text.rect), textFlags(text.align, text.wordWrap), shownText(text, *metrics));
     }
     painter.restore();

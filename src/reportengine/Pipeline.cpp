@@ -133,12 +133,11 @@ void Pipeline::buildLinkIndex()
     std::sort(linkRuns.begin(), linkRuns.end(), [](const LinkRun& a, const LinkRun& b) {
         return a.hash != b.hash ? a.hash < b.hash : a.first < b.first;
     });
-    linkRuns.shrink_to_fit();
     indexed = true;
     prefetchedFrom = prefetchedTo = fetchFrom = -1;
 }
 
-std::pair<std::vector<Pipeline::LinkRun>::const_iterator, std::vector<Pipeline::LinkRun>::const_iterator>
+std::pair<std::deque<Pipeline::LinkRun>::const_iterator, std::deque<Pipeline::LinkRun>::const_iterator>
 Pipeline::candidateRuns(size_t hash) const
 {
     return std::equal_range(linkRuns.cbegin(), linkRuns.cend(), LinkRun{hash, 0, 0},

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <deque>
 #include <vector>
 
 namespace rpt {
@@ -69,9 +70,10 @@ private:
         int first;
         int count;
     };
-    std::vector<LinkRun> linkRuns;
+    // In blocks: growing it never holds the runs twice, as a vector's doubling would.
+    std::deque<LinkRun> linkRuns;
     // Runs whose key hashes to `hash`; the caller compares the keys.
-    std::pair<std::vector<LinkRun>::const_iterator, std::vector<LinkRun>::const_iterator>
+    std::pair<std::deque<LinkRun>::const_iterator, std::deque<LinkRun>::const_iterator>
     candidateRuns(size_t hash) const;
     // The master positions whose detail rows were last handed to prefetch, and the
     // master position to prefetch from when a row is read next (-1: none).
