@@ -405,12 +405,43 @@ QVariant Stmt::raw(int i) const
 
 QVariant Stmt::value(int i, FieldType t) const
 {
-    if (isDateOrTime(t) && sqlite3_column_type(st, i) == SQLITE_TEXT) {
-        // Read from the stored bytes, without a text made of them first.
-        const QVariant v =
-            readStored(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i), t);
-        if (v.isValid())
-            return v;
+    const int stored = sqlite3_column_type(st, i);
+    auto text = [&] {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    };
+    // A value stored as its field stores it is read as it lies, without a
+    // variant of the stored type made first.
+    switch (t) {
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        if (stored == SQLITE_INTEGER)
+            return QVariant(int(sqlite3_column_int64(st, i)));
+        break;
+    case FieldType::Boolean:
+        if (stored == SQLITE_INTEGER)
+            return QVariant(sqlite3_column_int64(st, i) != 0);
+        break;
+    case FieldType::Float:
+        if (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)
+            return QVariant(stored == SQLITE_FLOAT ? sqlite3_column_double(st, i) : double(sqlite3_column_int64(st, i)));
+        break;
+    case FieldType::String:
+    case FieldType::Memo:
+        if (stored == SQLITE_TEXT)
+            return QVariant(text());
+        break;
+    case FieldType::FixedChar:
+        if (stored == SQLITE_TEXT)
+            return trimRight(text());
+        break;
+    default:
+        if (stored == SQLITE_TEXT) {
+            // Read from the stored bytes, without a text made of them first.
+            const QVariant v =
+                readStored(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i), t);
+            if (v.isValid())
+                return v;
+        }
     }
     return fromStored(raw(i), t);
 }

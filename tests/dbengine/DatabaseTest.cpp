@@ -1,6 +1,8 @@
 #include "EngineFixture.h"
+#include "dbengine/Sqlite.h"
 
 #include <QFile>
+#include <sqlite3.h>
 
 using namespace db;
 
@@ -189,4 +191,24 @@ TEST_F(DatabaseTest, ExclusiveStepRollsBackOnFailureAndWaitsForAnotherWriter)
     bool ran = false;
     database->runExclusive("Titles", [&] { ran = true; });
     EXPECT_TRUE(ran);
+}
+
+// A value read straight as its field's type is the value the general conversion
+// gives, whatever type the file stored it as.
+TEST(StoredValueTest, ReadingAsTheFieldStoresItMatchesTheGeneralConversion)
+{
+    sqlite3* conn = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &conn), SQLITE_OK);
+    const QStringList stored{"12", "-7", "0", "2.5", "'12.7'", "'abc'", "'  padded  '", "'TRUE'", "'2024-02-29'",
+                             "'13:45:00'", "'2024-02-29 13:45:00'", "NULL", "x'00ff'", "'K\u00f6chel'"};
+    const db::FieldType types[] = {db::FieldType::Integer, db::FieldType::String,   db::FieldType::FixedChar,
+                                   db::FieldType::Date,    db::FieldType::Time,     db::FieldType::DateTime,
+                                   db::FieldType::Boolean, db::FieldType::Memo,     db::FieldType::AutoInc,
+                                   db::FieldType::Float};
+    db::sq::Stmt st(conn, "SELECT " + stored.join(", "));
+    ASSERT_TRUE(st.step());
+    for (int i = 0; i < stored.size(); ++i)
+        for (db::FieldType t : types)
+            EXPECT_EQ(st.value(i, t), db::sq::fromStored(st.raw(i), t)) << stored[i].toStdString() << " as type " << int(t);
+    sqlite3_close(conn);
 }
