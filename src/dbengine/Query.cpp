@@ -187,6 +187,9 @@ bool writeTableFile(Database& database, const QString& folder, const QString& ta
     Database::attachFile(conn, temp, "engine_save", {}, true);
     bool made = false;
     try {
+        // A file no one reads until it is renamed, and removed when writing it
+        // fails: nothing waits for the disk.
+        sq::exec(conn, "PRAGMA engine_save.synchronous = OFF");
         sq::Transaction tx(conn);
         made = fill(conn, base);
         tx.commit();
