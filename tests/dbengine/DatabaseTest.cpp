@@ -205,10 +205,13 @@ TEST(StoredValueTest, ReadingAsTheFieldStoresItMatchesTheGeneralConversion)
                                    db::FieldType::Date,    db::FieldType::Time,     db::FieldType::DateTime,
                                    db::FieldType::Boolean, db::FieldType::Memo,     db::FieldType::AutoInc,
                                    db::FieldType::Float};
-    db::sq::Stmt st(conn, "SELECT " + stored.join(", "));
-    ASSERT_TRUE(st.step());
-    for (int i = 0; i < stored.size(); ++i)
-        for (db::FieldType t : types)
-            EXPECT_EQ(st.value(i, t), db::sq::fromStored(st.raw(i), t)) << stored[i].toStdString() << " as type " << int(t);
-    sqlite3_close(conn);
+    {
+        db::sq::Stmt st(conn, "SELECT " + stored.join(", "));
+        ASSERT_TRUE(st.step());
+        for (int i = 0; i < stored.size(); ++i)
+            for (db::FieldType t : types)
+                EXPECT_EQ(st.value(i, t), db::sq::fromStored(st.raw(i), t))
+                    << stored[i].toStdString() << " as type " << int(t);
+    }
+    EXPECT_EQ(sqlite3_close(conn), SQLITE_OK);
 }
