@@ -122,9 +122,9 @@ public:
     bool locateNext(const QStringList& fields, const QVariantList& values, LocateOptions options = LocateExact);
 
     // Rows [start, start+count) of the current order (0-based), without moving the
-    // cursor. `fields` (ascending field indexes) asks for just those values, the
-    // others may be left null: a reader of a few fields of a wide table converts
-    // only those. Empty: every field.
+    // cursor. `fields` (ascending field indexes) asks for just those values, a
+    // row's values then being theirs in that order: a reader of a few fields of a
+    // wide table converts only those. Empty: every field.
     std::vector<RowData> readWindow(int start, int count, const std::vector<int>& fields = {}) const;
     // Several such runs at once, one list of rows per run: a report reading the
     // detail rows of many master rows ahead pays for one statement, not one a run.

@@ -64,7 +64,8 @@ struct KeyedReader {
                                  bool forward, int limit, int offset = 0) const;
     qint64 countBeyond(sqlite3* conn, const QString& relation, const Clause& c, const Row& from, bool forward) const;
     // Up to `limit` rows matching `c` in the order (reverse: from the end). With
-    // `only`, just those fields (indexes, ascending) are read; the others stay null.
+    // `only`, just those fields (indexes, ascending) are read, a row's values
+    // being theirs in that order.
     std::vector<Row> fetch(sqlite3* conn, const QString& relation, const Clause& c, bool reverse, int limit,
                            int offset = 0, const std::vector<int>* only = nullptr) const;
     // The rows with these ids, in the order of the ids; an id without a row is passed over.

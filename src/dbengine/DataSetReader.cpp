@@ -198,9 +198,9 @@ Row KeyedReader::rowFrom(const sq::Stmt& st, const std::vector<int>* only) const
     for (int i = 0; i < order.size(); ++i)
         r.key << st.raw(col++);
     if (only) {
-        r.vals.resize(defs.size());
+        r.vals.reserve(qsizetype(only->size()));
         for (int f : *only)
-            r.vals[f] = st.value(col++, defs[f].type);
+            r.vals << st.value(col++, defs[f].type);
         return r;
     }
     for (int i = 0; i < defs.size(); ++i)
@@ -721,11 +721,20 @@ std::vector<RowData> DataSet::readWindow(int start, int count, const std::vector
     const auto first = d->rowAt(start, c);
     if (!first)
         return out;
-    out.push_back(RowData{first->id, first->vals});
+    // Read by key, whole rows: the fields asked for are picked from them.
+    auto picked = [&](const QVariantList& vals) {
+        if (!only)
+            return vals;
+        QVariantList some;
+        for (int f : *only)
+            some << vals.value(f);
+        return some;
+    };
+    out.push_back(RowData{first->id, picked(first->vals)});
     if (count > 1) {
         const auto rows = d->fetchBeyond(c, *first, true, count - 1);
         for (const Row& r : rows)
-            out.push_back(RowData{r.id, r.vals});
+            out.push_back(RowData{r.id, picked(r.vals)});
         if (!rows.empty())
             d->known.note(start + int(rows.size()), rows.back());
     }

@@ -65,7 +65,7 @@ QVariant ResultTableSource::value(int row, int field) const
     if (!opened || row < 0 || row >= count || field < 0 || field >= fields.size())
         return {};
     want(field);
-    auto value = [&](const Window& w) { return w.rows[size_t(row - w.start)][field]; };
+    auto value = [&](const Window& w, int slot) { return w.rows[size_t(row - w.start)].value(slot); };
     auto w = std::find_if(windows.begin(), windows.end(), [&](const Window& x) {
         return x.start >= 0 && row >= x.start && row < x.start + int(x.rows.size());
     });
@@ -74,15 +74,16 @@ QVariant ResultTableSource::value(int row, int field) const
         auto f = std::upper_bound(fetched.begin(), fetched.end(), row,
                                   [](int r, const Window& x) { return r < x.start; });
         if (f != fetched.begin() && row < std::prev(f)->start + int(std::prev(f)->rows.size())) {
-            if (!std::prev(f)->holds(field)) {
+            const int slot = std::prev(f)->slot(field);
+            if (slot < 0) {
                 // A field first asked for now: the same runs again, with it.
                 fetchRuns();
                 return this->value(row, field);
             }
-            return value(*std::prev(f));
+            return value(*std::prev(f), slot);
         }
     }
-    if (w != windows.end() && !w->holds(field))
+    if (w != windows.end() && w->slot(field) < 0)
         read(*w, w->start, int(w->rows.size()));
     if (w == windows.end()) {
         // Reading on takes a long window; a jump (the parts of the next title in a
@@ -97,7 +98,7 @@ QVariant ResultTableSource::value(int row, int field) const
     w->used = ++clock;
     if (row >= w->start + int(w->rows.size()))
         return {};
-    return value(*w);
+    return value(*w, w->slot(field));
 }
 
 void ResultTableSource::prefetch(const std::vector<std::pair<int, int>>& asked) const

@@ -3,6 +3,7 @@
 #include "reportengine/DataSource.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
 
 namespace db { class DataSet; }
@@ -36,10 +37,15 @@ private:
     // row at a group break. Fetched runs are kept besides, until the next prefetch.
     struct Window {
         int start = -1;
-        std::vector<QVariantList> rows;
+        std::vector<QVariantList> rows;   // the values of `fields`, in that order
         std::vector<int> fields;
         quint64 used = 0;
-        bool holds(int field) const { return std::binary_search(fields.begin(), fields.end(), field); }
+        // Where a row holds the field's value; -1 when the window was read without it.
+        int slot(int field) const
+        {
+            const auto at = std::lower_bound(fields.begin(), fields.end(), field);
+            return at != fields.end() && *at == field ? int(at - fields.begin()) : -1;
+        }
     };
 
     // Asks for `field` from now on; true when it was not asked for before.

@@ -217,16 +217,18 @@ TEST_F(EngineTest, RunsOfATableInRowIdOrderMatchItsOrderWithAndWithoutGaps)
             EXPECT_EQ(got, want) << when << ", run at " << start;
             EXPECT_EQ(window, want) << when << ", window at " << start;
         }
-        // One field asked for: its values as a whole row holds them.
+        // Fields asked for: their values, in that order, as whole rows hold them.
         const auto full = parts->readWindows(runs);
-        const auto one = parts->readWindows(runs, {1});
+        const auto some = parts->readWindows(runs, {1, 2});
         for (size_t i = 0; i < runs.size(); ++i) {
-            ASSERT_EQ(one[i].size(), full[i].size()) << when;
-            for (size_t r = 0; r < one[i].size(); ++r)
-                EXPECT_EQ(one[i][r].values.value(1), full[i][r].values.value(1)) << when;
-            const auto window = parts->readWindow(runs[i].first, runs[i].second, {0, 1});
-            for (size_t r = 0; r < window.size(); ++r)
-                EXPECT_EQ(window[r].values.value(1), full[i][r].values.value(1)) << when;
+            ASSERT_EQ(some[i].size(), full[i].size()) << when;
+            const auto window = parts->readWindow(runs[i].first, runs[i].second, {1, 2});
+            ASSERT_EQ(window.size(), full[i].size()) << when;
+            for (size_t r = 0; r < full[i].size(); ++r) {
+                const QVariantList want{full[i][r].values.value(1), full[i][r].values.value(2)};
+                EXPECT_EQ(some[i][r].values, want) << when;
+                EXPECT_EQ(window[r].values, want) << when;
+            }
         }
         const int size = int(order.size());
         for (int n : {size, 1, size / 2, size / 2 + 1}) {
