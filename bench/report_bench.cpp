@@ -391,6 +391,15 @@ struct BareDocument : PageSink {
     std::vector<BarePage> pages;
 };
 
+// The complete listing over fresh result tables, laid out for the bare loop.
+BareDocument laidOutListing(BenchLibrary& lib)
+{
+    lib.buildResults();
+    BareDocument doc;
+    Generator(lib.reports->rptListing, doc).run();
+    return doc;
+}
+
 // Draws `doc` text by text at the same places in the same fonts on the same
 // number of pages by a bare QPainter on a QPdfWriter at the PDF device's
 // resolution, with no code of the engine between.
@@ -443,9 +452,7 @@ void BM_SameTextsBarePdf(benchmark::State& state)
     if (state.range(0) == 1)
         heap.emplace();
     BenchLibrary& lib = benchLibrary();
-    lib.buildResults();
-    BareDocument doc;
-    Generator(lib.reports->rptListing, doc).run();
+    const BareDocument doc = laidOutListing(lib);
     const QString file = lib.dm->ResultsPath + "/bare.pdf";
     qint64 texts = 0;
     for (const BarePage& p : doc.pages)
@@ -465,9 +472,7 @@ void BM_CompleteListingBesideBareLoop(benchmark::State& state)
 {
     BenchLibrary& lib = benchLibrary();
     Report& report = listingToPdf(lib);
-    lib.buildResults();
-    BareDocument doc;
-    Generator(report, doc).run();
+    const BareDocument doc = laidOutListing(lib);
     const QString bareFile = lib.dm->ResultsPath + "/bare.pdf";
     const int rounds = std::max(1, qEnvironmentVariableIntValue("TAMBLOR_BENCH_ROUNDS") ?: 3);
     double bestBare = 1e300, bestListing = 1e300;

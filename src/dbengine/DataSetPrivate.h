@@ -181,8 +181,8 @@ struct DataSet::Impl {
     void jumpTo(const Row& r, int pos = -1);
     void checkPositions(const Clause& base);    // forgets known positions when their stamp is stale
     int countRows(const Clause& base);
-    // The id of the first row when positions are row ids less that id: the whole
-    // relation in row-id order, its ids without gaps (a table written in one go).
+    // The first row's id when every row's position is its id less that one: the
+    // whole relation in row-id order, its ids without gaps (a table written in one go).
     std::optional<qint64> denseStart(const Clause& base);
     std::optional<Row> rowAt(int pos, const Clause& base);
     bool findAndJump(const Clause& c);

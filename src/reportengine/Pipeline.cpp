@@ -23,9 +23,10 @@ QString linkKey(const QVariant& v)
 // without reading it back; any other key hashes to an even value.
 size_t linkHash(const QString& key)
 {
+    const QStringView digits = QStringView(key).mid(1);
     bool isNumber = false;
-    const qint64 n = QStringView(key).mid(1).toLongLong(&isNumber);
-    if (isNumber && n >= -(qint64(1) << 60) && n < (qint64(1) << 60) && QString::number(n) == QStringView(key).mid(1))
+    const qint64 n = digits.toLongLong(&isNumber);
+    if (isNumber && n >= -(qint64(1) << 60) && n < (qint64(1) << 60) && QString::number(n) == digits)
         return (size_t(n) << 1) | 1;
     return size_t(qHash(key)) << 1;
 }

@@ -42,13 +42,11 @@ int ResultTableSource::fieldIndex(const QString& name) const
     return -1;
 }
 
-bool ResultTableSource::want(int field) const
+void ResultTableSource::want(int field) const
 {
     const auto at = std::lower_bound(wanted.begin(), wanted.end(), field);
-    if (at != wanted.end() && *at == field)
-        return false;
-    wanted.insert(at, field);
-    return true;
+    if (at == wanted.end() || *at != field)
+        wanted.insert(at, field);
 }
 
 void ResultTableSource::read(Window& w, int start, int size) const
@@ -65,7 +63,7 @@ QVariant ResultTableSource::value(int row, int field) const
     if (!opened || row < 0 || row >= count || field < 0 || field >= fields.size())
         return {};
     want(field);
-    auto value = [&](const Window& w, int slot) { return w.rows[size_t(row - w.start)].value(slot); };
+    auto held = [&](const Window& w, int slot) { return w.rows[size_t(row - w.start)].value(slot); };
     auto w = std::find_if(windows.begin(), windows.end(), [&](const Window& x) {
         return x.start >= 0 && row >= x.start && row < x.start + int(x.rows.size());
     });
@@ -78,9 +76,9 @@ QVariant ResultTableSource::value(int row, int field) const
             if (slot < 0) {
                 // A field first asked for now: the same runs again, with it.
                 fetchRuns();
-                return this->value(row, field);
+                return value(row, field);
             }
-            return value(*std::prev(f), slot);
+            return held(*std::prev(f), slot);
         }
     }
     if (w != windows.end() && w->slot(field) < 0)
@@ -98,7 +96,7 @@ QVariant ResultTableSource::value(int row, int field) const
     w->used = ++clock;
     if (row >= w->start + int(w->rows.size()))
         return {};
-    return value(*w, w->slot(field));
+    return held(*w, w->slot(field));
 }
 
 void ResultTableSource::prefetch(const std::vector<std::pair<int, int>>& asked) const

@@ -48,8 +48,8 @@ private:
         }
     };
 
-    // Asks for `field` from now on; true when it was not asked for before.
-    bool want(int field) const;
+    // Asks for `field` from now on.
+    void want(int field) const;
     void read(Window& w, int start, int size) const;
     void fetchRuns() const;
 
