@@ -5,11 +5,10 @@
 #include "dbengine/Error.h"
 #include "dbengine/Table.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgressWindow.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProgressDialog>
 #include <cxxabi.h>
 #include <memory>
 
@@ -30,46 +29,14 @@ QString chooseImportFile(const QString& baseName)
     return platform::dialogs().fileDialog(request) ? request.fileName : proposed;
 }
 
-// The progress window of an import. It is application-modal, so no other
-// command can touch the table while it fills, and each step repaints the
-// program. Without a widget application (a command-line tool) it shows nothing.
-class ImportProgress {
-public:
-    explicit ImportProgress(const QString& tableName)
-    {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-        dialog = std::make_unique<QProgressDialog>();
-        dialog->setObjectName(QStringLiteral("ImportProgress"));
-        dialog->setWindowTitle("Importing " + tableName);
-        dialog->setLabelText("Importing " + tableName);
-        dialog->setCancelButton(nullptr);
-        dialog->setWindowModality(Qt::ApplicationModal);
-        dialog->setMinimumDuration(0);
-        dialog->setRange(0, 1000);
-        dialog->setAutoClose(false);
-        dialog->show();
-        repaint();
-    }
-
-    void step(qint64 done, qint64 total)
-    {
-        if (!dialog) return;
-        dialog->setValue(total > 0 ? int(done * 1000 / total) : 1000);
-        repaint();
-    }
-
-private:
-    // Paints and timers go on; the user's input waits until the import is over.
-    static void repaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
-    std::unique_ptr<QProgressDialog> dialog;
-};
-
 void importWithProgress(db::Table& table, const QString& fileName, db::TextFormat format,
                         db::ImportedRows* added = nullptr)
 {
-    ImportProgress progress(QFileInfo(table.tableName()).completeBaseName());
-    format.progress = [&progress](qint64 done, qint64 total) { progress.step(done, total); };
+    platform::ProgressWindow progress(QStringLiteral("ImportProgress"),
+                                      "Importing " + QFileInfo(table.tableName()).completeBaseName(), 1000);
+    format.progress = [&progress](qint64 done, qint64 total) {
+        progress.setValue(total > 0 ? int(done * 1000 / total) : 1000);
+    };
     table.importText(fileName, format, added);
 }
 

@@ -10,7 +10,12 @@ ShellOpenAction::ShellOpenAction(const QString& caption, QObject* parent) : QAct
     connect(this, &QAction::triggered, this, [this] { execute(); });
 }
 
-bool ShellOpenAction::execute() { return !targetPath.isEmpty() && openOrReport(targetPath); }
+bool ShellOpenAction::execute(WhenUnopened whenUnopened)
+{
+    if (targetPath.isEmpty())
+        return false;
+    return whenUnopened == WhenUnopened::Report ? openOrReport(targetPath) : platform::shellOpen(targetPath);
+}
 
 bool ShellOpenAction::openOrReport(const QString& fileOrUrl)
 {

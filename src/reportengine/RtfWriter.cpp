@@ -269,6 +269,33 @@ QByteArray frame(const Frame& f, Tables& tables)
     return out;
 }
 
+// A drawn line as a line shape placed on the page, in front of the text and
+// taking no room from it. A shape draws from the top left to the bottom right of
+// its box; one that rises is flipped. Its width is in EMU (36 to a thousandth of a
+// millimetre), its colour in the order blue, green, red from the high byte down.
+QByteArray lineShape(const LineItem& line)
+{
+    const int x1 = twips(line.from.x()), y1 = twips(line.from.y());
+    const int x2 = twips(line.to.x()), y2 = twips(line.to.y());
+    const QColor c = line.color.isValid() ? line.color.toRgb() : QColor(Qt::black);
+    const auto property = [](const char* name, qint64 value) {
+        return QByteArray("{\\sp{\\sn ") + name + "}{\\sv " + QByteArray::number(value) + "}}";
+    };
+    QByteArray out = "{\\shp{\\*\\shpinst";
+    out += "\\shpleft" + number(std::min(x1, x2)) + "\\shptop" + number(std::min(y1, y2));
+    out += "\\shpright" + number(std::max(x1, x2)) + "\\shpbottom" + number(std::max(y1, y2));
+    out += "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt0\\shpz0";
+    out += property("shapeType", 20);
+    out += property("fFlipV", (x2 - x1) * (y2 - y1) < 0 ? 1 : 0);
+    out += property("lineColor", c.red() | (c.green() << 8) | (c.blue() << 16));
+    out += property("lineWidth", qint64(std::max(1, line.thickness)) * 36);
+    out += property("fLine", 1);
+    out += property("posrelh", 1);
+    out += property("posrelv", 1);
+    out += "}}\n";
+    return out;
+}
+
 } // namespace
 
 QByteArray RtfWriter::toBytes(const PageDocument& document)
@@ -300,8 +327,12 @@ QByteArray RtfWriter::toBytes(const PageDocument& document)
             for (const Frame& f : frames)
                 body += frame(f, tables);
         }
-        // Frames anchor to the paragraph that follows them.
-        body += "\\pard\\plain\\fs2\\par\n";
+        // Frames anchor to the paragraph that follows them, and so do the lines.
+        body += "\\pard\\plain\\fs2\n";
+        if (p < document.pageCount())
+            for (const LineItem& line : document.pages[p].lines)
+                body += lineShape(line);
+        body += "\\par\n";
     }
 
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";

@@ -16,7 +16,8 @@ struct PageDocument;
 // room to spare from the free space beside them (never over another frame, never past
 // a margin) so a word processor measuring a little wider does not wrap them. Musical
 // symbols are set in the music symbol font. Text beyond ASCII is written as \uN?
-// escapes, so the file itself stays 7-bit. Lines are not written.
+// escapes, so the file itself stays 7-bit. Each drawn line is a line shape placed on
+// the page in front of the text, in its colour and weight.
 class RtfWriter {
 public:
     static QByteArray toBytes(const PageDocument& document);

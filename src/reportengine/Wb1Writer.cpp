@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <optional>
 
 namespace rpt {
 
@@ -36,60 +36,48 @@ QByteArray oneByte(unsigned v)
     return QByteArray(1, char(v));
 }
 
-// What stands in for a character that the notebook's text cannot hold: the
-// punctuation of Windows-1252 outside Latin-1, which readers decode differently.
-struct Substitute {
-    char16_t from;
-    const char* to;
-};
-constexpr Substitute substitutes[] = {
-    {0x2013, "-"},   {0x2014, "-"},   {0x2010, "-"},  {0x2011, "-"},  {0x2212, "-"},  {0x2018, "'"},
-    {0x2019, "'"},   {0x201A, ","},   {0x2039, "<"},  {0x203A, ">"},  {0x201C, "\""}, {0x201D, "\""},
-    {0x201E, "\""}, {0x2026, "..."}, {0x2022, "*"},  {0x20AC, "EUR"}, {0x2122, "TM"}, {0x2030, "%o"},
-    {0x2020, "+"},   {0x2021, "+"},   {0x02C6, "^"},  {0x02DC, "~"},  {0x0192, "f"},  {0x0152, "OE"},
-    {0x0153, "oe"},
-};
+// The characters of bytes 0x80 to 0x9F in Windows-1252, the code page of a
+// notebook's text; 0 where the code page assigns none.
+constexpr char16_t windows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// Latin-1 bytes: the one reading of a notebook's text that every reader shares, those
-// that take it as Windows-1252 and those that take it as Latin-1 alike. A letter
-// beyond it keeps its base letter ("ř" -> "r"), common punctuation becomes its ASCII
-// look-alike, anything else "?"; line breaks and tabs become spaces, since a label is
-// one line and ends at its first zero byte. The text ends before the first character
-// that would take it past `maxBytes`, so no look-alike is cut short.
+// The byte of `c` in the code page, or none.
+std::optional<char> codePageByte(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return char(c);
+    const auto* at = std::find(std::begin(windows1252High), std::end(windows1252High), c);
+    if (at == std::end(windows1252High))
+        return std::nullopt;
+    return char(0x80 + (at - std::begin(windows1252High)));
+}
+
+// The text in the code page, a byte a character. A character the code page lacks
+// falls back: a dash to "-", a letter to its base letter ("ř" -> "r"), anything else
+// to "?"; line breaks and tabs become spaces, since a label is one line and ends at
+// its first zero byte. The text ends at `maxBytes`.
 QByteArray toNotebookText(const QString& text, qsizetype maxBytes)
 {
     QByteArray out;
     out.reserve(std::min(text.size(), maxBytes));
-    const auto append = [&](const char* bytes, qsizetype n) {
-        if (out.size() + n > maxBytes)
-            return false;
-        out.append(bytes, n);
-        return true;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < text.size() && out.size() < maxBytes; ++i) {
         const char16_t c = text.at(i).unicode();
-        char byte;
         if (c == 0 || c == '\r' || c == '\n' || c == '\t') {
-            byte = ' ';
-        } else if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            byte = char(c);
+            out.append(' ');
+        } else if (const std::optional<char> byte = codePageByte(c)) {
+            out.append(*byte);
+        } else if (c == 0x2010 || c == 0x2011 || c == 0x2212) {
+            out.append('-');
         } else {
             if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
                 ++i;  // one character beyond the basic plane, one "?"
-            const auto sub = std::find_if(std::begin(substitutes), std::end(substitutes),
-                                          [c](const Substitute& s) { return s.from == c; });
-            if (sub != std::end(substitutes)) {
-                if (!append(sub->to, qsizetype(std::strlen(sub->to))))
-                    break;
-                continue;
-            }
             const QString parts = QString(QChar(c)).normalized(QString::NormalizationForm_D);
-            const bool accented = parts.size() > 1 && parts.at(0).unicode() < 0x80
-                && std::all_of(parts.begin() + 1, parts.end(), [](QChar m) { return m.isMark(); });
-            byte = accented ? char(parts.at(0).unicode()) : '?';
+            const std::optional<char> base = parts.size() > 1 ? codePageByte(parts.at(0).unicode()) : std::nullopt;
+            const bool accented = base && std::all_of(parts.begin() + 1, parts.end(), [](QChar m) { return m.isMark(); });
+            out.append(accented ? *base : '?');
         }
-        if (!append(&byte, 1))
-            break;
     }
     return out;
 }

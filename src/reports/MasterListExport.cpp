@@ -6,6 +6,7 @@
 #include "dbwidgets/SharedActions.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/ProgressWindow.h"
 #include "reportengine/CellGrid.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@ namespace {
 const QString textFileName = QStringLiteral("SheetMusicMain.txt");
 const QString spreadsheetFileName = QStringLiteral("SheetMusicListing.XLS");
 constexpr int headRows = 2;   // the spreadsheet's caption row and blank row
+// Titles between two steps of the progress window: each step repaints the program.
+constexpr int progressStep = 100;
 
 // Spreadsheet columns as wide as their values usually are, within reason.
 int columnWidth(const db::FieldDef& f)
@@ -124,6 +127,9 @@ void MasterListQuery::writeSpreadsheet(const QString& fileName, int maxRows) con
     checkSpreadsheetFits(maxRows);
     platform::HourglassGuard hourglass;
     db::Query& q = *dm.qrySheetMusicMain;
+    const int titles = titleCount();
+    platform::ProgressWindow progress(QStringLiteral("ExportProgress"), "Exporting " + QFileInfo(fileName).fileName(),
+                                      titles);
     const QList<db::FieldDef> defs = q.fieldDefs();
     rpt::CellGrid grid(QStringLiteral("yyyy-M-d"));
     grid.setSheetName(QStringLiteral("SheetMusicListing"));
@@ -132,11 +138,15 @@ void MasterListQuery::writeSpreadsheet(const QString& fileName, int maxRows) con
         grid.setColumnWidth(c, columnWidth(defs[c]));
     }
     int row = headRows;
-    for (q.first(); !q.eof(); q.next(), ++row)
+    for (q.first(); !q.eof(); q.next(), ++row) {
         for (int c = 0; c < defs.size(); ++c)
             grid.setValue(row, c, q.field(c).value());
+        if ((row - headRows) % progressStep == 0)
+            progress.setValue(row - headRows);
+    }
     q.first();
     rpt::XlsWriter::write(grid, fileName);
+    progress.setValue(titles);
 }
 
 QString textExportFolder(const QString& programFolder)

@@ -42,7 +42,8 @@ public:
     void checkSpreadsheetFits(int maxRows = rpt::XlsWriter::MaxRows) const;
     // A worksheet of every column: a caption row, a blank row, then one row a
     // title with dates and numbers as typed cells, Booleans as the texts "True"
-    // and "False" (a mail merge may compare them). Throws
+    // and "False" (a mail merge may compare them). While it runs, the progress
+    // window "Exporting <file name>" counts the titles written. Throws
     // rpt::SpreadsheetError, writing nothing, when the rows exceed `maxRows`.
     void writeSpreadsheet(const QString& fileName, int maxRows = rpt::XlsWriter::MaxRows) const;
 

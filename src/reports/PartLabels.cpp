@@ -32,6 +32,39 @@ struct CopySet {
     QVariant section;
 };
 
+// Adds to the labels table, part by part, the copies 1 to N-1 that each of its rows
+// stands for. Leaves the table filtered on the last part.
+void addCopyLabels(db::Table& labels, const QList<PartPair>& pairs)
+{
+    for (const PartPair& pair : pairs) {
+        labels.setFiltered(false);
+        labels.setFilter(equalsCondition("Part", pair.part) + " AND " + equalsCondition("Publisher", pair.publisher));
+        labels.setFiltered(true);
+        // No row: the part has no name, or none of its rows a section ordering.
+        // Rows without a publisher may name one part twice: each such row stands
+        // for a set of copies of its own and gets a full set of labels.
+        QList<CopySet> sets;
+        for (labels.first(); !labels.eof(); labels.next())
+            sets.append({labels.fieldByName("NumOfCopies").value(), labels.fieldByName("ReferenceNum").value(),
+                         labels.fieldByName("Title").value(), labels.fieldByName("CatalogNum").value(),
+                         labels.fieldByName("SectionOrdering").value()});
+        for (const CopySet& set : sets) {
+            const int n = set.copies.isNull() ? 1 : set.copies.toInt();
+            for (int copy = 1; copy < n; ++copy) {
+                labels.append();
+                labels.fieldByName("ReferenceNum").setValue(set.reference);
+                labels.fieldByName("Part").setValue(pair.part);
+                labels.fieldByName("Title").setValue(set.title);
+                labels.fieldByName("CatalogNum").setValue(set.catalogNum);
+                labels.fieldByName("Publisher").setValue(pair.publisher);
+                labels.fieldByName("SectionOrdering").setValue(set.section);
+                labels.fieldByName("CopyNum").setValue(copy);
+                labels.post();
+            }
+        }
+    }
+}
+
 } // namespace
 
 void BuildPartLabelsResult(TdmTamblorMain& dm, int referenceNum)
@@ -65,47 +98,21 @@ void BuildPartLabelsResult(TdmTamblorMain& dm, int referenceNum)
     query.unprepare();
 
     labels.open();
-    // The filter goes with the pass, also when the pass fails: the table is read
-    // whole by the templates.
-    struct FilterOff {
-        db::Table& table;
-        ~FilterOff()
-        {
-            try {
-                if (table.isEditing())
-                    table.cancel();
-                table.setFiltered(false);
-                table.setFilter({});
-            } catch (...) {
-                // Leaving by the error that stopped the pass, which is the one to show.
-            }
-        }
-    } filterOff{labels};
-    for (const PartPair& pair : pairs) {
+    // The templates read the table whole: the filter goes with the pass, whether it
+    // ends well or not.
+    const auto filterOff = [&labels] {
+        if (labels.isEditing())
+            labels.cancel();
         labels.setFiltered(false);
-        labels.setFilter(equalsCondition("Part", pair.part) + " AND " + equalsCondition("Publisher", pair.publisher));
-        labels.setFiltered(true);
-        // No row: the part has no name, or none of its rows a section ordering.
-        // Rows without a publisher may name one part twice: each such row stands
-        // for a set of copies of its own and gets a full set of labels.
-        QList<CopySet> sets;
-        for (labels.first(); !labels.eof(); labels.next())
-            sets.append({labels.fieldByName("NumOfCopies").value(), labels.fieldByName("ReferenceNum").value(),
-                         labels.fieldByName("Title").value(), labels.fieldByName("CatalogNum").value(),
-                         labels.fieldByName("SectionOrdering").value()});
-        for (const CopySet& set : sets) {
-            const int n = set.copies.isNull() ? 1 : set.copies.toInt();
-            for (int copy = 1; copy < n; ++copy) {
-                labels.append();
-                labels.fieldByName("ReferenceNum").setValue(set.reference);
-                labels.fieldByName("Part").setValue(pair.part);
-                labels.fieldByName("Title").setValue(set.title);
-                labels.fieldByName("CatalogNum").setValue(set.catalogNum);
-                labels.fieldByName("Publisher").setValue(pair.publisher);
-                labels.fieldByName("SectionOrdering").setValue(set.section);
-                labels.fieldByName("CopyNum").setValue(copy);
-                labels.post();
-            }
-        }
+        labels.setFilter({});
+    };
+    try {
+        addCopyLabels(labels, pairs);
+    } catch (...) {
+        // The pass's own error is the one passed on; a table left filtered as well
+        // is said first.
+        platform::guarded(filterOff);
+        throw;
     }
+    filterOff();
 }

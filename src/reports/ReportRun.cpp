@@ -46,7 +46,9 @@ void OpenReportFile(const QString& fileName)
     if (!run)
         return;
     run->setTarget(fileName);
-    run->execute();
+    // The file is written where the print dialog said; a desktop without a program
+    // for its type leaves it there for the user, without a message.
+    run->execute(ShellOpenAction::WhenUnopened::StaySilent);
 }
 
 void ReportsNoData(rpt::Report&, rpt::NoDataRequest& request) { request.showDialog = true; }

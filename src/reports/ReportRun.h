@@ -16,7 +16,8 @@ bool ChoosePrintOptions();
 
 // Opens `fileName` with the program the desktop associates with it, through the
 // main window's file-run action, when the file exists and the chosen device is a
-// file device. Otherwise does nothing, silently.
+// file device. Otherwise does nothing; a file that nothing could open is not
+// reported either.
 void OpenReportFile(const QString& fileName);
 
 // The report handlers every catalogue and loan template shares: an empty master

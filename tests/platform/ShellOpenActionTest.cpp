@@ -8,7 +8,7 @@
 namespace {
 
 // Triggered from a menu or executed by a window (the About box's mail link, a report
-// file), a target nothing opens is reported.
+// file), a target nothing opens is reported unless the caller asks for silence.
 TEST(ShellOpenActionTest, ATargetNothingOpensIsReportedWhetherTriggeredOrExecuted)
 {
     platform::ScriptedDialogs script;
@@ -20,6 +20,11 @@ TEST(ShellOpenActionTest, ATargetNothingOpensIsReportedWhetherTriggeredOrExecute
     EXPECT_FALSE(action.execute());
     action.trigger();
     EXPECT_EQ(script.messages(), QStringList(2, "Unable to open mailto:support@example.org"));
+
+    // A caller that asks for silence hears only the answer.
+    script.clear();
+    EXPECT_FALSE(action.execute(ShellOpenAction::WhenUnopened::StaySilent));
+    EXPECT_TRUE(script.messages().isEmpty());
 
     script.clear();
     opens = true;

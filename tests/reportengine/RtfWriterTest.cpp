@@ -278,3 +278,34 @@ TEST_F(RtfWriterTest, FramesTakeRoomOnlyFromFreeSpaceAndKeepEveryLine)
     EXPECT_EQ(rtftest::wordDifferences(doc, path("room.pdf")).join(u'\n').toStdString(), "");
     EXPECT_EQ(rpttest::clefPlacement(path("room.pdf")).toStdString(), "");
 }
+
+TEST_F(RtfWriterTest, WordProcessorDrawsEveryLineWhereThePageHasIt)
+{
+    // Rules as the templates draw them (along a band, down a box, in their colours
+    // and weights) on two pages, beside texts, and one line that rises.
+    const auto line = [](QPoint from, QPoint to, double points, QColor color, const char* name) {
+        LineItem l;
+        l.from = from;
+        l.to = to;
+        l.thickness = fromPoints(points);
+        l.color = color;
+        l.component = QString::fromLatin1(name);
+        return l;
+    };
+    PageDocument doc;
+    doc.setup = PageSetup::letter();
+    Page p1, p2;
+    p1.texts << item(QRect(20000, 20000, 80000, 4233), QStringLiteral("Slavonic Dances"));
+    p1.lines << line({6350, 25000}, {209550, 25000}, 1.5, QColor(0, 0, 128), "title rule");
+    p1.lines << line({20000, 40000}, {180000, 40000}, 1, Qt::black, "publisher rule");
+    p1.lines << line({100000, 60000}, {100000, 120000}, 1, Qt::black, "down a box");
+    p1.lines << line({20000, 200000}, {120000, 150000}, 2, QColor(Qt::darkGreen), "rising");
+    p2.lines << line({6350, 270000}, {209550, 270000}, 1.5, QColor(Qt::gray), "footer rule");
+    p2.lines << line({30000, 100000}, {150000, 100000}, 3, QColor(Qt::red), "thick");
+    doc.pages << p1 << p2;
+    RtfWriter::write(doc, path("lines.rtf"));
+
+    const QString error = rtftest::convertToPdf({path("lines.rtf")}, path(QStringLiteral("office-profile")));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(rtftest::missingLines(doc, path("lines.pdf")).join(u'\n').toStdString(), "");
+}

@@ -29,10 +29,13 @@ TEST_F(Wb1WriterTest, CellsReadBackAsWks2csvPrintsThem)
         {"8300 chars", QString(8300, u'c'), QString(Wb1Writer::MaxTextLength, u'c')},
         {"quotes", quotes, quotes},
         {"accents", QStringLiteral("Café crème, naïve Søren"), QStringLiteral("Café crème, naïve Søren")},
-        {"punctuation beyond Latin-1", QStringLiteral("– — “a” ‘b’ … • €5 ™"),
-         QStringLiteral("- - \"a\" 'b' ... * EUR5 TM")},
-        {"letters beyond Latin-1", QStringLiteral("Dvořák Œuvre Šárka"), QStringLiteral("Dvorák OEuvre Sárka")},
-        {"no Latin-1 look-alike", QStringLiteral("Ω 𝄞 ♭"), QStringLiteral("? ? ?")},
+        {"the code page's punctuation", QStringLiteral("Dvořák – Slavonic Dance — “a” ‘b’ ‚c„ … • €5 ™ ‰ † ‡ ‹›"),
+         QStringLiteral("Dvorák – Slavonic Dance — “a” ‘b’ ‚c„ … • €5 ™ ‰ † ‡ ‹›")},
+        {"the code page's letters", QStringLiteral("Œuvre œ Šárka š Žižek ž Ÿ ƒ ˆ ˜"),
+         QStringLiteral("Œuvre œ Šárka š Žižek ž Ÿ ƒ ˆ ˜")},
+        {"letters it lacks keep their base letter", QStringLiteral("Dvořák Zdeněk ǿ"), QStringLiteral("Dvorák Zdenek ø")},
+        {"dashes it lacks", QStringLiteral("a‐b‑c−d"), QStringLiteral("a-b-c-d")},
+        {"no look-alike", QStringLiteral("Ω 𝄞 ♭"), QStringLiteral("? ? ?")},
         {"line breaks", QStringLiteral("two\nlines"), QStringLiteral("two lines")},
         {"integer", 42.0, QStringLiteral("42")},
         {"fraction", -3.25, QStringLiteral("-3.25")},
@@ -117,27 +120,28 @@ TEST_F(Wb1WriterTest, FullPageReadsBack)
     EXPECT_EQ(rows.back().value(255), QStringLiteral("row 8191"));
 }
 
-TEST_F(Wb1WriterTest, GnumericAndWks2csvReadEveryLabelAlike)
+TEST_F(Wb1WriterTest, GnumericAndWks2csvReadEveryLabelWhole)
 {
-    // Gnumeric takes a notebook's text as Latin-1, wks2csv as Windows-1252: both must
-    // read the same, with no control characters where dashes and quotes were.
     // Gnumeric calls a notebook with a longer label than the longest one written
-    // corrupted and drops that cell and every one after it; a look-alike of several
-    // letters is never cut short, nor is a character beyond the basic plane split.
+    // corrupted and drops that cell and every one after it; a character beyond the
+    // basic plane is never split. Gnumeric takes a notebook's text as Latin-1, not as
+    // the code page it is written in, so it is asked only for labels within Latin-1;
+    // wks2csv reads them all.
     const int max = Wb1Writer::MaxTextLength;
     struct Case {
         QString written, read;
+        bool latin1;
     };
     const Case cases[] = {
-        {QStringLiteral("Søren Kierkegaard – “Either/Or”"), QStringLiteral("Søren Kierkegaard - \"Either/Or\"")},
-        {QStringLiteral("Café crème, naïve … €5"), QStringLiteral("Café crème, naïve ... EUR5")},
-        {QStringLiteral("Œuvre — ‘Ständchen’ • Dvořák"), QStringLiteral("OEuvre - 'Ständchen' * Dvorák")},
-        {QString(max, u'a'), QString(max, u'a')},
-        {QString(max + 1, u'b'), QString(max, u'b')},
-        {QString(max - 2, u'c') + QStringLiteral("…d"), QString(max - 2, u'c')},
-        {QString(max - 1, u'e') + QStringLiteral("𝄞f"), QString(max - 1, u'e') + u'?'},
-        {QString(70000, u'g'), QString(max, u'g')},
-        {QStringLiteral("after"), QStringLiteral("after")},
+        {QStringLiteral("Søren Kierkegaard – “Either/Or”"), QStringLiteral("Søren Kierkegaard – “Either/Or”"), false},
+        {QStringLiteral("Café crème, naïve ½ ©"), QStringLiteral("Café crème, naïve ½ ©"), true},
+        {QStringLiteral("Ständchen • Dvořák"), QStringLiteral("Ständchen • Dvorák"), false},
+        {QString(max, u'a'), QString(max, u'a'), true},
+        {QString(max + 1, u'b'), QString(max, u'b'), true},
+        {QString(max - 1, u'c') + QStringLiteral("…d"), QString(max - 1, u'c') + QStringLiteral("…"), false},
+        {QString(max - 1, u'e') + QStringLiteral("𝄞f"), QString(max - 1, u'e') + u'?', true},
+        {QString(70000, u'g'), QString(max, u'g'), true},
+        {QStringLiteral("after"), QStringLiteral("after"), true},
     };
     CellGrid grid;
     for (int i = 0; i < int(std::size(cases)); ++i)
@@ -151,8 +155,9 @@ TEST_F(Wb1WriterTest, GnumericAndWks2csvReadEveryLabelAlike)
     for (const auto* rows : {&gnumeric, &wks2csv}) {
         ASSERT_EQ(rows->size(), std::size(cases)) << error.toStdString();
         for (int i = 0; i < int(std::size(cases)); ++i)
-            EXPECT_TRUE((*rows)[size_t(i)].value(0) == cases[i].read)
-                << i << ": " << (*rows)[size_t(i)].value(0).left(80).toStdString() << " ("
-                << (*rows)[size_t(i)].value(0).size() << " characters)";
+            if (rows == &wks2csv || cases[i].latin1)
+                EXPECT_TRUE((*rows)[size_t(i)].value(0) == cases[i].read)
+                    << i << ": " << (*rows)[size_t(i)].value(0).left(80).toStdString() << " ("
+                    << (*rows)[size_t(i)].value(0).size() << " characters)";
     }
 }

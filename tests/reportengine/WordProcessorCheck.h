@@ -1,7 +1,8 @@
 #pragma once
 
 // Checks of a rich-text file as a word processor shows it: LibreOffice converts it
-// to PDF (headless, with a profile of its own) and pdftotext reads the pages back.
+// to PDF (headless, with a profile of its own), pdftotext reads the pages back and
+// pdftoppm draws them.
 
 #include "RtfReader.h"
 #include "reportengine/PageModel.h"
@@ -9,9 +10,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace rtftest {
 
@@ -75,6 +78,56 @@ inline QStringList wordDifferences(const rpt::PageDocument& document, const QStr
             out << QStringLiteral("page %1: missing: %2; extra: %3")
                        .arg(p + 1)
                        .arg(missing.join(u' '), extra.join(u' '));
+    }
+    return out;
+}
+
+// The lines of `document` that the pages of `pdfPath`, drawn at 150 dots an inch,
+// do not show ("page 1: lnTitle from (0, 300) to (200555, 300)"): a line shows when
+// at each of nine points along it a pixel within two of it across is nearer the
+// line's colour than white.
+inline QStringList missingLines(const rpt::PageDocument& document, const QString& pdfPath)
+{
+    constexpr double dpi = 150;
+    const QFileInfo pdf(pdfPath);
+    const QString prefix = pdf.absolutePath() + u'/' + pdf.completeBaseName() + QStringLiteral("-drawn");
+    QProcess draw;
+    draw.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdfPath, prefix});
+    draw.waitForFinished(120000);
+    // Page numbers are padded to the width of the last one, so names sort in page order.
+    const QStringList images = QDir(pdf.absolutePath())
+                                   .entryList({pdf.completeBaseName() + QStringLiteral("-drawn-*.png")}, QDir::Files, QDir::Name);
+    const auto distance = [](QColor a, QColor b) {
+        return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+    };
+    QStringList out;
+    for (int p = 0; p < document.pageCount(); ++p) {
+        const QImage page = p < images.size() ? QImage(pdf.absolutePath() + u'/' + images[p]) : QImage();
+        for (const rpt::LineItem& line : document.pages[p].lines) {
+            bool shown = !page.isNull();
+            for (int step = 1; step <= 9 && shown; ++step) {
+                const double x = (line.from.x() + (line.to.x() - line.from.x()) * step / 10.0) * dpi / 25400;
+                const double y = (line.from.y() + (line.to.y() - line.from.y()) * step / 10.0) * dpi / 25400;
+                bool found = false;
+                for (int dy = -2; dy <= 2 && !found; ++dy)
+                    for (int dx = -2; dx <= 2 && !found; ++dx) {
+                        const QPoint at(int(x) + dx, int(y) + dy);
+                        if (!page.valid(at))
+                            continue;
+                        const QColor pixel = page.pixelColor(at);
+                        found = distance(pixel, line.color) < distance(pixel, Qt::white);
+                    }
+                shown = found;
+            }
+            if (!shown)
+                out << QStringLiteral("page %1: %2 from (%3, %4) to (%5, %6)")
+                           .arg(p + 1)
+                           .arg(line.component)
+                           .arg(line.from.x())
+                           .arg(line.from.y())
+                           .arg(line.to.x())
+                           .arg(line.to.y());
+        }
     }
     return out;
 }

@@ -5,7 +5,10 @@
 #include "dbengine/Query.h"
 #include "reportengine/SheetReaders.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QTextStream>
 
 namespace {
@@ -241,6 +244,42 @@ TEST_F(MasterListExportTest, SpreadsheetHasCaptionsABlankRowAndTypedCells)
     ASSERT_TRUE(xlrd.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(xlrd.readAllStandardOutput()).trimmed(), "3 yyyy-m-d")
         << xlrd.readAllStandardError().toStdString();
+}
+
+TEST_F(MasterListExportTest, SpreadsheetExportShowsItsProgressWindowWhileItRuns)
+{
+    QList<QVariantList> titles;
+    for (int i = 1; i <= 250; ++i)
+        titles.append({i, "Bach", QString("Cantata %1").arg(i)});
+    setup::appendRows(*dm->dbTamblorMain, "SheetMusicMain", {"ReferenceNum", "Composer", "Title"}, titles);
+    const QString file = path("cantatas.xls");
+    script.answerFile(true, file);
+
+    // What the window shows each time the program is repainted during the export.
+    QStringList seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->objectName() == "ExportProgress" && p->isVisible())
+                seen << QString("%1|%2|%3|%4/%5")
+                            .arg(p->windowTitle(), p->labelText())
+                            .arg(p->windowModality() == Qt::ApplicationModal ? "modal" : "modeless")
+                            .arg(p->value())
+                            .arg(p->maximum());
+    });
+    watch.start(0);
+    EXPECT_EQ(exportMasterListToSpreadsheet(*dm), file);
+    watch.stop();
+
+    seen.removeDuplicates();
+    const QString window = "Exporting cantatas.xls|Exporting cantatas.xls|modal|";
+    EXPECT_EQ(seen.join('\n').toStdString(),
+              QStringList({window + "0/250", window + "100/250", window + "200/250", window + "250/250"})
+                  .join('\n')
+                  .toStdString());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), "ExportProgress");
+    EXPECT_EQ(sheettest::readXls(file).rows, 252u);
 }
 
 TEST_F(MasterListExportTest, SpreadsheetCancelWritesTheProposedFileInTheResultsFolder)

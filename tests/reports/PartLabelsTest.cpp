@@ -1,6 +1,9 @@
 #include "reports/PartLabels.h"
 #include "reports/ReportsFixture.h"
 
+#include "dbengine/Error.h"
+#include "platform/Dialogs.h"
+
 #include <QFile>
 
 namespace {
@@ -106,6 +109,38 @@ TEST_F(PartLabelsTest, AFailedPassLeavesTheLabelsTableUnfiltered)
     EXPECT_FALSE(labels.filtered());
     EXPECT_TRUE(labels.filter().isEmpty());
     EXPECT_EQ(labelRows(), QStringList{"Flute|3|Boosey|C-1"});
+}
+
+TEST_F(PartLabelsTest, ATableLeftFilteredIsNeverPassedOverInSilence)
+{
+    // The labels table's file goes away after the pass wrote its last label, so
+    // that the filter can no longer be taken off; the pass itself ends well, or
+    // fails at that label too.
+    addSectionedParts({{1, "Boosey", "Flute", 2, 0, 1}});
+    db::Table& labels = *dm->tbSheetMusicDetailLabelsResult;
+    const QString gone = "Table SheetMusicDetailLabelsResult does not exist in " + dm->ResultsPath;
+    struct Case {
+        const char* name;
+        bool passFails;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"the pass ends well: its caller shows the failure", false, {gone}},
+        {"the pass fails: the table left filtered is said, then the pass's error", true, {gone, "The disk is full"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        labels.afterPost = [&](db::DataSet&) {
+            QFile::remove(dm->ResultsPath + "/SheetMusicDetailLabelsResult.dat");
+            if (c.passFails)
+                throw db::Error("The disk is full");
+        };
+        script.clear();
+        // As the label commands run it.
+        EXPECT_FALSE(platform::guarded([&] { BuildPartLabelsResult(*dm, 1); }));
+        labels.afterPost = {};
+        EXPECT_EQ(script.messages().join('\n').toStdString(), c.shown.join('\n').toStdString());
+    }
 }
 
 } // namespace

@@ -154,6 +154,23 @@ TEST_F(PrintRunTest, NoStaleFileIsOpened)
     EXPECT_TRUE(opened.isEmpty());
 }
 
+TEST_F(PrintRunTest, AFileNothingCanOpenIsLeftWithoutAMessage)
+{
+    QStringList asked;
+    platform::setShellOpenHandler([&](const QString& target) {
+        asked << target;
+        return false;
+    });
+    answerPrintOptions(4);
+    answerPrintDialog(true);
+    script.clear();
+    EXPECT_TRUE(runListing());
+    const QString rtf = dm->ResultsPath + "/rptListing.rtf";
+    EXPECT_TRUE(QFileInfo::exists(rtf));
+    EXPECT_EQ(asked, QStringList{rtf});
+    EXPECT_EQ(script.messages().join('\n').toStdString(), "");
+}
+
 TEST_F(PrintRunTest, FailuresShowTheirErrorAndOpenNothing)
 {
     answerPrintOptions(5);

@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(ReportsInWordProcessorTest, ListingsAndALoanReportShowEveryTextWithoutOverlapOrOverflow)
+TEST_F(ReportsInWordProcessorTest, ListingsAndALoanReportShowEveryTextAndLineWithoutOverlapOrOverflow)
 {
     buildListingResults();
     LoanReports loans(*dm);
@@ -65,8 +65,11 @@ TEST_F(ReportsInWordProcessorTest, ListingsAndALoanReportShowEveryTextWithoutOve
         QFile f(dm->ResultsPath + "/" + name + ".rtf");
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(rtftest::frameFaults(rtftest::readRtf(f.readAll())).join('\n').toStdString(), "");
-        EXPECT_EQ(rtftest::wordDifferences(report->generate(), dm->ResultsPath + "/" + name + ".pdf").join('\n').toStdString(),
-                  "");
+        const rpt::PageDocument pages = report->generate();
+        if (name == "listing")   // rules between titles and around each publisher
+            EXPECT_GT(pages.pages.value(0).lines.size(), 3);
+        EXPECT_EQ(rtftest::wordDifferences(pages, dm->ResultsPath + "/" + name + ".pdf").join('\n').toStdString(), "");
+        EXPECT_EQ(rtftest::missingLines(pages, dm->ResultsPath + "/" + name + ".pdf").join('\n').toStdString(), "");
     }
 }
 

@@ -1,0 +1,44 @@
+#include "platform/ProgressWindow.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+namespace platform {
+
+namespace {
+
+// Paints and timers go on; the user's input waits until the command is over.
+void repaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+} // namespace
+
+ProgressWindow::ProgressWindow(const QString& objectName, const QString& text, int maximum)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    dialog = std::make_unique<QProgressDialog>();
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(text);
+    dialog->setLabelText(text);
+    dialog->setCancelButton(nullptr);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setMinimumDuration(0);
+    dialog->setRange(0, maximum);
+    dialog->setValue(0);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->show();
+    repaint();
+}
+
+ProgressWindow::~ProgressWindow() = default;
+
+void ProgressWindow::setValue(int value)
+{
+    if (!dialog)
+        return;
+    dialog->setValue(value);
+    repaint();
+}
+
+} // namespace platform
