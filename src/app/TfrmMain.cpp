@@ -444,7 +444,7 @@ void TfrmMain::UserManager1Click()
         sec::SecurityDialog dialog(sec::SecurityStores{users, dmSecurity->tbSEC_UserAccess, dmSecurity->tbSEC_Groups,
                                                        dmSecurity->tbSEC_GroupAccess, dmSecurity->tbSEC_GroupMembers,
                                                        dmSecurity->tbSEC_Permissions},
-                                   this);
+                                   uilSecurityManager1->loggedInUser(), this);
         platform::dialogs().execDialog(dialog);
     } catch (...) {
         users->setFiltered(false);

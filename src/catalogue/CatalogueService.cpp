@@ -408,3 +408,23 @@ void CatalogueService::addPart(int referenceNum, const QString& part, const QStr
     parts.fieldByName("SectionOrdering").setAsInteger(sectionOrdering);
     parts.post();
 }
+
+OpenLoans CatalogueService::deleteTitle()
+{
+    db::Table& titles = *dm.tbSheetMusicMain;
+    try {
+        db::Transaction tx(*dm.dbTamblorMain, {titles.tableName(), dm.tbSMCheckedOut->tableName(),
+                                               dm.tbSMPartsRequested->tableName()});
+        // A title without a number (imported so) has nothing lent under it.
+        if (const db::Field& number = titles.fieldByName("ReferenceNum"); !number.isNull()) {
+            const OpenLoans open = OpenLoans::count(*dm.dbTamblorMain, QStringLiteral("ReferenceNum"), number.asInteger());
+            if (open.any()) return open;
+        }
+        titles.deleteRecord();
+        tx.commit();
+    } catch (...) {
+        forgetUndone({&titles}, titles);
+        throw;
+    }
+    return {};
+}

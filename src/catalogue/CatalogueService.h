@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/OpenLoans.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -107,6 +109,12 @@ public:
     QStringList publisherNames();
     // Saves one part row of title `referenceNum`: one copy, none missing.
     void addPart(int referenceNum, const QString& part, const QString& publisher, int sectionOrdering);
+
+    // Deletes the current title alone (its part, performance and rental rows stay),
+    // unless loans of it are not returned or requests of it not delivered: those are
+    // counted in the transaction that deletes, which holds the loan and request
+    // tables. Returns what refused the delete (none: deleted).
+    OpenLoans deleteTitle();
 
 private:
     TdmTamblorMain& dm;

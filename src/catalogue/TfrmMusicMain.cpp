@@ -369,6 +369,17 @@ void TfrmMusicMain::Composer1Click() { CatalogueService(dm).sortMasterList(Catal
 
 void TfrmMusicMain::itle1Click() { CatalogueService(dm).sortMasterList(CatalogueService::SortOrder::ByTitle); }
 
+void TfrmMusicMain::dbNavSheetMusicMainDeleteClick()
+{
+    db::Table& titles = *dm.tbSheetMusicMain;
+    if (!titles.isActive() || titles.isEmpty()) return;
+    if (platform::messageDlg("Delete record?", platform::MsgType::Confirmation, platform::mbOK | platform::mbCancel)
+        != platform::mbOK)
+        return;
+    if (const OpenLoans open = CatalogueService(dm).deleteTitle(); open.any())
+        platform::showError(open.refusal(QStringLiteral("title")));
+}
+
 void TfrmMusicMain::MasterListofMusic1Click()
 {
     if (!CatalogueService::mayEmptyMasterList(workingSession().CurrentGroupName)) {

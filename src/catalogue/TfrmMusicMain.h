@@ -181,6 +181,9 @@ public:
     void dbedSectionOrderingEnter(const QString& text);
     void dbedSectionOrderingExit(const QString& text);
     void dbNavSheetMusicMain2EditClick();
+    // Every Delete of a title (the three title navigators, the Title Listing): asks,
+    // then deletes the title alone unless parts of it are out or requested.
+    void dbNavSheetMusicMainDeleteClick();
     void wwNavButton69Click();
     void dbNavlkPartsEditClick();
     void btnAddRentalDealerClick();

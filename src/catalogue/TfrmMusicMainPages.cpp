@@ -279,6 +279,7 @@ void TfrmMusicMain::buildMasterList()
                            NavButton::Cancel, NavButton::Refresh, NavButton::View});
     b[1].hint = QStringLiteral("Locate a specific record");
     b[6] = Button{NavButton::Insert, QStringLiteral("New"), [this] { dbNavSheetMusicMainInsertClick(); }, true};
+    b[7] = Button{NavButton::Delete, b[7].caption, [this] { dbNavSheetMusicMainDeleteClick(); }, true};
     b[8].handler = [this] { dbNavSheetMusicMain2EditClick(); };
     dbNavSheetMusicMain = navigator(tsMasterList, "dbNavSheetMusicMain", {4, 4, 780, 26}, dm.dsSheetMusicMain, true, b,
                                     locdlgSheetMusicMain);
@@ -321,6 +322,7 @@ void TfrmMusicMain::buildDetails()
                            NavButton::Last, NavButton::Insert, NavButton::Delete, NavButton::Edit, NavButton::Post,
                            NavButton::Cancel});
     b[6] = Button{NavButton::Insert, QStringLiteral("New"), [this] { dbNavSheetMusicMainInsertClick(); }, true};
+    b[7] = Button{NavButton::Delete, b[7].caption, [this] { dbNavSheetMusicMainDeleteClick(); }, true};
     b[8].handler = [this] { dbNavSheetMusicMain2EditClick(); };
     dbNavSheetMusicMain2 = navigator(p, "dbNavSheetMusicMain2", {4, 4, 660, 26}, titles, true, b, locdlgSheetMusicMain);
     dbNavSheetMusicMain2->setToolTip(QStringLiteral("Navigation bar for Titles"));
@@ -442,6 +444,7 @@ void TfrmMusicMain::buildRentalManagement()
     db::DataSource* titles = dm.dsSheetMusicMain;
     Buttons b = standardButtons(ListButtons);
     b[6] = Button{NavButton::Insert, {}, [this] { wwNavButton67Click(); }, true};
+    b[7] = Button{NavButton::Delete, {}, [this] { dbNavSheetMusicMainDeleteClick(); }, true};
     b[8].handler = [this] { wwNavButton69Click(); };
     dbNavSMMainRental = navigator(p, "dbNavSMMainRental", {4, 4, 290, 26}, titles, false, b, locdlgSheetMusicMain);
 
@@ -583,6 +586,10 @@ void TfrmMusicMain::buildDialogs()
          viewField("RevisedBy", "Revised by"), viewField("ReturnedDate", "Returned Date")},
         {NB::First, NB::Prior, NB::Next, NB::Last, NB::Delete, NB::Edit, NB::Post, NB::Cancel, NB::Refresh, NB::Locate},
         locdlgSheetMusicMain);
+    rvdlgSheetMusicMain->navigator()->button(NB::Delete)->onClick = [this](bool& doAction) {
+        doAction = false;
+        dbNavSheetMusicMainDeleteClick();
+    };
 
     dbw::RecordViewField ordering = viewField("SectionOrdering", "Section Ordering", NumberMask);
     ordering.readOnly = true;

@@ -682,7 +682,9 @@ bool DBGrid::handleGridKey(QKeyEvent* e)
     }
     if (e->key() == Qt::Key_Delete && mods == Qt::ControlModifier && kbDelete && !isReadOnly()) {
         platform::guarded([&] {
-            if (!ds->isEmpty() && platform::messageDlg("Delete record?", platform::MsgType::Confirmation,
+            if (onDelete)
+                onDelete();
+            else if (!ds->isEmpty() && platform::messageDlg("Delete record?", platform::MsgType::Confirmation,
                                                        platform::mbOK | platform::mbCancel) == platform::mbOK)
                 ds->deleteRecord();
         });

@@ -93,6 +93,9 @@ public:
     CellStyleHook onCellStyle;
     std::function<void()> onDoubleClick;
     std::function<void()> onCornerClick;
+    // Ctrl+Delete runs it in place of asking "Delete record?" and deleting, for a
+    // window whose rows are deleted by its own rules.
+    std::function<void()> onDelete;
 
     // Insert, Ctrl+Delete and Esc, also while a cell editor has the focus.
     bool handleGridKey(QKeyEvent* e);

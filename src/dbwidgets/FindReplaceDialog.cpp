@@ -24,6 +24,10 @@ namespace {
 
 // A data-aware control takes a change only while its record is being edited.
 constexpr const char* CannotChange = "The record is not being edited (press Edit first); nothing was replaced.";
+constexpr const char* FindNowhere =
+    "Find works in a text field of the record being edited (click into the field first); nothing was searched.";
+constexpr const char* ReplaceNowhere =
+    "Replace works in a text field of the record being edited (click into the field first); nothing was replaced.";
 
 struct Range {
     int start = 0;
@@ -290,8 +294,11 @@ FindReplaceDialog* FindReplaceDialog::openForFocus(Mode mode)
     if (auto* open = qobject_cast<FindReplaceDialog*>(focus ? focus->window() : nullptr))
         focus = open->target();
     QWidget* text = textControlFor(focus);
-    if (!text)
+    if (!text) {
+        // A grid, a button or a list has no text to search: say where the command works.
+        platform::showError(mode == Mode::Find ? QString::fromLatin1(FindNowhere) : QString::fromLatin1(ReplaceNowhere));
         return nullptr;
+    }
     QWidget* window = focus->window();
     FindReplaceDialog* dialog = nullptr;
     for (FindReplaceDialog* d : window->findChildren<FindReplaceDialog*>(Qt::FindDirectChildrenOnly))

@@ -25,8 +25,8 @@ public:
     enum class Mode { Find, Replace };
 
     // Shows the window's dialog of this mode (made on first use) for the focused
-    // text control and returns it; without a focused text control nothing is shown
-    // and the result is null.
+    // text control and returns it; without a focused text control (a grid, a button)
+    // a message says where the command works and the result is null.
     static FindReplaceDialog* openForFocus(Mode mode);
 
     explicit FindReplaceDialog(Mode mode, QWidget* parent = nullptr);

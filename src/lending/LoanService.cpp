@@ -15,6 +15,7 @@ namespace {
 const QString LoanTable = QStringLiteral("SMCheckedOut");
 const QString PartTable = QStringLiteral("SheetMusicDetail");
 const QString RequestTable = QStringLiteral("SMPartsRequested");
+const QString BorrowerTable = QStringLiteral("Borrowers");
 
 // A date the tables can store: the SQL text carries years of four digits.
 bool storable(const QDate& d) { return d.isValid() && d.year() >= 1 && d.year() <= 9999; }
@@ -281,6 +282,23 @@ void LoanService::stampChange()
 {
     db::Table& loans = *library.tbSMCheckedOut;
     if (loans.isEditing() && loans.modified()) StampMaintenance(loans);
+}
+
+OpenLoans LoanService::deleteBorrower()
+{
+    db::Table& borrowers = *library.tbBorrowers;
+    try {
+        db::Transaction tx(*library.dbTamblorMain, {BorrowerTable, LoanTable, RequestTable});
+        const OpenLoans open = OpenLoans::count(*library.dbTamblorMain, QStringLiteral("BorrowerNum"),
+                                                borrowers.fieldByName("BorrowerNum").asInteger());
+        if (open.any()) return open;
+        borrowers.deleteRecord();
+        tx.commit();
+    } catch (...) {
+        forgetAttempt({&borrowers});
+        throw;
+    }
+    return {};
 }
 
 int LoanService::parseCopyNum(const QString& text, bool* ok)

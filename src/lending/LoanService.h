@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/OpenLoans.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -73,6 +75,12 @@ public:
     bool stampForEdit();
     // The loan navigator's post: a loan with unsaved changes gets the maintenance stamp.
     void stampChange();
+
+    // Deletes the current borrower of "tbBorrowers", unless loans not returned or
+    // requests not delivered name them: those are counted in the transaction that
+    // deletes, which holds the loan and request tables, so nobody lends to the
+    // borrower in between. Returns what refused the delete (none: deleted).
+    OpenLoans deleteBorrower();
 
     // The copy number and the days typed into the input boxes; `ok` is false when the
     // text is no whole number, or the days give a date the tables cannot hold.

@@ -1,6 +1,7 @@
 #include "security/ChangePasswordDialog.h"
 
 #include "dbwidgets/FormHelpers.h"
+#include "platform/Dialogs.h"
 #include "security/PasswordBox.h"
 
 #include <QFormLayout>
@@ -35,11 +36,6 @@ ChangePasswordDialog::ChangePasswordDialog(std::function<bool(const QString&)> c
     OKBtn = row.ok;
     CancelBtn = row.cancel;
 
-    // Checking a hash is deliberately slow, so only a change of the current password re-checks it.
-    connect(edCurrent, &QLineEdit::textChanged, this, [this](const QString& text) {
-        currentMatches = check && check(text);
-        updateOk();
-    });
     connect(edNew, &QLineEdit::textChanged, this, [this] { updateOk(); });
     connect(edConfirm, &QLineEdit::textChanged, this, [this] { updateOk(); });
     updateOk();
@@ -49,7 +45,21 @@ QString ChangePasswordDialog::newPassword() const { return edNew->text(); }
 
 void ChangePasswordDialog::updateOk()
 {
-    OKBtn->setEnabled(currentMatches && !edNew->text().isEmpty() && edNew->text() == edConfirm->text());
+    OKBtn->setEnabled(!edNew->text().isEmpty() && edNew->text() == edConfirm->text());
+}
+
+void ChangePasswordDialog::accept()
+{
+    if (!OKBtn->isEnabled()) return;
+    // Checking a hash is deliberately slow: done on every keystroke, it held up the
+    // typing so that keys were lost.
+    if (!check || !check(edCurrent->text())) {
+        platform::showError(QStringLiteral("The current password is not correct."));
+        edCurrent->setFocus();
+        edCurrent->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 } // namespace sec

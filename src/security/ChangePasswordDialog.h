@@ -9,8 +9,9 @@ class QPushButton;
 namespace sec {
 
 // "Change password": current password, new password and its confirmation. OK is
-// enabled only while the current password matches the stored one and the new
-// password, not empty, equals its confirmation (both with regard to case).
+// enabled while the new password, not empty, equals its confirmation (with regard
+// to case); pressing it checks the current password against the stored one, once,
+// and closes only when it matches.
 class ChangePasswordDialog : public QDialog {
     Q_OBJECT
 public:
@@ -25,10 +26,11 @@ public:
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 
+    void accept() override;
+
 private:
     void updateOk();
     std::function<bool(const QString&)> check;
-    bool currentMatches = false;
 };
 
 } // namespace sec

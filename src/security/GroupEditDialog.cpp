@@ -15,7 +15,6 @@ GroupEditDialog::GroupEditDialog(const QString& groupName, QWidget* parent) : QD
     setWindowTitle(groupName.isEmpty() ? "Add Group" : "Edit Group");
     edGroupName = new QLineEdit(groupName, this);
     edGroupName->setObjectName("edGroupName");
-    edGroupName->setReadOnly(!groupName.isEmpty());
     edDescription = new QLineEdit(this);
     edDescription->setObjectName("edDescription");
     auto* form = new QFormLayout;

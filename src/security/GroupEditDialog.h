@@ -7,7 +7,8 @@ class QPushButton;
 
 namespace sec {
 
-// One group of the User Manager: name (fixed once the group exists) and description.
+// One group of the User Manager: name and description. A name changed in Edit Group
+// renames the group, its permissions and its members following it.
 class GroupEditDialog : public QDialog {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "security/SecurityDialog.h"
 
 #include "dbengine/Field.h"
+#include "dbengine/Query.h"
 #include "dbengine/Table.h"
 #include "dbengine/Transaction.h"
 #include "platform/Dialogs.h"
@@ -48,9 +49,9 @@ QListWidget* list(QWidget* parent, const char* name)
 }
 
 // Deletes the rows of `t` (in its current view) whose `field` equals `value`.
-void deleteRows(db::Table* t, const QString& field, const QString& value)
+void deleteRows(db::Table* t, const QString& field, const QString& value, db::LocateOptions options)
 {
-    while (t->locate(field, value, db::LocateCaseInsensitive)) t->deleteRecord();
+    while (t->locate(field, value, options)) t->deleteRecord();
 }
 
 // Sets the fields of the row in edit or insert mode and posts it; a failure leaves
@@ -90,20 +91,35 @@ void allOrNothing(const QList<db::Table*>& tables, const std::function<void()>& 
     }
 }
 
-// Removes an account or group: its grants (a detail of `owners`), its memberships, its
-// row, all or none of them.
-void removeOwner(db::Table* owners, const QString& keyField, const QString& key, db::Table* grants,
-                 db::Table* members)
+// User names are found without regard to case, group names exactly.
+db::LocateOptions keyMatch(const QString& keyField)
 {
-    if (!owners->locate(keyField, key)) return;
-    allOrNothing({owners, grants, members}, [&] {
+    return keyField == QLatin1String("UserName") ? db::LocateCaseInsensitive : db::LocateExact;
+}
+
+// Removes an account or group: its grants (a detail of `owners`), its memberships, its
+// row, all or none of them. `mayRemove`, when given, decides inside the transaction,
+// which also holds `alsoRead`; false removes nothing and is returned.
+bool removeOwner(db::Table* owners, const QString& keyField, const QString& key, db::Table* grants,
+                 db::Table* members, const std::function<bool()>& mayRemove = {}, db::Table* alsoRead = nullptr)
+{
+    if (!owners->locate(keyField, key)) return true;
+    QList<db::Table*> tables{owners, grants, members};
+    if (alsoRead) tables << alsoRead;
+    bool removed = true;
+    allOrNothing(tables, [&] {
+        if (mayRemove && !mayRemove()) {
+            removed = false;
+            return;
+        }
         while (!grants->isEmpty()) {
             grants->first();
             grants->deleteRecord();
         }
-        deleteRows(members, keyField, key);
+        deleteRows(members, keyField, key, keyMatch(keyField));
         if (owners->locate(keyField, key)) owners->deleteRecord();
     });
+    return removed;
 }
 
 // The users and the groups pages: a list, the permissions of its current entry,
@@ -149,7 +165,8 @@ AccountPage accountPage(const char* pageName, const QString& kind, const QString
 
 } // namespace
 
-SecurityDialog::SecurityDialog(const SecurityStores& stores, QWidget* parent) : QDialog(parent), s(stores)
+SecurityDialog::SecurityDialog(const SecurityStores& stores, const QString& loggedInUser, QWidget* parent)
+    : QDialog(parent), s(stores), loggedIn(loggedInUser)
 {
     setObjectName("uilSecurityDlg1");
     setWindowTitle("Security Settings");
@@ -323,7 +340,7 @@ void SecurityDialog::reloadMembers()
     if (!group.isEmpty()) {
         users = column(s.users, "UserName");
         for (s.groupMembers->first(); !s.groupMembers->eof(); s.groupMembers->next())
-            if (s.groupMembers->fieldByName("GroupName").asString().trimmed().compare(group, Qt::CaseInsensitive) == 0)
+            if (s.groupMembers->fieldByName("GroupName").asString().trimmed() == group)
                 members << s.groupMembers->fieldByName("UserName").asString().trimmed();
     }
     fillChecklist(lstMembers, users, members);
@@ -384,11 +401,41 @@ void SecurityDialog::editUser()
     reloadUsers();
 }
 
+bool SecurityDialog::administratorBesides(const QString& userName)
+{
+    // Hidden service accounts count: they log in like any other. Policies are named
+    // without regard to case, as the log-in grants them.
+    db::Query q;
+    q.setDatabase(s.users->database());
+    q.setSql({"select count(*) as Administrators from SEC_Users",
+              " where Enabled = TRUE and upper(UserName) <> upper(:UserName)",
+              " and (upper(UserName) in (select upper(UserName) from SEC_UserAccess",
+              "                           where upper(Permission) = 'ADMINPOLICY')",
+              "  or upper(UserName) in (select upper(SEC_GroupMembers.UserName) from SEC_GroupMembers, SEC_GroupAccess",
+              "                         where SEC_GroupMembers.GroupName = SEC_GroupAccess.GroupName",
+              "                         and upper(SEC_GroupAccess.Permission) = 'ADMINPOLICY'))"});
+    q.setParam("UserName", userName);
+    q.open();
+    const bool found = q.fieldByName("Administrators").asInteger() > 0;
+    q.close();
+    return found;
+}
+
 void SecurityDialog::removeUser()
 {
     const QString name = selectedUser();
-    if (name.isEmpty() || !platform::confirm("Remove the user " + name + "?")) return;
-    removeOwner(s.users, "UserName", name, s.userAccess, s.groupMembers);
+    if (name.isEmpty()) return;
+    if (name.compare(loggedIn, Qt::CaseInsensitive) == 0) {
+        platform::showError("You are logged in as " + name + ": your own account cannot be removed.");
+        return;
+    }
+    if (!platform::confirm("Remove the user " + name + "?")) return;
+    // Read in the removal's transaction: two administrators removing each other at two
+    // workstations cannot both succeed.
+    if (!removeOwner(s.users, "UserName", name, s.userAccess, s.groupMembers,
+                     [&] { return administratorBesides(name); }, s.groupAccess))
+        platform::showError("The user " + name + " is the last enabled account holding AdminPolicy and cannot be "
+                            "removed: nobody could open the User Manager again.");
     reloadUsers();
 }
 
@@ -397,7 +444,7 @@ void SecurityDialog::addGroup()
     GroupEditDialog dlg({}, this);
     if (platform::dialogs().execDialog(dlg) != QDialog::Accepted) return;
     const QString name = dlg.edGroupName->text().trimmed();
-    if (s.groups->locate("GroupName", name, db::LocateCaseInsensitive)) {
+    if (s.groups->locate("GroupName", name)) {
         platform::showError("The group " + name + " already exists.");
         return;
     }
@@ -416,12 +463,34 @@ void SecurityDialog::editGroup()
     GroupEditDialog dlg(name, this);
     dlg.edDescription->setText(s.groups->fieldByName("Description").asString().trimmed());
     if (platform::dialogs().execDialog(dlg) != QDialog::Accepted) return;
-    if (!s.groups->locate("GroupName", name)) return;
-    s.groups->edit();
-    writeRow(s.groups, [&] {
-        s.groups->fieldByName("Description").setValue(dlg.edDescription->text().trimmed());
+    const QString newName = dlg.edGroupName->text().trimmed();
+    if (newName != name && s.groups->locate("GroupName", newName)) {
+        platform::showError("The group " + newName + " already exists.");
+        return;
+    }
+    // A renamed group keeps its permissions and members: all of them carry the new name, or none.
+    allOrNothing({s.groups, s.groupAccess, s.groupMembers}, [&] {
+        if (!s.groups->locate("GroupName", name)) return;
+        if (newName != name) {
+            while (!s.groupAccess->isEmpty()) {   // the grants of the current group
+                s.groupAccess->first();
+                s.groupAccess->edit();
+                writeRow(s.groupAccess, [&] { s.groupAccess->fieldByName("GroupName").setValue(newName); });
+            }
+            while (s.groupMembers->locate("GroupName", name)) {
+                s.groupMembers->edit();
+                writeRow(s.groupMembers, [&] { s.groupMembers->fieldByName("GroupName").setValue(newName); });
+            }
+        }
+        s.groups->edit();
+        writeRow(s.groups, [&] {
+            s.groups->fieldByName("GroupName").setValue(newName);
+            s.groups->fieldByName("Description").setValue(dlg.edDescription->text().trimmed());
+        });
     });
     reloadGroups();
+    for (int i = 0; i < lstGroups->count(); ++i)
+        if (lstGroups->item(i)->data(Qt::UserRole).toString() == newName) lstGroups->setCurrentRow(i);
 }
 
 void SecurityDialog::removeGroup()
@@ -443,7 +512,7 @@ void SecurityDialog::permissionChanged(QListWidgetItem* item, db::Table* owners,
         grants->append();
         writeRow(grants, [&] { grants->fieldByName("Permission").setValue(permission); });
     } else {
-        allOrNothing({grants}, [&] { deleteRows(grants, "Permission", permission); });
+        allOrNothing({grants}, [&] { deleteRows(grants, "Permission", permission, db::LocateCaseInsensitive); });
     }
 }
 
@@ -453,10 +522,8 @@ void SecurityDialog::memberChanged(QListWidgetItem* item)
     const QString group = cbMembershipGroup->currentText();
     const QString user = item->data(Qt::UserRole).toString();
     if (group.isEmpty()) return;
-    const QStringList fields{"GroupName", "UserName"};
-    const QVariantList values{group, user};
     if (item->checkState() == Qt::Checked) {
-        if (s.groupMembers->locate(fields, values, db::LocateCaseInsensitive)) return;
+        if (locateMembership(*s.groupMembers, group, user)) return;
         s.groupMembers->append();
         writeRow(s.groupMembers, [&] {
             s.groupMembers->fieldByName("GroupName").setValue(group);
@@ -464,7 +531,7 @@ void SecurityDialog::memberChanged(QListWidgetItem* item)
         });
     } else {
         allOrNothing({s.groupMembers}, [&] {
-            while (s.groupMembers->locate(fields, values, db::LocateCaseInsensitive)) s.groupMembers->deleteRecord();
+            while (locateMembership(*s.groupMembers, group, user)) s.groupMembers->deleteRecord();
         });
     }
 }

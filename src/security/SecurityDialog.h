@@ -14,11 +14,13 @@ namespace sec {
 
 // The User Manager, "Security Settings": users (add, edit, remove, their own
 // permissions), groups (add, edit, remove, their permissions) and memberships.
-// Every change is written to the security tables at once.
+// Every change is written to the security tables at once. It keeps an administrator:
+// the account of `loggedInUser` and the last enabled account holding AdminPolicy are
+// not removed, so someone can always open it again.
 class SecurityDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SecurityDialog(const SecurityStores& stores, QWidget* parent = nullptr);
+    SecurityDialog(const SecurityStores& stores, const QString& loggedInUser, QWidget* parent = nullptr);
 
     // The actions behind the buttons, as the buttons run them.
     void addUser();
@@ -59,7 +61,10 @@ private:
     bool userExists(const QString& userName);
     void fillChecklist(QListWidget* list, const QStringList& names, const QStringList& checked);
 
+    bool administratorBesides(const QString& userName);
+
     SecurityStores s;
+    QString loggedIn;
     bool filling = false;
 };
 

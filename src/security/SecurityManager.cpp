@@ -11,6 +11,16 @@
 
 namespace sec {
 
+bool locateMembership(db::Table& members, const QString& group, const QString& user)
+{
+    // Each user belongs to a few groups: the rows of one user are few, however many there are.
+    if (!members.locate("UserName", user, db::LocateCaseInsensitive)) return false;
+    do {
+        if (members.fieldByName("GroupName").asString() == group) return true;
+    } while (members.locateNext({"UserName"}, {user}, db::LocateCaseInsensitive));
+    return false;
+}
+
 bool SecurityManager::locateUser(const QString& userName) const
 {
     return s.users->locate("UserName", userName, db::LocateCaseInsensitive);
@@ -59,9 +69,7 @@ void SecurityManager::collectPermissions()
     }
     for (s.groups->first(); !s.groups->eof(); s.groups->next()) {
         const QString group = s.groups->fieldByName("GroupName").asString();
-        if (!s.groupMembers->locate(QStringList{"GroupName", "UserName"}, QVariantList{group, storedName},
-                                    db::LocateCaseInsensitive))
-            continue;
+        if (!locateMembership(*s.groupMembers, group, storedName)) continue;
         for (s.groupAccess->first(); !s.groupAccess->eof(); s.groupAccess->next()) {
             const QString p = s.groupAccess->fieldByName("Permission").asString().trimmed();
             if (!p.isEmpty() && !perms.contains(p, Qt::CaseInsensitive)) perms << p;

@@ -24,6 +24,11 @@ struct SecurityStores {
     db::Table* permissions = nullptr;
 };
 
+// Moves `members` (the memberships table) to the row of `user` in `group`: group names
+// compared exactly, as everywhere in the program ("Clerical" is not "clerical"), user
+// names without regard to case. False when there is none.
+bool locateMembership(db::Table& members, const QString& group, const QString& user);
+
 // Log-in check and permission list of the logged-in user. User names are found
 // without regard to case, passwords compared with regard to case through their hash.
 class SecurityManager {

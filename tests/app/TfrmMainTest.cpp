@@ -201,9 +201,9 @@ TEST_F(TfrmMainTest, ChangePasswordChecksTheStoredPasswordAndStoresTheNewOne)
         dlg.edCurrent->setText("admin-pass1");  // case matters
         dlg.edNew->setText("Fresh-7");
         dlg.edConfirm->setText("Fresh-7");
-        EXPECT_FALSE(dlg.OKBtn->isEnabled());
+        dlg.OKBtn->click();
+        EXPECT_EQ(dlg.result(), 0);
         dlg.edCurrent->setText(AdminPassword);
-        EXPECT_TRUE(dlg.OKBtn->isEnabled());
         dlg.OKBtn->click();
         return dlg.result();
     });
@@ -212,7 +212,7 @@ TEST_F(TfrmMainTest, ChangePasswordChecksTheStoredPasswordAndStoresTheNewOne)
     const QString stored = dmSecurity->tbSEC_Users->fieldByName("Password").asString();
     EXPECT_TRUE(sec::verifyPassword(stored, "Fresh-7"));
     EXPECT_FALSE(sec::verifyPassword(stored, AdminPassword));
-    EXPECT_TRUE(script.messages().isEmpty());
+    EXPECT_EQ(script.messages(), QStringList{"The current password is not correct."});
 }
 
 } // namespace

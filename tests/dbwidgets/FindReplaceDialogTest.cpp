@@ -364,3 +364,27 @@ TEST_F(FindReplaceDataTest, AGridCellIsSearchedInTheEditorTheGridShowsOnIt)
     EXPECT_EQ(titles->state(), db::DataSetState::Edit);
     EXPECT_TRUE(dialogs.messages().isEmpty());
 }
+
+// With the focus on the grid itself (here on a check-box cell, which has no text
+// editor) neither command finds a text: each says where it works and opens nothing.
+TEST_F(FindReplaceDataTest, OnAGridWithoutATextCellTheCommandsSayWhereTheyWork)
+{
+    createTitleList({{1, "Bach", "Air"}}, true);
+    QWidget window;
+    auto* grid = new dbw::DBGrid(&window);
+    (new QVBoxLayout(&window))->addWidget(grid);
+    grid->setDataSource(dsTitles.get());
+    showAndFocus(window, grid);
+    grid->setCurrentIndex(grid->model()->index(0, grid->columnOf("Rental")));
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+
+    EXPECT_EQ(openFor(grid, FindReplaceDialog::Mode::Find), nullptr);
+    EXPECT_EQ(openFor(grid, FindReplaceDialog::Mode::Replace), nullptr);
+    EXPECT_EQ(dialogs.messages(),
+              (QStringList{"Find works in a text field of the record being edited (click into the field first); "
+                           "nothing was searched.",
+                           "Replace works in a text field of the record being edited (click into the field first); "
+                           "nothing was replaced."}));
+    EXPECT_EQ(dialogs.shown().last().type, platform::MsgType::Error);
+}

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QCoreApplication>
+#include <QTest>
 #include <memory>
 
 namespace {
@@ -70,7 +71,7 @@ protected:
 
 TEST_F(SecurityDialogTest, PagesAndUsersAsStored)
 {
-    sec::SecurityDialog dialog(stores);
+    sec::SecurityDialog dialog(stores, "admin");
     EXPECT_EQ(dialog.windowTitle(), "Security Settings");
     ASSERT_EQ(dialog.pages->count(), 3);
     EXPECT_EQ(dialog.pages->tabText(0), "Users");
@@ -83,7 +84,7 @@ TEST_F(SecurityDialogTest, PagesAndUsersAsStored)
 
 TEST_F(SecurityDialogTest, AddedUserGetsHashedPasswordPermissionAndGroup)
 {
-    sec::SecurityDialog dialog(stores);
+    sec::SecurityDialog dialog(stores, "admin");
     script.answerDialog([](QDialog& d) {
         auto& u = static_cast<sec::UserEditDialog&>(d);
         u.edUserName->setText("frank");
@@ -140,7 +141,7 @@ TEST_F(SecurityDialogTest, AddedUserGetsHashedPasswordPermissionAndGroup)
 TEST_F(SecurityDialogTest, EditedUserKeepsItsPasswordUnlessANewOneIsTyped)
 {
     addUser(*security, {"gina", "Gina G", "Viola-1", true, {}, {}});
-    sec::SecurityDialog dialog(stores);
+    sec::SecurityDialog dialog(stores, "admin");
     dialog.lstUsers->setCurrentItem(item(dialog.lstUsers, "gina"));
     auto edit = [&](const QString& fullName, bool enabled, const QString& password) {
         script.answerDialog([=](QDialog& d) {
@@ -171,7 +172,7 @@ TEST_F(SecurityDialogTest, EditedUserKeepsItsPasswordUnlessANewOneIsTyped)
 
 TEST_F(SecurityDialogTest, GroupsAreAddedDescribedGrantedAndRemoved)
 {
-    sec::SecurityDialog dialog(stores);
+    sec::SecurityDialog dialog(stores, "admin");
     script.answerDialog([](QDialog& d) {
         auto& g = static_cast<sec::GroupEditDialog&>(d);
         g.edGroupName->setText("Students");
@@ -188,7 +189,6 @@ TEST_F(SecurityDialogTest, GroupsAreAddedDescribedGrantedAndRemoved)
 
     script.answerDialog([](QDialog& d) {
         auto& g = static_cast<sec::GroupEditDialog&>(d);
-        EXPECT_TRUE(g.edGroupName->isReadOnly());
         EXPECT_EQ(g.edDescription->text(), "Players who borrow");
         g.edDescription->setText("Players who ask for parts");
         return int(QDialog::Accepted);
@@ -201,6 +201,90 @@ TEST_F(SecurityDialogTest, GroupsAreAddedDescribedGrantedAndRemoved)
     dialog.removeGroup();
     EXPECT_FALSE(security->tbSEC_Groups->locate("GroupName", "Students"));
     EXPECT_EQ(item(dialog.lstGroups, "Students"), nullptr);
+}
+
+// A group renamed in Edit Group takes its permissions and members along; group names
+// are told apart by case, as the program compares them ("Clerical" restricts,
+// "clerical" does not).
+TEST_F(SecurityDialogTest, EditGroupRenamesTheGroupWithItsPermissionsAndMembers)
+{
+    addUser(*security, {"hans", "Hans Horn", "Horn-1", true, {"Clerical"}, {}});
+    sec::SecurityDialog dialog(stores, "admin");
+    auto answerGroup = [this](const QString& name, const QString& description) {
+        script.answerDialog([=](QDialog& d) {
+            auto& g = static_cast<sec::GroupEditDialog&>(d);
+            g.edGroupName->setText(name);
+            g.edDescription->setText(description);
+            return int(QDialog::Accepted);
+        });
+    };
+    dialog.lstGroups->setCurrentItem(item(dialog.lstGroups, "Clerical"));
+    item(dialog.lstGroupPermissions, "ClericalPolicy")->setCheckState(Qt::Checked);
+
+    answerGroup("clerical", "Not the clerks");
+    dialog.addGroup();
+    ASSERT_NE(item(dialog.lstGroups, "clerical"), nullptr);
+    dialog.cbMembershipGroup->setCurrentText("clerical");
+    EXPECT_EQ(item(dialog.lstMembers, "hans")->checkState(), Qt::Unchecked);
+
+    dialog.lstGroups->setCurrentItem(item(dialog.lstGroups, "Clerical"));
+    answerGroup("Office", "Clerical staff, renamed");
+    dialog.editGroup();
+    EXPECT_EQ(storedRows("SEC_Groups", "GroupName", "Clerical"), 0);
+    EXPECT_EQ(storedRows("SEC_Groups", "GroupName", "Office"), 1);
+    EXPECT_EQ(storedRows("SEC_GroupAccess", "GroupName", "Office"), 1);
+    EXPECT_EQ(storedRows("SEC_GroupAccess", "GroupName", "Clerical"), 0);
+    EXPECT_EQ(storedRows("SEC_GroupMembers", "GroupName", "Office"), 1);
+    EXPECT_EQ(storedRows("SEC_GroupMembers", "GroupName", "Clerical"), 0);
+    ASSERT_TRUE(security->tbSEC_Groups->locate("GroupName", "Office"));
+    EXPECT_EQ(security->tbSEC_Groups->fieldByName("Description").asString(), "Clerical staff, renamed");
+    EXPECT_EQ(dialog.lstGroups->currentItem()->text(), "Office");
+    EXPECT_TRUE(script.messages().isEmpty());
+
+    // A name another group holds, in the same case, is refused and nothing changes.
+    answerGroup("clerical", "Clerks again");
+    dialog.editGroup();
+    EXPECT_EQ(script.messages(), QStringList{"The group clerical already exists."});
+    EXPECT_EQ(storedRows("SEC_Groups", "GroupName", "Office"), 1);
+    EXPECT_EQ(storedRows("SEC_GroupMembers", "GroupName", "Office"), 1);
+}
+
+// The account logged in is never removed, nor the last enabled account holding
+// AdminPolicy (by its own grant or a group's); any other administrator may go.
+TEST_F(SecurityDialogTest, TheUserManagerKeepsAnAdministrator)
+{
+    addUser(*security, {"ida", "Ida Ives", "Ives-1", true, {}, {"AdminPolicy"}});
+    addUser(*security, {"lee", "Lee Lund", "Lund-1", false, {"Administrators"}, {"AdminPolicy"}});
+    addUser(*security, {"kim", "Kim Kerr", "Kerr-1", true, {"administrators"}, {"StudentPolicy"}});
+    auto remove = [this](sec::SecurityDialog& dialog, const QString& user) {
+        script.clear();
+        dialog.lstUsers->setCurrentItem(item(dialog.lstUsers, user));
+        dialog.btnRemoveUser->click();
+        return storedRows("SEC_Users", "UserName", user) + storedRows("SEC_UserAccess", "UserName", user)
+               + storedRows("SEC_GroupMembers", "UserName", user);
+    };
+    {
+        sec::SecurityDialog dialog(stores, "ADMIN");
+        EXPECT_EQ(remove(dialog, "admin"), 6);
+        EXPECT_EQ(script.messages(), QStringList{"You are logged in as admin: your own account cannot be removed."});
+        script.answerMessage(platform::mbYes);
+        EXPECT_EQ(remove(dialog, "ida"), 0);
+        EXPECT_EQ(script.messages(), QStringList{"Remove the user ida?"});
+    }
+    // Lee is disabled and Kim's group is not "Administrators": Admin is the last one.
+    sec::SecurityDialog dialog(stores, "kim");
+    script.answerMessage(platform::mbYes);
+    EXPECT_EQ(remove(dialog, "admin"), 6);
+    EXPECT_EQ(script.messages(),
+              (QStringList{"Remove the user admin?",
+                           "The user admin is the last enabled account holding AdminPolicy and cannot be removed: "
+                           "nobody could open the User Manager again."}));
+    EXPECT_NE(item(dialog.lstUsers, "admin"), nullptr);
+
+    addUser(*security, {"jon", "Jon Jung", "Jung-1", true, {"Administrators"}, {}});
+    script.answerMessage(platform::mbYes);
+    EXPECT_EQ(remove(dialog, "admin"), 0);
+    EXPECT_EQ(script.messages(), QStringList{"Remove the user admin?"});
 }
 
 // A removal that fails part-way (a table refuses one delete) leaves every row of the
@@ -232,7 +316,7 @@ TEST_F(SecurityDialogTest, RemovalThatFailsPartWayLeavesTheAccountOrGroupWhole)
         ASSERT_GE(before[1], 2);
         ASSERT_GE(before[2], 1);
 
-        sec::SecurityDialog dialog(stores);
+        sec::SecurityDialog dialog(stores, "admin");
         QListWidget* list = c.user ? dialog.lstUsers : dialog.lstGroups;
         QPushButton* remove = c.user ? dialog.btnRemoveUser : dialog.btnRemoveGroup;
         list->setCurrentItem(item(list, c.key));
@@ -248,12 +332,12 @@ TEST_F(SecurityDialogTest, RemovalThatFailsPartWayLeavesTheAccountOrGroupWhole)
 }
 
 // Taking a user out of a group deletes each of its membership rows (here two, the
-// group named in two cases) or, when one delete fails, none; the check mark then
+// membership stored twice) or, when one delete fails, none; the check mark then
 // shows the membership again.
 TEST_F(SecurityDialogTest, MembershipTakenAwayAllOrNothing)
 {
-    addUser(*security, {"hans", "Hans Horn", "Horn-1", true, {"Clerical", "CLERICAL"}, {}});
-    sec::SecurityDialog dialog(stores);
+    addUser(*security, {"hans", "Hans Horn", "Horn-1", true, {"Clerical", "Clerical"}, {}});
+    sec::SecurityDialog dialog(stores, "admin");
     dialog.cbMembershipGroup->setCurrentText("Clerical");
     ASSERT_EQ(item(dialog.lstMembers, "hans")->checkState(), Qt::Checked);
 
@@ -269,27 +353,45 @@ TEST_F(SecurityDialogTest, MembershipTakenAwayAllOrNothing)
     EXPECT_EQ(storedRows("SEC_GroupMembers", "UserName", "hans"), 0);
 }
 
-TEST(ChangePasswordDialogTest, OkNeedsTheCurrentPasswordAndAMatchingConfirmation)
+// The current password is checked once, when OK is pressed, never while it is typed
+// (each check costs a slow hash); a wrong one keeps the dialog open.
+TEST(ChangePasswordDialogTest, OkChecksTheCurrentPasswordOnceAndNeedsAMatchingConfirmation)
 {
-    sec::ChangePasswordDialog dialog([](const QString& pw) { return pw == "Old-1"; });
+    platform::ScriptedDialogs script;
+    QStringList checked;
+    sec::ChangePasswordDialog dialog([&checked](const QString& pw) {
+        checked << pw;
+        return pw == "Old-1";
+    });
+    EXPECT_EQ(dialog.windowTitle(), "Change password");
+    EXPECT_EQ(dialog.edCurrent->echoMode(), QLineEdit::Password);
     struct Case {
-        const char *current, *fresh, *confirm;
+        const char *fresh, *confirm;
         bool ok;
-    } cases[] = {
-        {"Old-1", "New-2", "New-2", true},
-        {"old-1", "New-2", "New-2", false},
-        {"Old-1", "New-2", "new-2", false},
-        {"Old-1", "", "", false},
-    };
+    } cases[] = {{"New-2", "new-2", false}, {"", "", false}, {"New-2", "New-2", true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.current) + " " + c.fresh + " " + c.confirm);
-        dialog.edCurrent->setText(c.current);
+        SCOPED_TRACE(std::string(c.fresh) + " " + c.confirm);
         dialog.edNew->setText(c.fresh);
         dialog.edConfirm->setText(c.confirm);
         EXPECT_EQ(dialog.OKBtn->isEnabled(), c.ok);
     }
-    EXPECT_EQ(dialog.windowTitle(), "Change password");
-    EXPECT_EQ(dialog.edCurrent->echoMode(), QLineEdit::Password);
+
+    dialog.show();
+    dialog.edCurrent->setFocus();
+    QTest::keyClicks(dialog.edCurrent, "old-1");   // case counts
+    EXPECT_TRUE(checked.isEmpty());
+    dialog.OKBtn->click();
+    EXPECT_EQ(checked, QStringList{"old-1"});
+    EXPECT_EQ(script.messages(), QStringList{"The current password is not correct."});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+
+    dialog.edCurrent->clear();
+    QTest::keyClicks(dialog.edCurrent, "Old-1");
+    dialog.OKBtn->click();
+    EXPECT_EQ(checked, (QStringList{"old-1", "Old-1"}));
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(dialog.newPassword(), "New-2");
 }
 
 } // namespace
