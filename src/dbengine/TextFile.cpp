@@ -741,9 +741,10 @@ void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& 
                 result = binder.bind(st, int(i + 1), text, f);
             }
             if (result == ValueBinder::Bound::NotOfTheType)
-                reader.failConversion(reader.line(), QString("invalid value '%1' for field %2")
-                                               .arg(QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed(),
-                                                    f.name));
+                reader.failConversion(reader.line(),
+                                      QString("invalid value '%1' for field %2")
+                                          .arg(QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed(),
+                                               f.name));
             if (result == ValueBinder::Bound::TooLong)
                 reader.fail(reader.line(),
                             QString("a value longer than the %1 characters of field %2").arg(f.size).arg(f.name));

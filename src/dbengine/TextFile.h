@@ -106,8 +106,8 @@ private:
 // bad line is one whose value does not convert to its field's type (then the
 // error is a ConversionError), whose number of values is not the number of
 // fields, whose text is longer than its field, or whose key another row already
-// holds; a line whose values are all blank holds no record. With key fields in `format`, records
-// whose key is already held are skipped. `added`, when given, learns of the rows
+// holds; a line whose values are all blank holds no record. With key fields in
+// `format`, records whose key is already held are skipped. `added`, when given, learns of the rows
 // added as they are committed, before anything that follows can fail.
 void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& fields, const QString& fileName,
                 const TextFormat& format, ImportedRows* added = nullptr);
