@@ -8,6 +8,7 @@
 #include "dbengine/Table.h"
 #include "dbwidgets/DBTreeView.h"
 #include "dbwidgets/FormHelpers.h"
+#include "platform/Dialogs.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -64,7 +65,9 @@ TfrmPartsQuickEntry::TfrmPartsQuickEntry(QWidget* parent) : QDialog(parent), dm(
     disconnect(btnCancel, nullptr, this, nullptr);
     connect(btnOK, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnOKClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, dbw::guardedSlot([this] { btnCancelClick(); }));
-    FormCreate();
+    // The start-up makes this window hidden right after the log-in: a publisher
+    // list that cannot be read must not end the program before Repair Tables.
+    platform::guarded([this] { FormCreate(); });
 }
 
 void TfrmPartsQuickEntry::FormCreate()

@@ -67,11 +67,12 @@ void ImportTableFromText(db::Table& table, const QString& delimiter)
     format.titleLine = platform::confirm(QStringLiteral("Does your text file include column titles?"));
     const QString fullName = dmTamblorMain->DatabasePath + "/" + name;
     // The engine's message after the program's own names the line that failed.
+    bool imported = false;
     try {
         if (table.exists()) {
             if (!table.isActive()) table.open();
             importWithProgress(table, fileName, format);
-            table.refresh();
+            imported = true;
         }
     } catch (const db::ConversionError& e) {
         platform::showMessage("Import process could not be completed for table " + fullName
@@ -81,6 +82,12 @@ void ImportTableFromText(db::Table& table, const QString& delimiter)
         platform::showMessage("Import process could not be completed for table " + fullName
                               + ". Please contact a system administrator.\n" + errorMessage(e));
     }
+    if (!imported) {
+        platform::showMessage(fileName + " was not imported to " + name + ". Nothing was stored.");
+        return;
+    }
+    // The rows are stored: a window that cannot show them yet has not undone the import.
+    platform::guarded([&table] { table.refresh(); });
     platform::showMessage(fileName + " imported to " + name);
 }
 

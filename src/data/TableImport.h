@@ -14,7 +14,8 @@ class Table;
 // Appends the rows of a delimited text file to `table` (the first character of
 // `delimiter` separates values). The user says whether the first line holds column
 // titles. A failed import stores nothing and is reported in a message naming the
-// bad line; every run ends by naming the file and the table.
+// bad line, then in one saying that the file was not imported; a successful one
+// ends by naming the file and the table it was imported to.
 void ImportTableFromText(db::Table& table, const QString& delimiter);
 
 // Adds to the pick-list table that `componentName` names in the data module

@@ -33,14 +33,21 @@ private:
     QString tableName;
 };
 
-// A value of a text import that does not convert to its field's type.
-class ConversionError : public Error {
+// A line of a text import that the table cannot take: its quotes, its number of
+// values, its encoding, a value longer than its field or a key already held.
+class ImportLineError : public Error {
 public:
-    ConversionError(const QString& message, int line) : Error(message), lineNo(line) {}
+    ImportLineError(const QString& message, int line) : Error(message), lineNo(line) {}
     int line() const { return lineNo; }
 
 private:
     int lineNo;
+};
+
+// A value of a text import that does not convert to its field's type.
+class ConversionError : public ImportLineError {
+public:
+    using ImportLineError::ImportLineError;
 };
 
 } // namespace db

@@ -34,11 +34,12 @@ public:
 
     // Rows are appended in one transaction. A failed import leaves the table as it was; a line that
     // holds no record of the table (a bad value, text longer than its field, a key another row holds,
-    // more values than fields, a quote never closed, text after a closing quote) raises
-    // ConversionError naming the file, the line and the table; a line of blanks is skipped. A file
-    // without UTF-8 beyond ASCII is read as Windows-1252; one that mixes UTF-8 with bytes that are
-    // not is refused. `added`, when given, learns of the rows added once they are committed, even
-    // when what follows the commit (the data set's refresh) fails. Export: DataSet::exportText.
+    // more or fewer values than fields, a quote never closed, text after a closing quote) raises
+    // ImportLineError naming the file, the line and the table (a ConversionError for a value that is
+    // no value of its field's type); a line of blanks is skipped. A file without UTF-8 beyond ASCII
+    // is read as Windows-1252; one that mixes UTF-8 with bytes that are not is refused. `added`, when
+    // given, learns of the rows added once they are committed, even when what follows the commit (the
+    // data set's refresh) fails. Export: DataSet::exportText.
     void importText(const QString& fileName, const TextFormat& format, ImportedRows* added = nullptr);
     // Takes the rows an import added out again, in one transaction; rows others added stay.
     void deleteImported(const ImportedRows& rows);

@@ -275,12 +275,21 @@ int TextReader::lineAt(qint64 offset)
 
 TextReader::~TextReader() = default;
 
+QString TextReader::lineMessage(int line, const QString& problem) const
+{
+    return QString("Cannot import %1 into table %2: %3 on line %4")
+        .arg(QFileInfo(file.fileName()).fileName(), table, problem)
+        .arg(line);
+}
+
 void TextReader::fail(int line, const QString& problem) const
 {
-    throw ConversionError(QString("Cannot import %1 into table %2: %3 on line %4")
-                              .arg(QFileInfo(file.fileName()).fileName(), table, problem)
-                              .arg(line),
-                          line);
+    throw ImportLineError(lineMessage(line, problem), line);
+}
+
+void TextReader::failConversion(int line, const QString& problem) const
+{
+    throw ConversionError(lineMessage(line, problem), line);
 }
 
 void TextReader::fill()
@@ -530,6 +539,12 @@ std::string_view cut(std::string_view s, int size)
     return s.substr(0, i);
 }
 
+// "1 value", "3 values".
+QString counted(size_t n, const char* noun)
+{
+    return QString("%1 %2%3").arg(n).arg(QLatin1String(noun)).arg(n == 1 ? "" : "s");
+}
+
 // A record the table's constraints refuse, said as a problem of its line.
 QString constraintProblem(const Error& e)
 {
@@ -706,10 +721,12 @@ void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& 
             continue;
         }
         first = false;
-        if (values.size() > fieldCount)
-            reader.fail(reader.line(), QString("%1 values for %2 fields").arg(values.size()).arg(fieldCount));
+        // A line with fewer values is most often one that a stray line break cut
+        // in two: filling its missing fields with nothing would store half a record.
+        if (values.size() != fieldCount)
+            reader.fail(reader.line(), counted(values.size(), "value") + " for " + counted(fieldCount, "field"));
         for (size_t i = 0; i < fieldCount; ++i) {
-            const std::string_view text = i < values.size() ? values[i] : std::string_view();
+            const std::string_view text = values[i];
             const FieldDef& f = fields[int(i)];
             ValueBinder::Bound result = ValueBinder::Bound::Ok;
             if (int(i) == autoInc) {
@@ -724,9 +741,10 @@ void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& 
                 result = binder.bind(st, int(i + 1), text, f);
             }
             if (result == ValueBinder::Bound::NotOfTheType)
-                reader.fail(reader.line(), QString("invalid value '%1' for field %2")
-                                               .arg(QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed(),
-                                                    f.name));
+                reader.failConversion(reader.line(),
+                                      QString("invalid value '%1' for field %2")
+                                          .arg(QString::fromUtf8(text.data(), qsizetype(text.size())).trimmed(),
+                                               f.name));
             if (result == ValueBinder::Bound::TooLong)
                 reader.fail(reader.line(),
                             QString("a value longer than the %1 characters of field %2").arg(f.size).arg(f.name));

@@ -46,7 +46,7 @@ public:
     // `tableName` is the import's target, named in error messages. A file that is
     // UTF-8 throughout (a byte-order mark is skipped) is read as UTF-8, one without
     // any UTF-8 sequence beyond ASCII as Windows-1252; one holding both is refused
-    // (ConversionError naming the line of its first byte that is not UTF-8).
+    // (ImportLineError naming the line of its first byte that is not UTF-8).
     TextReader(const QString& fileName, const TextFormat& format, const QString& tableName);
     ~TextReader();
     TextReader(const TextReader&) = delete;
@@ -54,7 +54,7 @@ public:
 
     // Reads the next record; false at the end of the file. A quote that is never
     // closed, text after a closing quote and a record of more than 64 MiB raise
-    // ConversionError naming the file, the line and the table.
+    // ImportLineError naming the file, the line and the table.
     bool next();
     // The values of the record read last, UTF-8, valid until the next call of next().
     const std::vector<std::string_view>& values() const { return cells; }
@@ -62,13 +62,16 @@ public:
     qint64 bytesRead() const { return file.pos(); }
     qint64 size() const { return file.size(); }
 
-    // ConversionError naming the file, `line` and the table.
+    // ImportLineError naming the file, `line` and the table.
     [[noreturn]] void fail(int line, const QString& problem) const;
+    // The same as ConversionError: a value that is no value of its field's type.
+    [[noreturn]] void failConversion(int line, const QString& problem) const;
 
 private:
     enum class Parse { Record, NeedMore, End };
     Parse parseRecord();
     void fill();
+    QString lineMessage(int line, const QString& problem) const;
     // Reads the whole file: true when it is UTF-8 throughout, false when it holds
     // no UTF-8 beyond ASCII at all; one holding both fails, naming its first bad line.
     bool validUtf8();
@@ -99,11 +102,12 @@ private:
 
 // Appends the records of a text file to a table of the connection (attached as
 // `tableName`), all in one transaction: a bad line anywhere leaves the table as
-// it was and raises ConversionError naming the file, the line and the table. A
-// bad line is one whose value does not convert to its field's type, whose text is
-// longer than its field, or whose key another row already holds; a line whose
-// values are all blank holds no record. With key fields in `format`, records
-// whose key is already held are skipped. `added`, when given, learns of the rows
+// it was and raises ImportLineError naming the file, the line and the table. A
+// bad line is one whose value does not convert to its field's type (then the
+// error is a ConversionError), whose number of values is not the number of
+// fields, whose text is longer than its field, or whose key another row already
+// holds; a line whose values are all blank holds no record. With key fields in
+// `format`, records whose key is already held are skipped. `added`, when given, learns of the rows
 // added as they are committed, before anything that follows can fail.
 void importText(sqlite3* conn, const QString& tableName, const QList<FieldDef>& fields, const QString& fileName,
                 const TextFormat& format, ImportedRows* added = nullptr);

@@ -1,8 +1,14 @@
 #include "app/AppFixture.h"
 #include "app/StartupHelpers.h"
 #include "catalogue/TfrmPartsQuickEntry.h"
+#include "common/ChildProcess.h"
+#include "dbengine/Error.h"
+#include "dbengine/Table.h"
 
 #include <QComboBox>
+#include <QThread>
+#include <iostream>
+#include <sqlite3.h>
 
 namespace {
 
@@ -131,6 +137,61 @@ TEST_F(StartupTest, CancelledLoginEndsTheProgramQuietly)
     EXPECT_EQ(frmMain, nullptr);
     EXPECT_EQ(dmSecurity, nullptr);
 }
+
+// The hidden quick entry reads the publisher list right after the log-in. A list
+// that cannot be read is shown, the quick entry is made without publishers, and
+// start-up goes on to a main window that offers Repair Tables.
+class UnreadablePublisherListTest : public StartupTest, public testing::WithParamInterface<const char*> {};
+
+// Run only as the child of the test below: holds the publisher list of the library in
+// TAMBLOR_LIBRARY_FOLDER busy, as another workstation in the middle of a commit does.
+TEST_F(StartupTest, DISABLED_HoldPublishersBusy)
+{
+    platform::setProgramFilePath(qEnvironmentVariable("TAMBLOR_LIBRARY_FOLDER") + "/Tamblor");
+    db::Database& library = *openModule().dbTamblorMain;
+    library.ensureAttached("lkPublisher");
+    ASSERT_EQ(sqlite3_exec(library.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::cout << "BUSY" << std::endl;
+    QThread::sleep(60);
+}
+
+TEST_P(UnreadablePublisherListTest, IsShownAndStartUpGoesOn)
+{
+    const QString file = programFolder + "/Databases/lkPublisher.dat";
+    const QString how = GetParam();
+    std::unique_ptr<QProcess> holder;
+    if (how == "missing") {
+        ASSERT_TRUE(QFile::remove(file));
+    } else if (how == "damaged") {
+        writeFile(file, QByteArray(4096, 'x'));
+    } else {
+        holder = startChildTest("StartupTest.DISABLED_HoldPublishersBusy", {{"TAMBLOR_LIBRARY_FOLDER", programFolder}},
+                                "BUSY");
+    }
+    answerLogin("admin", AdminPassword);
+    int exitCode = -1;
+    ASSERT_TRUE(TamblorProgram::start(exitCode));
+    ASSERT_NE(frmMain, nullptr);
+    EXPECT_EQ(frmMain->CurrentUserName, "admin");
+    ASSERT_NE(frmPartsQuickEntry, nullptr);
+    EXPECT_EQ(frmPartsQuickEntry->cbPublishers->count(), 0);
+    // What was shown is the engine's own failure to read the list.
+    ASSERT_EQ(script.messages().size(), 1);
+    try {
+        dmTamblorMain->tblkPublisher->open();
+        ADD_FAILURE() << "the publisher list opens";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(script.messages()[0], QString::fromUtf8(e.what()));
+    }
+    if (holder) {
+        holder->kill();
+        holder->waitForFinished();
+    }
+    EXPECT_TRUE(frmMain->RepairTables1->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupTest, UnreadablePublisherListTest, testing::Values("missing", "damaged", "locked"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(StartupTest, CopyFileByStreamReplacesTheTargetOrReportsTheMissingSource)
 {

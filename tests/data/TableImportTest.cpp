@@ -59,16 +59,18 @@ TEST_F(TableImportTest, TitlesAndBorrowersWithAndWithoutATitleLine)
     const QStringList borrowerFields{"BorrowerNum", "LastName", "FirstName", "Active"};
     const QList<Case> cases{
         {dm->tbSheetMusicMain, false,
-         "1,Holst,\"Suite No. 1, in E\u266d\",,,,,,,2024-03-01,admin,,,,,,True\r\n"
-         "2,\"O'Neill\",\"Say \"\"hi\"\"\",,,,,,,,,,,,,,False,,,,\"two\r\nlines\"\r\n",
+         "1,Holst,\"Suite No. 1, in E\u266d\",,,,,,,2024-03-01,admin,,,,,,True,,,,,\r\n"
+         "2,\"O'Neill\",\"Say \"\"hi\"\"\",,,,,,,,,,,,,,False,,,,\"two\r\nlines\",\r\n",
          titles, titleFields,
          {"1|Holst|Suite No. 1, in E\u266d|2024-03-01|True|", "2|O'Neill|Say \"hi\"||False|two\r\nlines"}},
-        // A line of blanks holds no title.
-        {dm->tbSheetMusicMain, true, "ReferenceNum,Composer,Title\n3,Grieg,Peer Gynt\n\n  , ,\"\"\r\n4,Sousa\r",
+        // A line of blanks holds no title; a title line may name only some columns.
+        {dm->tbSheetMusicMain, true,
+         "ReferenceNum,Composer,Title\n3,Grieg,Peer Gynt,,,,,,,,,,,,,,,,,,,\n\n  , ,\"\"\r\n4,Sousa,,,,,,,,,,,,,,,,,,,,\r",
          titles, titleFields, {"3|Grieg|Peer Gynt|||", "4|Sousa||||"}},
         {dm->tbBorrowers, true, "Num,Last,First\r\n7,Brandt,Ines,,,,,,,,,,,,,True\r\n", borrowers,
          borrowerFields, {"7|Brandt|Ines|True"}},
-        {dm->tbBorrowers, false, "8,\"Ruud\",\"\xc5se\"\n", borrowers, borrowerFields, {"8|Ruud|\u00c5se|"}},
+        {dm->tbBorrowers, false, "8,\"Ruud\",\"\xc5se\",,,,,,,,,,,,,\n", borrowers, borrowerFields,
+         {"8|Ruud|\u00c5se|"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -89,10 +91,14 @@ TEST_F(TableImportTest, TitlesAndBorrowersWithAndWithoutATitleLine)
     }
 }
 
-TEST_F(TableImportTest, ABadLineIsNamedAndLeavesTheTableAsItWas)
+// A refused file stores nothing and says so. The advice about dates is for a
+// value that is no value of its field's type; any other bad line asks for the
+// administrator. The engine's message names the line.
+TEST_F(TableImportTest, ABadLineIsNamedWithItsAdviceAndTheFileIsNotImported)
 {
     db::Table& titles = *dm->tbSheetMusicMain;
-    const QString file = write("SheetMusicMain.txt", "1,Holst,Suite\r\n2,Elgar,Nimrod\r\n");
+    const QByteArray empty(19, ',');   // the fields after Title
+    const QString file = write("SheetMusicMain.txt", "1,Holst,Suite" + empty + "\r\n2,Elgar,Nimrod" + empty + "\r\n");
     // Cancel in the file dialog imports the proposed file.
     script.answerFile(false);
     script.answerMessage(platform::mbNo);
@@ -100,34 +106,34 @@ TEST_F(TableImportTest, ABadLineIsNamedAndLeavesTheTableAsItWas)
     EXPECT_EQ(script.messages().last(), file + " imported to SheetMusicMain");
     ASSERT_EQ(titles.recordCount(), 2);
 
-    const QString fullName = dm->DatabasePath + "/SheetMusicMain";
+    const QString failed = "Import process could not be completed for table " + dm->DatabasePath + "/SheetMusicMain";
+    const QString dates = failed + ". There is an error in your data.  Please make sure all dates are valid.\n"
+                                   "Cannot import SheetMusicMain.txt into table SheetMusicMain: ";
+    const QString administrator =
+        failed + ". Please contact a system administrator.\nCannot import SheetMusicMain.txt into table SheetMusicMain: ";
     struct Case {
         QByteArray text;
         QString message;
     };
     const QList<Case> cases{
-        {"3,Grieg,Holberg\r\n4,Sousa,\"Liberty\r\nBell\",,,,,,,2024-02-30\r\n",
-         "Import process could not be completed for table " + fullName
-             + ". There is an error in your data.  Please make sure all dates are valid.\n"
-               "Cannot import SheetMusicMain.txt into table SheetMusicMain: invalid value '2024-02-30' for field "
-               "MtceDate on line 2"},
-        // Lines that would otherwise lose data quietly: a key already taken, text
-        // longer than its field, and UTF-8 beside a stray byte of the Windows code page.
-        {"3,Grieg,Holberg\r\n1,Holst,Again\r\n",
-         "Import process could not be completed for table " + fullName
-             + ". There is an error in your data.  Please make sure all dates are valid.\n"
-               "Cannot import SheetMusicMain.txt into table SheetMusicMain: a key that another row already holds "
-               "(SheetMusicMain.ReferenceNum) on line 2"},
-        {"3,Grieg,Holberg\r\n4,Sousa," + QByteArray(150, 't') + "\r\n",
-         "Import process could not be completed for table " + fullName
-             + ". There is an error in your data.  Please make sure all dates are valid.\n"
-               "Cannot import SheetMusicMain.txt into table SheetMusicMain: a value longer than the 100 characters "
-               "of field Title on line 2"},
-        {"3,Dvo\xc5\x99\xc3\xa1k,Slavonic Dances\r\n4,Sm\xe9tana,Vltava\r\n",
-         "Import process could not be completed for table " + fullName
-             + ". There is an error in your data.  Please make sure all dates are valid.\n"
-               "Cannot import SheetMusicMain.txt into table SheetMusicMain: a byte that is not UTF-8 in a file of "
-               "UTF-8 text on line 2"},
+        {"3,Grieg,Holberg" + empty + "\r\n4,Sousa,\"Liberty\r\nBell\",,,,,,,2024-02-30,,,,,,,,,,,,\r\n",
+         dates + "invalid value '2024-02-30' for field MtceDate on line 2"},
+        {"3,Grieg,Holberg" + empty + "\r\n4,Sousa,March,,,1890s" + QByteArray(16, ',') + "\r\n",
+         dates + "invalid value '1890s' for field CompositionYear on line 2"},
+        // Lines that would otherwise lose data quietly: a line cut short (here by a
+        // line break inside a value), one with a value too many, a key already
+        // taken, text longer than its field, and UTF-8 beside a stray byte of the
+        // Windows code page.
+        {"3,Grieg,Holberg" + empty + "\r\n1054,OnlyComposer\r\n", administrator + "2 values for 22 fields on line 2"},
+        {"3,Grieg,Holberg" + empty + "\r\n4,Sousa,Liberty\r\nBell" + empty + "\r\n",
+         administrator + "3 values for 22 fields on line 2"},
+        {"3,Grieg,Holberg" + empty + ",\r\n", administrator + "23 values for 22 fields on line 1"},
+        {"3,Grieg,Holberg" + empty + "\r\n1,Holst,Again" + empty + "\r\n",
+         administrator + "a key that another row already holds (SheetMusicMain.ReferenceNum) on line 2"},
+        {"3,Grieg,Holberg" + empty + "\r\n4,Sousa," + QByteArray(150, 't') + empty + "\r\n",
+         administrator + "a value longer than the 100 characters of field Title on line 2"},
+        {"3,Dvo\xc5\x99\xc3\xa1k,Slavonic Dances" + empty + "\r\n4,Sm\xe9tana,Vltava" + empty + "\r\n",
+         administrator + "a byte that is not UTF-8 in a file of UTF-8 text on line 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -136,9 +142,8 @@ TEST_F(TableImportTest, ABadLineIsNamedAndLeavesTheTableAsItWas)
         script.answerFile(false);
         script.answerMessage(platform::mbNo);
         ImportTableFromText(titles, ",");
-        ASSERT_EQ(script.messages().size(), 3);
-        EXPECT_EQ(script.messages()[1], c.message);
-        EXPECT_EQ(script.messages()[2], file + " imported to SheetMusicMain");
+        EXPECT_EQ(script.messages(), (QStringList{"Does your text file include column titles?", c.message,
+                                                  file + " was not imported to SheetMusicMain. Nothing was stored."}));
         EXPECT_EQ(libraryRows("select * from SheetMusicMain order by ReferenceNum", {"Title"}),
                   (QStringList{"Suite", "Nimrod"}));
     }
@@ -148,8 +153,9 @@ TEST_F(TableImportTest, ABadLineIsNamedAndLeavesTheTableAsItWas)
     script.answerFile(true, importFolder + "/none.txt");
     script.answerMessage(platform::mbNo);
     ImportTableFromText(titles, ",");
-    EXPECT_EQ(script.messages().size(), 3);
-    EXPECT_TRUE(script.messages()[1].contains(". Please contact a system administrator."));
+    ASSERT_EQ(script.messages().size(), 3);
+    EXPECT_TRUE(script.messages()[1].startsWith(failed + ". Please contact a system administrator.\n"));
+    EXPECT_EQ(script.messages()[2], importFolder + "/none.txt was not imported to SheetMusicMain. Nothing was stored.");
     db::Table missing;
     missing.setDatabase(dm->dbTamblorMain);
     missing.setTableName("Missing");
@@ -157,8 +163,38 @@ TEST_F(TableImportTest, ABadLineIsNamedAndLeavesTheTableAsItWas)
     script.answerFile(false);
     script.answerMessage(platform::mbNo);
     ImportTableFromText(missing, ",");
-    EXPECT_EQ(script.messages().last(), importFolder + "/Missing.txt imported to Missing");
+    EXPECT_EQ(script.messages(), (QStringList{"Does your text file include column titles?",
+                                              importFolder + "/Missing.txt was not imported to Missing. Nothing was stored."}));
     EXPECT_EQ(titles.recordCount(), 2);
+}
+
+// The rows are stored before the table shows them: when the table cannot show
+// them (here it was closed under the import), that failure is shown and the file
+// is still reported imported, never as not stored.
+TEST_F(TableImportTest, AFailureAfterTheRowsAreStoredStillReportsTheFileImported)
+{
+    db::Table& borrowers = *dm->tbBorrowers;
+    borrowers.open();
+    const QString file = write("Borrowers.txt", "7,Brandt,Ines,,,,,,,,,,,,,True\r\n");
+    QTimer afterCommit;
+    bool struck = false;
+    QObject::connect(&afterCommit, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && p->value() == p->maximum()) {
+                struck = true;
+                borrowers.close();
+                afterCommit.stop();
+            }
+    });
+    afterCommit.start(0);
+    script.answerFile(true, file);
+    script.answerMessage(platform::mbNo);
+    ImportTableFromText(borrowers, ",");
+    ASSERT_TRUE(struck);
+    EXPECT_EQ(script.messages(), (QStringList{"Does your text file include column titles?",
+                                              "Cannot perform this operation on a closed data set",
+                                              file + " imported to Borrowers"}));
+    EXPECT_EQ(libraryRows("select * from Borrowers", {"BorrowerNum"}), QStringList{"7"});
 }
 
 class LookupImportTest : public TableImportTest {
@@ -246,14 +282,22 @@ TEST_F(LookupImportTest, AppendsOnlyNewKeysAfterABackup)
 TEST_F(LookupImportTest, AFailureRestoresTheListAndLeavesItClosed)
 {
     fill(*dm->tblkParts, {{10, "Strings", "Violin I", "Strings"}});
-    const QString file = write("parts.txt", "20,Winds,Flute,Winds\r\nlast,Brass,Horn,Brass\r\n");
-    script.answerFile(true, file);
-    ImportLookupFromText("tblkParts");
-    EXPECT_EQ(script.messages(),
-              QStringList{"ERROR: Failed on import of data into tblkParts :Cannot import parts.txt into table lkParts: "
-                          "invalid value 'last' for field SectionOrdering on line 2, Error Class = db::ConversionError"});
-    EXPECT_FALSE(dm->tblkParts->isActive());
-    EXPECT_EQ(libraryRows("select * from lkParts", {"PartName"}), QStringList{"Violin I"});
+    const QString failed = "ERROR: Failed on import of data into tblkParts :Cannot import parts.txt into table lkParts: ";
+    const QList<std::pair<QByteArray, QString>> cases{
+        {"20,Winds,Flute,Winds\r\nlast,Brass,Horn,Brass\r\n",
+         failed + "invalid value 'last' for field SectionOrdering on line 2, Error Class = db::ConversionError"},
+        {"20,Winds,Flute,Winds\r\n30,Brass,Horn\r\n",
+         failed + "3 values for 4 fields on line 2, Error Class = db::ImportLineError"},
+    };
+    for (const auto& [text, message] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        script.clear();
+        script.answerFile(true, write("parts.txt", text));
+        ImportLookupFromText("tblkParts");
+        EXPECT_EQ(script.messages(), QStringList{message});
+        EXPECT_FALSE(dm->tblkParts->isActive());
+        EXPECT_EQ(libraryRows("select * from lkParts", {"PartName"}), QStringList{"Violin I"});
+    }
 
     // A missing file and an unknown component stop before anything is copied.
     fill(*dm->tblkComposer, {{"Bach"}});
@@ -300,7 +344,7 @@ TEST_F(LookupImportTest, AFailureKeepsWhatOtherWorkstationsAddedMeanwhile)
         ImportLookupFromText("tblkComposer");
         EXPECT_EQ(dialogs.messages(),
                   QStringList{"ERROR: Failed on import of data into tblkComposer :Cannot import bad.txt into table "
-                              "lkComposer: 2 values for 1 fields on line 2, Error Class = db::ConversionError"});
+                              "lkComposer: 2 values for 1 field on line 2, Error Class = db::ImportLineError"});
     }
     EXPECT_EQ(libraryRows(composers, {"Composer"}), (QStringList{"Bach", "Holst"}));
 

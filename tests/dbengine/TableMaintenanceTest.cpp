@@ -154,29 +154,35 @@ TEST_F(TableMaintenanceTest, ABadLineNamesFileLineAndTableAndLeavesTheTableAsItW
         QByteArray text;
         int line;
         QString problem;
+        bool conversion = false;   // a value that is no value of its field's type
         QString table = "Events";
     };
     const QList<Case> cases = {
-        {"1,a,2024-01-01\n2,b,2024-02-30\n", 2, "invalid value '2024-02-30' for field Day"},
-        {"Id,Name\n1,a\n\nx,b\n", 4, "invalid value 'x' for field Id"},   // blank lines count
-        {"1,a,,25:00:00.000 PM\n", 1, "for field At"},
-        {"1,a,,,maybe\n", 1, "for field Flag"},
-        {"1,\"two\nlines\",2024-01-01\n2,b,01/02/2024\n", 3, "for field Day"},
+        {"1,a,2024-01-01,,,,\n2,b,2024-02-30,,,,\n", 2, "invalid value '2024-02-30' for field Day", true},
+        {"Id,Name\n1,a,,,,,\n\nx,b,,,,,\n", 4, "invalid value 'x' for field Id", true},   // blank lines count
+        {"1,a,,25:00:00.000 PM,,,\n", 1, "for field At", true},
+        {"1,a,,,maybe,,\n", 1, "for field Flag", true},
+        {"1,\"two\nlines\",2024-01-01,,,,\n2,b,01/02/2024,,,,\n", 3, "for field Day", true},
+        {"1,caf\xe9,,,,,\n2,b,2024-13-01,,,,\n", 2, "for field Day", true},   // read as Windows-1252
         // Lines that would lose data quietly if read leniently.
         {"1,\"open,2024-01-01\n2,b\n3,c\n", 1, "a quote that is never closed"},
         {"1,\"open\n2,\"b\"\n", 1, "text after the closing quote of value 2 (the quote closes on line 2)"},
         {"1,\"QUOTED\"TRAILING\n", 1, "text after the closing quote of value 2"},
-        {"1,a\r\n2,b,2024-01-01,,,,AB,extra\r\n", 2, "8 values for 7 fields"},
-        {"1,caf\xe9\n2,b,2024-13-01\n", 2, "for field Day"},   // read as Windows-1252
+        {"1,a,,,,,\r\n2,b,2024-01-01,,,,AB,extra\r\n", 2, "8 values for 7 fields"},
+        // A line break typed inside a value that is not quoted cuts its record in
+        // two short lines; neither is filled up with empty fields.
+        {"1,a,,,,,\r\n2,Grieg\r\nPeer Gynt,2024-01-01,,,,\r\n", 2, "2 values for 7 fields"},
+        {"1,a,,,,,\n\n7\n", 3, "1 value for 7 fields"},
+        {"1,a,,,,\n", 1, "6 values for 7 fields"},
         // Text longer than its field, counted in the program's characters (a
         // surrogate pair is two); blanks past the width are no text.
-        {"1,aaaaaaaaaaaaaaaaaaaa   \n2,aaaaaaaaaaaaaaaaaaa\xF0\x9F\x8E\xBB\n", 2,
+        {"1,aaaaaaaaaaaaaaaaaaaa   ,,,,,\n2,aaaaaaaaaaaaaaaaaaa\xF0\x9F\x8E\xBB,,,,,\n", 2,
          "a value longer than the 20 characters of field Name"},
         {"1,a,,,,,ABCDE  \n\n3,b,,,,,ABCDEF\n", 3, "a value longer than the 5 characters of field Code"},
         // A key that a row of the table or an earlier line holds.
-        {"3,Holst,Planets\n1,Again,Requiem\n", 2, "a key that another row already holds (Titles.ReferenceNum)",
-         "Titles"},
-        {"3,Holst,Planets\r\n\r\n3,Elgar,Nimrod\r\n", 3, "a key that another row already holds", "Titles"},
+        {"3,Holst,Planets,,\n1,Again,Requiem,,\n", 2, "a key that another row already holds (Titles.ReferenceNum)",
+         false, "Titles"},
+        {"3,Holst,Planets,,\r\n\r\n3,Elgar,Nimrod,,\r\n", 3, "a key that another row already holds", false, "Titles"},
         // UTF-8 beside bytes that are not: the first bad byte's line, wherever the quotes run.
         {"1,caf\xc3\xa9\r\n2,\"x\r\ny\"\r\n3,d\xe9j\xe0\n", 4, "a byte that is not UTF-8 in a file of UTF-8 text"},
         {"1,d\xe9j\xe0\r2,Dvo\xc5\x99\xc3\xa1k\r", 1, "a byte that is not UTF-8 in a file of UTF-8 text"},
@@ -196,9 +202,10 @@ TEST_F(TableMaintenanceTest, ABadLineNamesFileLineAndTableAndLeavesTheTableAsItW
         const QStringList before = column(*t, c.table == "Events" ? "Id" : "ReferenceNum");
         try {
             t->importText(path("bad.txt"), fmt);
-            ADD_FAILURE() << "no conversion error";
-        } catch (const ConversionError& err) {
+            ADD_FAILURE() << "no import line error";
+        } catch (const ImportLineError& err) {
             EXPECT_EQ(err.line(), c.line);
+            EXPECT_EQ(dynamic_cast<const ConversionError*>(&err) != nullptr, c.conversion);
             EXPECT_TRUE(err.message().startsWith("Cannot import bad.txt into table " + c.table + ": "))
                 << err.message().toStdString();
             EXPECT_TRUE(err.message().contains(c.problem)) << err.message().toStdString();
@@ -224,29 +231,29 @@ TEST_F(TableMaintenanceTest, ALongFileStreamsWholeAndABadLineFarInIsNamed)
         ids += i;
         if (i == records / 2) {
             // Blanks past the field's width are dropped.
-            text += n + ",\"" + QByteArray(20, 'y') + QByteArray(3 << 20, ' ') + "\"\n";
+            text += n + ",\"" + QByteArray(20, 'y') + QByteArray(3 << 20, ' ') + "\",,,,,\n";
             nameChars += 20;
             lines += 1;
             continue;
         }
         switch (i % 4) {
         case 0:
-            text += n + ",\"q \"\"" + n + "\"\"\r\nx\",2024-01-01\r\n";
+            text += n + ",\"q \"\"" + n + "\"\"\r\nx\",2024-01-01,,,,\r\n";
             nameChars += n.size() + 7;
             lines += 2;
             break;
         case 1:
-            text += n + ",n" + n + "\n";
+            text += n + ",n" + n + ",,,,,\n";
             nameChars += n.size() + 1;
             lines += 1;
             break;
         case 2:
-            text += n + ",\xC3\xA9" + n + "\r\n\n";
+            text += n + ",\xC3\xA9" + n + ",,,,,\r\n\n";
             nameChars += n.size() + 1;
             lines += 2;
             break;
         default:
-            text += n + "\r";
+            text += n + ",,,,,,\r";
             lines += 1;
         }
     }
@@ -264,7 +271,7 @@ TEST_F(TableMaintenanceTest, ALongFileStreamsWholeAndABadLineFarInIsNamed)
     const QList<qint64> expected{records, ids, nameChars};
     EXPECT_EQ(totals(), expected);
 
-    text += "1,a\nx,b\n";
+    text += "1,a,,,,,\nx,b,,,,,\n";
     writeFile("long.txt", text);
     try {
         e->importText(path("long.txt"), TextFormat());
@@ -275,11 +282,11 @@ TEST_F(TableMaintenanceTest, ALongFileStreamsWholeAndABadLineFarInIsNamed)
     EXPECT_EQ(totals(), expected);
 
     // A quote never closed is refused without reading the rest of the file into memory.
-    writeFile("long.txt", "1,a\n2,\"" + QByteArray(65 << 20, 'z'));
+    writeFile("long.txt", "1,a,,,,,\n2,\"" + QByteArray(65 << 20, 'z'));
     try {
         e->importText(path("long.txt"), TextFormat());
-        FAIL() << "no conversion error";
-    } catch (const ConversionError& err) {
+        FAIL() << "no import line error";
+    } catch (const ImportLineError& err) {
         EXPECT_EQ(err.line(), 2);
         EXPECT_TRUE(err.message().contains("a record of more than 64 MiB")) << err.message().toStdString();
     }
@@ -332,7 +339,11 @@ TEST_F(TableMaintenanceTest, RandomValuesWrittenByTheExportImportTheSame)
 // byte of it is read so, the bytes that would pass for UTF-8 included.
 TEST_F(TableMaintenanceTest, TextThatIsNotUtf8IsReadAsWindows1252)
 {
-    createEvents();
+    // A name on each line and nothing after it: a byte cut short can end the file.
+    TableDef def;
+    def.name = "Names";
+    def.fields = {{"Id", FieldType::Integer}, {"Name", FieldType::String, 20}};
+    database->createTable(def);
     const QList<std::pair<QByteArray, QString>> cases = {
         {"1,b\xff\n", "b\u00ff"},
         {"1,\x80 5\r\n", "\u20ac 5"},
@@ -343,7 +354,7 @@ TEST_F(TableMaintenanceTest, TextThatIsNotUtf8IsReadAsWindows1252)
         {"1,\xed\xa0\x80\n", "\u00ed\u00a0\u20ac"},     // a surrogate
         {"1,a\xe2\x82", "a\u00e2\u201a"},               // cut short at the end
     };
-    auto e = openTable("Events");
+    auto e = openTable("Names");
     for (const auto& [text, name] : cases) {
         SCOPED_TRACE(text.toStdString());
         e->emptyTable();
@@ -363,7 +374,7 @@ TEST_F(TableMaintenanceTest, TextThatIsNotUtf8IsReadAsWindows1252)
     Query q;
     q.setDatabase(database.get());
     q.setSql({"select count(*) as N, sum(Name = '\u00e9\u20ac') as E, max(length(Name)) as L,"
-              " min(Name) as M from Events"});
+              " min(Name) as M from Names"});
     q.open();
     EXPECT_EQ(q.fieldByName("N").asInteger(), 200000);
     EXPECT_EQ(q.fieldByName("E").asInteger(), 200000 - 4);
@@ -381,7 +392,8 @@ TEST_F(TableMaintenanceTest, ImportWithKeyFieldsAppendsOnlyNewKeys)
     e->fieldByName("Id").setValue(1);
     e->fieldByName("Name").setValue("a");
     e->post();
-    writeFile("keys.txt", "1,a,2024-01-01\r\n1,b\r\n2,c\r\n2,c,2024-05-05\r\n,d\r\n,d\r\n1,A\r\n");
+    writeFile("keys.txt", "1,a,2024-01-01,,,,\r\n1,b,,,,,\r\n2,c,,,,,\r\n2,c,2024-05-05,,,,\r\n,d,,,,,\r\n,d,,,,,\r\n"
+                          "1,A,,,,,\r\n");
     TextFormat fmt;
     fmt.keyFields = {"Id", "name"};
     QList<std::pair<qint64, qint64>> progress;
@@ -398,18 +410,19 @@ TEST_F(TableMaintenanceTest, ImportWithKeyFieldsAppendsOnlyNewKeys)
     EXPECT_EQ(e->recordCount(), 5);
 }
 
-TEST_F(TableMaintenanceTest, ImportReadsQuotesLineEndsAndShortLines)
+TEST_F(TableMaintenanceTest, ImportReadsQuotesLineEndsAndLinesOfBlanks)
 {
     createEvents();
     TextFormat fmt;
     fmt.delimiter = QChar(0x00A6);   // a delimiter of two bytes in UTF-8
     writeFile("in.txt", "\xEF\xBB\xBF"                                    // byte order mark
-                        "1\xC2\xA6 \"a \"\"b\"\"\xC2\xA6\r\nc\" \xC2\xA6" "2024-01-02\r\n"
+                        "1\xC2\xA6 \"a \"\"b\"\"\xC2\xA6\r\nc\" \xC2\xA6" "2024-01-02\xC2\xA6\xC2\xA6\xC2\xA6\xC2\xA6\r\n"
                         "\r\n"
                         "  \xC2\xA6\xC2\xA6\t\xC2\xA6\"\" \r\n"                             // values of blanks only
-                        "2\xC2\xA6\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x8E\xBB" "aaaaaaaaaaaaa\n"   // 20 characters
+                        "2\xC2\xA6\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x8E\xBB" "aaaaaaaaaaaaa"   // 20 characters
+                        "\xC2\xA6\xC2\xA6\xC2\xA6\xC2\xA6\xC2\xA6\n"
                         "3\xC2\xA6\xC2\xA9" "b\xC2\xA6" "2024-01-03\xC2\xA6\xC2\xA6\xC2\xA6\xC2\xA6 abc   \r"
-                        "4");
+                        "4\xC2\xA6\xC2\xA6\xC2\xA6\xC2\xA6\xC2\xA6\xC2\xA6");
     auto e = openTable("Events");
     e->importText(path("in.txt"), fmt);
     EXPECT_EQ(column(*e, "Id"), QStringList({"1", "2", "3", "4"}));

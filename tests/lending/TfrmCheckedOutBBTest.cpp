@@ -353,18 +353,28 @@ TEST_F(TfrmCheckedOutBBTest, ImportsTheBorrowerListFromTheProposedFile)
     open();
     const QString file = folder + "/Borrowers.txt";
     const QString table = dm->DatabasePath + "/Borrowers";
-    // A bad line stores nothing and says where it is; the file is still named last.
-    write("7,\"Brandt\",\"Ines\",,,,,,,,,,,,,True\nnine,\"Roux\"\n");
-    script.answerFile(false);
-    script.answerMessage(platform::mbNo);
-    window->BorrowerListfromTextFile1->trigger();
-    ASSERT_EQ(script.messages().size(), 3);
-    EXPECT_EQ(script.messages()[0], "Does your text file include column titles?");
-    EXPECT_TRUE(script.messages()[1].startsWith("Import process could not be completed for table " + table
-                                                + ". There is an error in your data.  Please make sure all dates are valid."));
-    EXPECT_TRUE(script.messages()[1].contains("line 2"));
-    EXPECT_EQ(script.messages()[2], file + " imported to Borrowers");
-    EXPECT_EQ(borrowerRows({"BorrowerNum"}), (QStringList{"1", "2"}));
+    // A bad line stores nothing, says where it is and that the file was not imported;
+    // only a value of the wrong type is taken for a mistyped date.
+    const QString failed = "Import process could not be completed for table " + table;
+    const QList<std::pair<QByteArray, QString>> refused{
+        {"7,\"Brandt\",\"Ines\",,,,,,,,,,,,,True\nnine,\"Roux\",,,,,,,,,,,,,,\n",
+         failed + ". There is an error in your data.  Please make sure all dates are valid.\n"
+                  "Cannot import Borrowers.txt into table Borrowers: invalid value 'nine' for field BorrowerNum on line 2"},
+        {"7,\"Brandt\",\"Ines\",,,,,,,,,,,,,True\n2,\"Roux\",,,,,,,,,,,,,,\n",
+         failed + ". Please contact a system administrator.\nCannot import Borrowers.txt into table Borrowers: "
+                  "a key that another row already holds (Borrowers.BorrowerNum) on line 2"},
+    };
+    for (const auto& [text, message] : refused) {
+        SCOPED_TRACE(text.toStdString());
+        write(text);
+        script.clear();
+        script.answerFile(false);
+        script.answerMessage(platform::mbNo);
+        window->BorrowerListfromTextFile1->trigger();
+        EXPECT_EQ(script.messages(), (QStringList{"Does your text file include column titles?", message,
+                                                  file + " was not imported to Borrowers. Nothing was stored."}));
+        EXPECT_EQ(borrowerRows({"BorrowerNum"}), (QStringList{"1", "2"}));
+    }
 
     // Cancel in the file dialog keeps the proposed file; a title line is skipped.
     script.clear();
@@ -383,6 +393,7 @@ TEST_F(TfrmCheckedOutBBTest, ImportsTheBorrowerListFromTheProposedFile)
     window->BorrowerListfromTextFile1->trigger();
     ASSERT_EQ(script.messages().size(), 3);
     EXPECT_TRUE(script.messages()[1].contains("Please contact a system administrator."));
+    EXPECT_EQ(script.messages()[2], folder + "/missing.txt was not imported to Borrowers. Nothing was stored.");
     EXPECT_EQ(dm->tbBorrowers->recordCount(), 3);
 }
 
