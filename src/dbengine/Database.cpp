@@ -588,10 +588,22 @@ try {
     return schema;
 } catch (const LockError&) {
     throw;
-} catch (const Error&) {
+} catch (const Error& e) {
     if (d->busy.gaveUp)
         throw LockError(baseTableName(tableName));
-    throw;
+    if (e.extendedCode() != SQLITE_NOTADB)
+        throw;
+    // The same key opening another table of the folder clears the key of
+    // blame; otherwise the person who can mend it learns where it came from.
+    for (auto it = d->attached.cbegin(); it != d->attached.cend(); ++it)
+        if (!d->keys.value(it.key()).isEmpty())
+            throw Error(QString("%1. Table %2 opens with the same key: this file is damaged or is not a table of "
+                                "this folder")
+                            .arg(e.message(), it.value()),
+                        e.extendedCode());
+    if (sess.passwordOrigin().isEmpty())
+        throw;
+    throw Error(e.message() + ". " + sess.passwordOrigin(), e.extendedCode());
 }
 
 void Database::detachTable(const QString& tableName)

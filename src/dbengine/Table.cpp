@@ -2,6 +2,7 @@
 
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
+#include "dbengine/FileFailure.h"
 #include "dbengine/Session.h"
 #include "dbengine/Sqlite.h"
 #include "dbengine/TextFile.h"
@@ -226,11 +227,23 @@ void Table::repair(bool forceIndexRebuild)
             throw Error(QString("Table %1 is in use and cannot be repaired").arg(name));
     sqlite3* conn = db.handle();
     const QString schema = db.ensureAttached(name);
-    if (forceIndexRebuild)
-        sq::exec(conn, "REINDEX " + sq::qualified(schema, schema));
-    const QString check = sq::scalar(conn, "PRAGMA " + sq::ident(schema) + ".integrity_check").toString();
-    if (check != "ok")
-        throw Error(QString("Table %1 is damaged: %2").arg(name, check));
+    const QString named = sq::tableAndFile(schema, db.tablePath(schema));
+    try {
+        if (forceIndexRebuild)
+            sq::exec(conn, "REINDEX " + sq::qualified(schema, schema));
+        const QString check = sq::scalar(conn, "PRAGMA " + sq::ident(schema) + ".integrity_check").toString();
+        if (check != "ok")
+            throw Error(named + " is damaged: " + check, SQLITE_CORRUPT);
+    } catch (const LockError&) {
+        throw;
+    } catch (const Error& e) {
+        // A rebuild that a damaged file stopped leaves its journal until the
+        // file is let go; the next one to open the table would find it hot.
+        db.detachTable(schema);
+        if (e.message().startsWith(named))
+            throw;
+        throw Error(named + ": " + e.message(), e.extendedCode(), e.sql());
+    }
 }
 
 void Table::importText(const QString& fileName, const TextFormat& format, ImportedRows* added)
