@@ -217,6 +217,31 @@ void Table::copyTo(const QString& folder, const QString& newName)
     guard.reset();
 }
 
+namespace {
+
+// A rebuild that a damaged file stopped leaves the file's journal behind,
+// emptied but never removed. One small write of the file's own, under its
+// write lock so that no other workstation's journal is taken for it, takes the
+// journal over and removes it as it commits.
+void removeLeftJournal(Database& db, const QString& schema)
+{
+    if (!QFile::exists(db.tablePath(schema) + "-journal"))
+        return;
+    try {
+        db.detachTable(schema);
+        db.ensureAttached(schema);
+        sqlite3* conn = db.handle();
+        const QString version = "PRAGMA " + sq::ident(schema) + ".user_version";
+        sq::Transaction tx(conn);
+        sq::exec(conn, version + " = " + QString::number(sq::scalar(conn, version).toInt()));
+        tx.commit();
+    } catch (const Error&) {
+        // The repair's own failure is the one to report.
+    }
+}
+
+} // namespace
+
 void Table::repair(bool forceIndexRebuild)
 {
     Database& db = requireDatabase(*this);
@@ -237,9 +262,7 @@ void Table::repair(bool forceIndexRebuild)
     } catch (const LockError&) {
         throw;
     } catch (const Error& e) {
-        // A rebuild that a damaged file stopped leaves its journal until the
-        // file is let go; the next one to open the table would find it hot.
-        db.detachTable(schema);
+        removeLeftJournal(db, schema);
         if (e.message().startsWith(named))
             throw;
         throw Error(named + ": " + e.message(), e.extendedCode(), e.sql());
