@@ -93,6 +93,10 @@ TEST_F(FileFailureTest, EachFailureOfATableFileNamesTableFileAndFolder)
         {"a journal that cannot be made", [this] { QDir().mkpath(path("Titles.dat-journal")); },
          [this] { addTitle(1003); },
          "Table Titles, file " + file("Titles") + ": unable to open database file (folder " + folder() + ")"},
+        {"a full disk under the copies of the tables", [] { FaultInjector::countdown = 1; },
+         [this] { database->copyTables(path("copies")); },
+         "Table Parts, file " + QDir::toNativeSeparators(path("copies/Parts.dat")) +
+             ": database or disk is full (folder " + QDir::toNativeSeparators(path("copies")) + ")"},
         {"a table cut short", [this] { QFile::resize(path("Titles.dat"), 100); },
          [this] {
              openTable("Parts");
