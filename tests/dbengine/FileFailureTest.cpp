@@ -23,11 +23,16 @@ protected:
     {
         injector = std::make_unique<FaultInjector>();   // before the fixture opens its connection
         EngineTest::SetUp();
-        QList<std::tuple<int, QString, QString>> rows;
-        for (int i = 1; i <= 400; ++i)
-            rows.append({i, QString("Composer %1").arg(i), QString("Title %1 ").arg(i).repeated(6)});
-        createTitles(rows);
+        // Enough rows for pages past the first few.
+        createTitles();
         createParts({{1, "Violin"}});
+        db::Transaction tx(*database, {"Titles"});
+        for (int i = 1; i <= 400; ++i)
+            database->execSql(QString("INSERT INTO Titles (ReferenceNum, Composer, Title) VALUES (%1, 'Composer %1', "
+                                      "'%2')")
+                                  .arg(i)
+                                  .arg(QString("Title %1 ").arg(i).repeated(6)));
+        tx.commit();
         database->disconnect();
     }
     void TearDown() override
