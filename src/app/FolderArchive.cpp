@@ -21,6 +21,10 @@ struct ZipDiscard {
 };
 using ZipPtr = std::unique_ptr<zip_t, ZipDiscard>;
 
+// A regular file readable and writable by its owner only, as the upper half of
+// an entry's attributes holds it.
+constexpr zip_uint32_t OwnerOnlyFile = 0100600;
+
 [[noreturn]] void fail(const QString& what, zip_error_t* error)
 {
     const QString message = what + ": " + QString::fromLocal8Bit(zip_error_strerror(error));
@@ -85,6 +89,11 @@ int writeFolderArchive(const QString& baseFolder, const QString& zipFile, const 
             fail(rel, zip_get_error(zip.get()));
         }
         if (zip_set_file_compression(zip.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) < 0)
+            fail(rel, zip_get_error(zip.get()));
+        // Unpacked, each file is its owner's alone, as the archive is: it holds
+        // the settings file with the tables' key.
+        if (zip_file_set_external_attributes(zip.get(), static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                             OwnerOnlyFile << 16) < 0)
             fail(rel, zip_get_error(zip.get()));
     }
     if (zip_close(zip.get()) < 0) fail("Cannot write " + QDir::toNativeSeparators(zipFile), zip_get_error(zip.get()));

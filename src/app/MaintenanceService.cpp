@@ -64,9 +64,21 @@ MaintenanceOutcome MaintenanceService::backUp(const QString& databaseFolder, con
         // the archive is made from a snapshot of the folder, in a private folder beside it.
         const QTemporaryDir snapshot(QFileInfo(archive).absolutePath() + "/.backup-XXXXXX");
         if (!snapshot.isValid())
-            throw std::runtime_error(("Cannot write " + QDir::toNativeSeparators(archive)).toStdString());
+            throw std::runtime_error(("folder " + QDir::toNativeSeparators(QFileInfo(archive).absolutePath()) +
+                                      " cannot be written").toStdString());
         copyDatabaseFolder(databaseFolder, snapshot.path());
+        // The settings file names the tables' key: without it no table of the
+        // archive could be read on a machine that lost the program folder.
+        const QString settingsFile = QFileInfo(library.IniFileName).fileName();
+        if (!QFile::copy(library.IniFileName, snapshot.path() + "/" + settingsFile))
+            throw std::runtime_error(("Cannot copy " + QDir::toNativeSeparators(library.IniFileName)).toStdString());
         writeFolderArchive(snapshot.path(), archive, {});
+    } catch (const std::exception& e) {
+        database->connect();
+        const QString name = QDir::toNativeSeparators(archive);
+        const QString message = QString::fromUtf8(e.what());
+        if (message.contains(name)) throw;
+        throw std::runtime_error(("Cannot write the back-up archive " + name + ": " + message).toStdString());
     } catch (...) {
         database->connect();
         throw;
@@ -104,13 +116,14 @@ void MaintenanceService::copyDatabaseFolder(const QString& folder, const QString
     }
 }
 
-MaintenanceOutcome MaintenanceService::repairTables()
+MaintenanceOutcome MaintenanceService::repairTables(const std::function<void(const QString&)>& tableInUse)
 {
     MaintenanceOutcome outcome = countUsers();
     if (outcome.refused) return outcome;
-    auto repairClosed = [&outcome](db::Table* t) {
+    auto repairClosed = [&](db::Table* t) {
         if (t->isActive()) {
             outcome.unrepaired << t->objectName();
+            if (tableInUse) tableInUse(t->objectName());
             return false;
         }
         t->repair(true);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class TdmSecurity;
 class TdmTamblorMain;
@@ -36,15 +37,19 @@ public:
     // `archive` (replacing it), with the library disconnected meanwhile; refused while
     // others are logged in. The tables are archived as they were at one moment, even
     // while other workstations commit, and the files of commits (journals) are left out.
-    // A failure leaves no archive, or the last one as it was.
+    // The settings file goes in beside them, for the key that opens them: the archive
+    // restores by itself, and stays readable by its owner only. A failure names the
+    // archive and leaves no archive, or the last one as it was.
     MaintenanceOutcome backUp(const QString& databaseFolder, const QString& archive);
 
     // Repairs every table that is not in use: the security tables are closed,
     // repaired and opened again; the library's tables are disconnected, repaired
     // and left closed for the windows to reopen. A table still open (a result table,
     // or one opened again meanwhile) has a user and is left alone. Refused while
-    // others are logged in.
-    MaintenanceOutcome repairTables();
+    // others are logged in. `tableInUse` learns each table left alone (its component's
+    // name) at that table's turn, so that it is told even when a later table's failure
+    // stops the repair; the failure names its table and file.
+    MaintenanceOutcome repairTables(const std::function<void(const QString& component)>& tableInUse = {});
 
     // Brings the library's tables to the current layout.
     void updateTables();

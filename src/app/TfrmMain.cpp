@@ -501,10 +501,10 @@ void TfrmMain::RepairTables1Click()
     MaintenanceOutcome outcome;
     {
         platform::HourglassGuard hourglass;
-        outcome = maintenance().repairTables();
+        outcome = maintenance().repairTables(
+            [](const QString& table) { platform::showError("Unable to repair table " + table); });
     }
     if (refusedWhileOthersLoggedIn(outcome, " users logged in.  They are : ")) return;
-    for (const QString& table : outcome.unrepaired) platform::showError("Unable to repair table " + table);
     platform::showMessage("Tables repaired.");
 }
 

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+namespace db {
+class Session;
+}
 namespace platform {
 class IniFile;
 }
@@ -24,7 +27,8 @@ inline const QString AutoEditDefault = QStringLiteral("False");
 
 // The password that keys the encrypted library and security tables. Kept in the
 // settings file so that each library can have its own; a file without the key
-// falls back to the built-in value, which every older library was made with.
+// falls back to the built-in value, which every older library was made with. An
+// empty one stands for no key: no library was made with it.
 inline const QString SecuritySection = QStringLiteral("Security");
 inline const QString TablePasswordKey = QStringLiteral("TablePassword");
 
@@ -33,6 +37,9 @@ QString iniFileNameFor(const QString& programFilePath);
 
 QString tablePassword(const platform::IniFile& ini);
 QString builtInTablePassword();
+// Adds the table password to `session`, with the sentence that names the
+// settings file and its key, which a table that does not open with it shows.
+void addTablePassword(db::Session& session, const platform::IniFile& ini);
 
 // "AutoEdit": anything but "false" (in any case) switches automatic editing on.
 bool autoEditMode(const platform::IniFile& ini);

@@ -224,7 +224,6 @@ void TdmTamblorMain::DataModuleCreate()
     }
     const QString myDocAsTemp =
         ini.readString(settings::NetworkSection, settings::MyDocAsTempKey, settings::MyDocAsTempDefault).toUpper();
-    const QString password = settings::tablePassword(ini);
 
     ResultsPath = settings::chooseResultsPath(GetOSVersion(), myDocAsTemp, platform::documentsFolder(),
                                               platform::mapWindowsPath(QStringLiteral("c:\\temp")));
@@ -233,7 +232,7 @@ void TdmTamblorMain::DataModuleCreate()
         dbTamblorMain->setDirectory(DatabasePath);
         dbTamblorMain->declareLayout(schema::libraryTables());
         dbTamblorSession->open();
-        dbTamblorSession->addPassword(password);
+        settings::addTablePassword(*dbTamblorSession, ini);
         dbTamblorMain->connect();
         if (QCoreApplication* app = QCoreApplication::instance())
             app->setProperty("HelpFile", AppPath + "Help/TamblorHelp.hlp");

@@ -2,6 +2,7 @@
 
 #include "dbengine/DataSet.h"
 #include "dbengine/Error.h"
+#include "dbengine/FileFailure.h"
 #include "dbengine/PlanRunner.h"
 #include "dbengine/RecordLocks.h"
 #include "dbengine/Session.h"
@@ -471,8 +472,9 @@ void Database::copyTables(const QString& targetFolder)
             const int rc = sqlite3_exec(conn, read.constData(), nullptr, nullptr, nullptr);
             if (rc == SQLITE_OK)
                 continue;
-            if (!sq::isBusy(sqlite3_extended_errcode(conn)))
-                sq::fail(conn, rc, QString::fromUtf8(read));
+            if (const int code = sqlite3_extended_errcode(conn); !sq::isBusy(code))
+                throw Error(sq::namingFiles(conn, code, QString::fromUtf8(sqlite3_errmsg(conn)), {schema}), code,
+                            QString::fromUtf8(read));
             busyTable = schema;
             break;
         }
@@ -502,12 +504,21 @@ void Database::copyTables(const QString& targetFolder)
         sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         const std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> closeCopy(copy, &sqlite3_close_v2);
         tablekey::attachNew(copy, target, "copy", d->keys.value(schema.toLower()));
+        // A full disk or a folder that cannot be written is the copy's; a
+        // damaged or unreadable page is the table's own.
+        auto failed = [&](int code) {
+            const int primary = code & 0xff;
+            const bool copying = primary == SQLITE_FULL || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN;
+            throw Error(sq::namingFile(schema, copying ? target : tablePath(schema), code,
+                                       QString::fromUtf8(sqlite3_errmsg(copy))),
+                        code, "backup " + schema);
+        };
         sqlite3_backup* backup = sqlite3_backup_init(copy, "copy", conn, schema.toUtf8().constData());
         if (!backup)
-            sq::fail(copy, sqlite3_errcode(copy), "backup " + schema);
+            failed(sqlite3_extended_errcode(copy));
         sqlite3_backup_step(backup, -1);
-        if (const int rc = sqlite3_backup_finish(backup); rc != SQLITE_OK)
-            sq::fail(copy, rc, "backup " + schema);
+        if (sqlite3_backup_finish(backup) != SQLITE_OK)
+            failed(sqlite3_extended_errcode(copy));
     }
 }
 
@@ -588,10 +599,22 @@ try {
     return schema;
 } catch (const LockError&) {
     throw;
-} catch (const Error&) {
+} catch (const Error& e) {
     if (d->busy.gaveUp)
         throw LockError(baseTableName(tableName));
-    throw;
+    if (e.extendedCode() != SQLITE_NOTADB)
+        throw;
+    // The same key opening another table of the folder clears the key of
+    // blame; otherwise the person who can mend it learns where it came from.
+    for (auto it = d->attached.cbegin(); it != d->attached.cend(); ++it)
+        if (!d->keys.value(it.key()).isEmpty())
+            throw Error(QString("%1. Table %2 opens with the same key: this file is damaged or is not a table of "
+                                "this folder")
+                            .arg(e.message(), it.value()),
+                        e.extendedCode());
+    if (sess.passwordOrigin().isEmpty())
+        throw;
+    throw Error(e.message() + ". " + sess.passwordOrigin(), e.extendedCode());
 }
 
 void Database::detachTable(const QString& tableName)

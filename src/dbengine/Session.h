@@ -34,6 +34,11 @@ public:
     void addPassword(const QString& password);
     void removeAllPasswords();
     const QStringList& passwords() const { return pwds; }
+    // Where the passwords came from, in a sentence for the person who can
+    // change it ("The key is ... of the settings file ..."): it follows the
+    // message of a table that opens with none of them.
+    void setPasswordOrigin(const QString& sentence) { origin = sentence; }
+    QString passwordOrigin() const { return origin; }
 
     // Identity used by record locks: two sessions never share one, even in one process.
     quint64 id() const { return sessionId; }
@@ -44,6 +49,7 @@ private:
     int waitMs = 100;
     bool opened = false;
     QStringList pwds;
+    QString origin;
     quint64 sessionId;
 };
 

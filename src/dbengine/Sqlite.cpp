@@ -1,6 +1,7 @@
 #include "dbengine/Sqlite.h"
 
 #include "dbengine/Error.h"
+#include "dbengine/FileFailure.h"
 
 #include <QDate>
 #include <QFile>
@@ -147,7 +148,9 @@ void fail(sqlite3* conn, int rc, const QString& sql)
 {
     QString msg = conn ? QString::fromUtf8(sqlite3_errmsg(conn)) : QString::fromUtf8(sqlite3_errstr(rc));
     int code = conn ? sqlite3_extended_errcode(conn) : rc;
-    throw Error(msg, code, sql);
+    // A statement that fails to prepare has noted the tables it names so far.
+    auto* watch = conn ? static_cast<SchemaWatch*>(sqlite3_get_clientdata(conn, "engine_schema_watch")) : nullptr;
+    throw Error(namingFiles(conn, code, msg, watch ? watch->used() : QStringList()), code, sql);
 }
 
 void setTableResolver(sqlite3* conn, TableResolver* resolver)
@@ -358,7 +361,10 @@ bool Stmt::step()
     // Another workstation kept a table file busy for the whole wait.
     if ((code & 0xff) == SQLITE_BUSY && !schemas.isEmpty())
         throw LockError(QString::fromUtf8(schemas.join(", ")));
-    throw Error(msg, code, text);
+    QStringList named;
+    for (const QByteArray& s : schemas)
+        named << QString::fromUtf8(s);
+    throw Error(namingFiles(db, code, msg, named), code, text);
 }
 
 void Stmt::reset()

@@ -2,6 +2,7 @@
 
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
+#include "dbengine/FileFailure.h"
 #include "dbengine/Session.h"
 #include "dbengine/Sqlite.h"
 #include "dbengine/TextFile.h"
@@ -216,6 +217,31 @@ void Table::copyTo(const QString& folder, const QString& newName)
     guard.reset();
 }
 
+namespace {
+
+// A rebuild that a damaged file stopped leaves the file's journal behind,
+// emptied but never removed. One small write of the file's own, under its
+// write lock so that no other workstation's journal is taken for it, takes the
+// journal over and removes it as it commits.
+void removeLeftJournal(Database& db, const QString& schema)
+{
+    if (!QFile::exists(db.tablePath(schema) + "-journal"))
+        return;
+    try {
+        db.detachTable(schema);
+        db.ensureAttached(schema);
+        sqlite3* conn = db.handle();
+        const QString version = "PRAGMA " + sq::ident(schema) + ".user_version";
+        sq::Transaction tx(conn);
+        sq::exec(conn, version + " = " + QString::number(sq::scalar(conn, version).toInt()));
+        tx.commit();
+    } catch (const Error&) {
+        // The repair's own failure is the one to report.
+    }
+}
+
+} // namespace
+
 void Table::repair(bool forceIndexRebuild)
 {
     Database& db = requireDatabase(*this);
@@ -226,11 +252,21 @@ void Table::repair(bool forceIndexRebuild)
             throw Error(QString("Table %1 is in use and cannot be repaired").arg(name));
     sqlite3* conn = db.handle();
     const QString schema = db.ensureAttached(name);
-    if (forceIndexRebuild)
-        sq::exec(conn, "REINDEX " + sq::qualified(schema, schema));
-    const QString check = sq::scalar(conn, "PRAGMA " + sq::ident(schema) + ".integrity_check").toString();
-    if (check != "ok")
-        throw Error(QString("Table %1 is damaged: %2").arg(name, check));
+    const QString named = sq::tableAndFile(schema, db.tablePath(schema));
+    try {
+        if (forceIndexRebuild)
+            sq::exec(conn, "REINDEX " + sq::qualified(schema, schema));
+        const QString check = sq::scalar(conn, "PRAGMA " + sq::ident(schema) + ".integrity_check").toString();
+        if (check != "ok")
+            throw Error(named + " is damaged: " + check, SQLITE_CORRUPT);
+    } catch (const LockError&) {
+        throw;
+    } catch (const Error& e) {
+        removeLeftJournal(db, schema);
+        if (e.message().startsWith(named))
+            throw;
+        throw Error(named + ": " + e.message(), e.extendedCode(), e.sql());
+    }
 }
 
 void Table::importText(const QString& fileName, const TextFormat& format, ImportedRows* added)

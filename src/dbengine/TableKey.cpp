@@ -1,6 +1,7 @@
 #include "dbengine/TableKey.h"
 
 #include "dbengine/Error.h"
+#include "dbengine/FileFailure.h"
 #include "dbengine/PrivateFiles.h"
 #include "dbengine/Sqlite.h"
 
@@ -113,8 +114,9 @@ QString attachNew(sqlite3* conn, const QString& path, const QString& schema, con
     // SQLite gives its journal the same permissions.
     if (isPrivateFolder(QFileInfo(path).absolutePath()))
         prepareOwnerOnlyFile(path);
-    if (tryAttach(conn, path, schema, password.isEmpty() ? QString() : rawKey(password)) != SQLITE_OK)
-        throw Error(QString("Cannot create table file %1").arg(QFileInfo(path).fileName()));
+    if (const int rc = tryAttach(conn, path, schema, password.isEmpty() ? QString() : rawKey(password)); rc != SQLITE_OK)
+        throw Error(sq::namingFile(schema, path, rc, "cannot create the table file: " + QString(sqlite3_errstr(rc))),
+                    rc);
     return password;
 }
 
@@ -125,20 +127,28 @@ QString attachExisting(sqlite3* conn, const QString& path, const QString& schema
     // file without its key reads garbage as its header and lets SQLite take a hot
     // journal beside it for stale, deleting it unplayed: a crashed commit would
     // then stay half written.
+    const QString wrongKey = sq::tableAndFile(schema, path) + ": wrong password or not a table file";
+    // A file that cannot be read at all (missing, unreadable, a failing disk)
+    // fails the same way with every key: that failure is reported as it is.
+    auto otherThanKey = [&](int rc) {
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_NOTADB && (rc & 0xff) != SQLITE_CORRUPT)
+            throw Error(sq::namingFile(schema, path, rc, QString(sqlite3_errstr(rc))), rc);
+        return rc == SQLITE_OK;
+    };
     if (isPlainFile(path)) {
-        if (plain == Plain::Allowed && tryAttach(conn, path, schema, QString()) == SQLITE_OK)
+        if (plain == Plain::Allowed && otherThanKey(tryAttach(conn, path, schema, QString())))
             return {};
-        throw Error(QString("Table %1: wrong password or not a table file").arg(schema), SQLITE_NOTADB);
+        throw Error(wrongKey, SQLITE_NOTADB);
     }
     for (const QString& p : passwords) {
         if (p.isEmpty())
             continue;
         // The raw key is refused at the first page, so a file of the older form
         // costs one failed try before its own, slower one.
-        if (tryAttach(conn, path, schema, rawKey(p)) == SQLITE_OK || tryAttach(conn, path, schema, p) == SQLITE_OK)
+        if (otherThanKey(tryAttach(conn, path, schema, rawKey(p))) || otherThanKey(tryAttach(conn, path, schema, p)))
             return p;
     }
-    throw Error(QString("Table %1: wrong password or not a table file").arg(schema), SQLITE_NOTADB);
+    throw Error(wrongKey, SQLITE_NOTADB);
 }
 
 } // namespace db::tablekey

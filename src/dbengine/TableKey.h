@@ -29,7 +29,9 @@ QString attachNew(sqlite3* conn, const QString& path, const QString& schema, con
 // Attaches the table file `path` under `schema`, trying each password's raw key
 // and then the password itself; a plain file only when `plain` allows it, and
 // then first. Returns the password that opened it (empty: plain); Error
-// "Table <schema>: wrong password or not a table file" when none does.
+// "Table <schema>, file <path>: wrong password or not a table file"
+// (SQLITE_NOTADB) when none does; a file that cannot be read at all, the
+// engine's failure naming the table and its file.
 QString attachExisting(sqlite3* conn, const QString& path, const QString& schema, const QStringList& passwords,
                        Plain plain);
 

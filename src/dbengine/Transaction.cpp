@@ -2,6 +2,7 @@
 
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
+#include "dbengine/FileFailure.h"
 #include "dbengine/RecordLocks.h"
 #include "dbengine/Session.h"
 #include "dbengine/Sqlite.h"
@@ -31,6 +32,7 @@ struct Transaction::Impl {
     bool nested = false;
     bool open = false;        // begun, neither committed nor rolled back
     QStringList turns;        // the lock files of the tables it took in turn
+    QStringList tables;       // their schema names: the files a failed commit names
 
     // False once the database was disconnected (closing rolls back) or destroyed.
     bool alive() const { return db && db->connectionSerial() == connection; }
@@ -105,6 +107,7 @@ Transaction::Transaction(Database& database, const QStringList& tables) : d(std:
                   schemas.end());
     for (const QString& schema : schemas)
         d->turns << database.lockFilePath(schema);
+    d->tables = schemas;
     try {
         const WaitingForTurn waiting(database.session(), d->turns);
         for (const QString& schema : schemas)
@@ -163,7 +166,8 @@ void Transaction::commit()
     d->rollback();
     if (sq::isBusy(code))
         throw LockError(written.join(", "));
-    throw Error(QString("The changes were not saved: %1").arg(message), code, "COMMIT");
+    throw Error(QString("The changes were not saved: %1").arg(sq::namingFiles(d->conn, code, message, d->tables)), code,
+                "COMMIT");
 }
 
 } // namespace db

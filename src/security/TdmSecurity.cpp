@@ -94,7 +94,8 @@ void TdmSecurity::DataModuleCreate()
     dbSecurity->setDirectory(QDir::cleanPath(platform::programFolder() + "Databases/Security"));
     dbSecurity->declareLayout(schema::securityTables());
     dbSessionSecurity.open();
-    dbSessionSecurity.addPassword(settings::tablePassword(platform::IniFile(settings::iniFileNameFor(platform::programFilePath()))));
+    settings::addTablePassword(dbSessionSecurity,
+                               platform::IniFile(settings::iniFileNameFor(platform::programFilePath())));
     dbSecurity->connect();
 }
 

@@ -3,6 +3,7 @@
 #include "common/ChildProcess.h"
 #include "data/LibrarySettings.h"
 #include "platform/IniFile.h"
+#include "security/SecurityManager.h"
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
 #include "dbengine/Transaction.h"
@@ -269,13 +270,90 @@ TEST_F(MaintenanceServiceTest, BackUpWhileAnotherWorkstationCommitsIsOneMomentOf
     EXPECT_FALSE(writer->readAllStandardOutput().contains("ERROR"));
 }
 
-TEST_F(MaintenanceServiceTest, BackUpThatFailsThrowsAndReconnectsTheLibrary)
+TEST_F(MaintenanceServiceTest, BackUpThatFailsNamesTheArchiveAndReconnectsTheLibrary)
 {
+    const QString native = QDir::toNativeSeparators(tmp.filePath("no/such/folder/backup.zip"));
+    struct Case {
+        const char* what;
+        QString archive;
+        QString expected;
+    };
+    const QList<Case> cases{
+        {"a folder that is not there", tmp.filePath("no/such/folder/backup.zip"),
+         "Cannot write the back-up archive " + native + ": folder " +
+             QDir::toNativeSeparators(tmp.filePath("no/such/folder")) + " cannot be written"},
+        {"a table that cannot be read", archive(),
+         "Cannot write the back-up archive " + QDir::toNativeSeparators(archive()) + ": Table lkParts, file " +
+             QDir::toNativeSeparators(databases() + "/lkParts.dat") +
+             ": wrong password or not a table file. Table BorrowerNum opens with the same key: this file is damaged "
+             "or is not a table of this folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.archive == archive()) {
+            // Another library's table in the place of one of this library.
+            QFile::remove(databases() + "/lkParts.dat");
+            QFile plain(databases() + "/lkParts.dat");
+            ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+            plain.write(QByteArray(4096, 'Z'));
+        }
+        dmTamblorMain->tbBorrowers->open();
+        try {
+            service().backUp(databases(), c.archive);
+            ADD_FAILURE() << "the back-up went through";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), c.expected.toStdString());
+        }
+        EXPECT_FALSE(QFileInfo::exists(c.archive));
+        EXPECT_TRUE(dmTamblorMain->dbTamblorMain->isConnected());
+        // The disconnection closed the library's tables; the windows open them again.
+        EXPECT_FALSE(dmTamblorMain->tbBorrowers->isActive());
+    }
+}
+
+// Everything a restore needs is in the archive: unpacked into an empty folder
+// on a machine that has nothing else of the library, it opens and logs in.
+TEST_F(MaintenanceServiceTest, ABackUpRestoresIntoAnEmptyFolderWithNothingElseAtHand)
+{
+    service().backUp(databases(), archive());
+    const QFileDevice::Permissions anyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(archive()) & anyone, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(archive()).constData(), ZIP_RDONLY, &error);
+    ASSERT_TRUE(z);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        zip_file_get_external_attributes(z, zip_uint64_t(i), 0, &system, &attributes);
+        EXPECT_EQ(system, ZIP_OPSYS_UNIX);
+        EXPECT_EQ(attributes >> 16, 0100600u) << zip_get_name(z, zip_uint64_t(i), 0);
+    }
+    zip_close(z);
+
+    // The library's machine is gone.
+    TamblorProgram::finish();
+    ASSERT_TRUE(QFile::remove(programFolder + "/Tamblor.INI"));
+    ASSERT_TRUE(QDir(databases()).removeRecursively());
+    const QString restored = tmp.filePath("new-machine");
+    ASSERT_TRUE(QDir().mkpath(restored));
+    // As the README says: the archive into "Databases", its settings file beside the program.
+    unzip(archive(), restored + "/Databases");
+    ASSERT_TRUE(QFile::rename(restored + "/Databases/Tamblor.INI", restored + "/Tamblor.INI"));
+    platform::setProgramFilePath(restored + "/Tamblor");
+
+    createModules();
+    ASSERT_TRUE(script.messages().isEmpty()) << script.messages().join("\n").toStdString();
+    dmSecurity->openTables();
+    const sec::SecurityStores stores{dmSecurity->tbSEC_Users,       dmSecurity->tbSEC_UserAccess,
+                                     dmSecurity->tbSEC_Groups,      dmSecurity->tbSEC_GroupAccess,
+                                     dmSecurity->tbSEC_GroupMembers, dmSecurity->tbSEC_Permissions};
+    sec::SecurityManager manager(stores);
+    EXPECT_TRUE(manager.login("ben", "Bass-1"));
     dmTamblorMain->tbBorrowers->open();
-    EXPECT_THROW(service().backUp(databases(), tmp.filePath("no/such/folder/backup.zip")), std::exception);
-    EXPECT_TRUE(dmTamblorMain->dbTamblorMain->isConnected());
-    // The disconnection closed the library's tables; the windows open them again.
-    EXPECT_FALSE(dmTamblorMain->tbBorrowers->isActive());
+    EXPECT_TRUE(dmTamblorMain->tbBorrowers->isActive());
+    EXPECT_TRUE(script.messages().isEmpty()) << script.messages().join("\n").toStdString();
 }
 
 TEST_F(MaintenanceServiceTest, RepairReopensSecurityTablesAndLeavesOpenResultTablesAlone)

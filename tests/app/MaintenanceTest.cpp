@@ -1,5 +1,6 @@
 #include "app/AppFixture.h"
 #include "dbengine/Database.h"
+#include "dbengine/Transaction.h"
 
 namespace {
 
@@ -80,13 +81,47 @@ TEST_F(MaintenanceTest, RepairNamesEachTableInUseThenSaysItIsDone)
     EXPECT_EQ(script.shown()[3].type, platform::MsgType::Information);
 }
 
-TEST_F(MaintenanceTest, BackupThatFailsShowsTheError)
+// A table in use is told at its turn, before a damaged table further on stops
+// the repair; the failure names that table and its file and leaves no journal.
+TEST_F(MaintenanceTest, RepairTellsEachTableInUseAtItsTurnAndStopsAtADamagedTable)
+{
+    db::Database& library = *dmTamblorMain->dbTamblorMain;
+    {
+        db::Transaction tx(library, {"lkComposer"});
+        for (int i = 0; i < 3000; ++i)
+            library.execSql(QString("INSERT INTO lkComposer (Composer) VALUES ('Composer %1 of a long name')").arg(i));
+        tx.commit();
+    }
+    // A damaged page that the index rebuild meets after it began to write.
+    const QString composer = library.tablePath("lkComposer");
+    {
+        QFile f(composer);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 16 * 4096);
+        f.seek(15 * 4096);
+        f.write(QByteArray(200, 'Z'));
+    }
+    dmSecurity->tbSEC_GroupAccess->afterOpen = [](db::DataSet&) { dmSecurity->tbSEC_Groups->open(); };
+    frmMain->RepairTables1->trigger();
+    dmSecurity->tbSEC_GroupAccess->afterOpen = nullptr;
+    EXPECT_EQ(script.messages(),
+              (QStringList{"Unable to repair table tbSEC_Groups",
+                           "Table lkComposer, file " + QDir::toNativeSeparators(composer) +
+                               ": database disk image is malformed"}));
+    const QStringList left = QDir(QFileInfo(composer).absolutePath()).entryList({"*-journal"}, QDir::Files);
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+}
+
+TEST_F(MaintenanceTest, BackupThatFailsShowsTheErrorNamingTheArchive)
 {
     frmMain->BackupFileName = tmp.filePath("no/such/folder/backup.zip");
     frmMain->BackUpTables1->trigger();
     ASSERT_EQ(script.shown().size(), 1);
     EXPECT_EQ(script.shown()[0].type, platform::MsgType::Error);
-    EXPECT_FALSE(script.lastMessage().startsWith("Back up completed."));
+    EXPECT_EQ(script.lastMessage(), "Cannot write the back-up archive " +
+                                        QDir::toNativeSeparators(frmMain->BackupFileName) + ": folder " +
+                                        QDir::toNativeSeparators(tmp.filePath("no/such/folder")) +
+                                        " cannot be written");
 }
 
 TEST_F(MaintenanceTest, UpdateDatabaseTablesRunsFromTheMenu)

@@ -1,4 +1,5 @@
 #include "app/AppFixture.h"
+#include "dbengine/Error.h"
 
 #include <QMenu>
 
@@ -177,6 +178,46 @@ TEST_F(TfrmMainLoginTest, SecurityTablesThatCannotOpenEndTheProgram)
     EXPECT_TRUE(script.messages()[0].contains("Databases/Security")) << script.messages()[0].toStdString();
     // The log-in form never appeared.
     for (const auto& s : script.shown()) EXPECT_NE(s.kind, platform::ScriptedDialogs::Shown::Dialog);
+}
+
+// Settings that do not give the tables' key: a library table and the log-in
+// both name the settings file and its key.
+TEST_F(TfrmMainLoginTest, SettingsThatDoNotGiveTheTablesKeyAreNamed)
+{
+    const QString ini = QDir::toNativeSeparators(programFolder + "/Tamblor.INI");
+    const QString noKey = "The settings file " + ini + " has no TablePassword in section [Security], so the built-in "
+                          "key was used";
+    const QList<std::pair<QString, QString>> cases{
+        {"\x01]] not = a [settings file\n\n[[", noKey},
+        {"[Startup]\nBannerTitle=City Band\n", noKey},
+        {"[Security]\nTablePassword=\n", "The settings file " + ini + " has an empty TablePassword in section [Security]"},
+        {"[Security]\nTablePassword=notthekey\n",
+         "The key used is TablePassword in section [Security] of the settings file " + ini},
+    };
+    for (const auto& [text, origin] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        QFile settings(programFolder + "/Tamblor.INI");
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(text.toUtf8());
+        settings.close();
+        script.clear();
+        createModules();
+        try {
+            dmTamblorMain->tbBorrowers->open();
+            ADD_FAILURE() << "a table opened without its key";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.message().toStdString(),
+                      ("Table Borrowers, file " + QDir::toNativeSeparators(programFolder + "/Databases/Borrowers.dat") +
+                       ": wrong password or not a table file. " + origin)
+                          .toStdString());
+        }
+        EXPECT_THROW(frmMain = new TfrmMain, ProgramEnd);
+        EXPECT_EQ(script.messages().join("\n").toStdString(),
+                  ("Table SEC_GroupAccess, file " + QDir::toNativeSeparators(securityFolder() + "/SEC_GroupAccess.dat") +
+                   ": wrong password or not a table file. " + origin)
+                      .toStdString());
+        TamblorProgram::finish();
+    }
 }
 
 } // namespace

@@ -97,6 +97,8 @@ TEST_F(SettingsFileTest, BannerTitleAndTablePasswordDefaults)
     const platform::IniFile set = write("[Startup]\nBannerTitle=City Band\n[Security]\nTablePassword=abcdefgh\n");
     EXPECT_EQ(settings::libraryTitle(set), "City Band");
     EXPECT_EQ(settings::tablePassword(set), "abcdefgh");
+    // Only a file without the key stands for the built-in one: no library was made with an empty key.
+    EXPECT_EQ(settings::tablePassword(write("[Security]\nTablePassword=\n")), "");
 }
 
 } // namespace

@@ -118,7 +118,8 @@ TEST_F(DatabaseTest, EncryptedTablesNeedTheSessionsPassword)
             t.open();
             FAIL();
         } catch (const Error& e) {
-            EXPECT_EQ(e.message(), "Table Titles: wrong password or not a table file");
+            EXPECT_EQ(e.message(), "Table Titles, file " + QDir::toNativeSeparators(path("Titles.dat")) +
+                                       ": wrong password or not a table file");
         }
         Table p;
         p.setDatabase(&d);

@@ -167,7 +167,8 @@ TEST_F(TableKeyTest, AKeyedTableRefusesAPlainFileInItsPlace)
             t.open();
             FAIL() << "a plain file opened as a keyed table";
         } catch (const Error& e) {
-            EXPECT_EQ(e.message(), "Table Users: wrong password or not a table file");
+            EXPECT_EQ(e.message(), "Table Users, file " + QDir::toNativeSeparators(path("Users.dat")) +
+                                       ": wrong password or not a table file");
         }
         EXPECT_THROW(database->execSql("DELETE FROM Users"), Error);
     }

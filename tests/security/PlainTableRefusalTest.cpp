@@ -50,7 +50,9 @@ TEST_F(PlainSecurityTableTest, APlainUsersTableIsRefusedNotLoggedInto)
         EXPECT_FALSE(manager.login("mallory", "Mine-1"));
         FAIL() << "the plain users table was opened";
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.message(), "Table SEC_Users: wrong password or not a table file");
+        EXPECT_EQ(e.message(), "Table SEC_Users, file " + QDir::toNativeSeparators(securityFolder() + "/SEC_Users.dat") +
+                                   ": wrong password or not a table file. Table SEC_GroupAccess opens "
+                                   "with the same key: this file is damaged or is not a table of this folder");
     }
     // The other security tables, still keyed, open as before.
     EXPECT_NO_THROW(security.tbSEC_Groups->open());
