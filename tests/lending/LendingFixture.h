@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ChildProcess.h"
 #include "common/FilterAnswers.h"
 #include "common/LibraryFixture.h"
 #include "dbengine/DataSource.h"
@@ -72,6 +73,15 @@ protected:
         return held;
     }
 
+    // Runs `test`, a disabled test of an OtherWorkstation fixture, as a second
+    // workstation of this library, and returns once it ended.
+    void onOtherWorkstation(const QString& test)
+    {
+        auto child = startChildTest(test, {{"TAMBLOR_LIBRARY_FOLDER", programFolder}});
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardOutput().toStdString();
+    }
+
     QStringList loansOf(int referenceNum, const QStringList& fields)
     {
         return libraryRows("select * from SMCheckedOut where ReferenceNum = " + QString::number(referenceNum)
@@ -115,5 +125,21 @@ protected:
             }
             return chooser.result();
         });
+    }
+};
+
+// Another workstation of the library a LendingTest made (a second process, so its
+// record locks are its own): its data module open and its own clerk logged in.
+class OtherWorkstation : public ProgramFolderTest {
+protected:
+    static constexpr int Albinoni = 50;   // the concerto LendingTest adds
+
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        platform::setProgramFilePath(qEnvironmentVariable("TAMBLOR_LIBRARY_FOLDER") + "/Tamblor");
+        openModule();
+        workingSession().CurrentUserName = "other";
+        workingSession().ChosenBorrowerNum = -1;
     }
 };
