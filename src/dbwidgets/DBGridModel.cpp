@@ -249,17 +249,34 @@ const db::RowData* DBGridModel::cachedRow(int dsRow) const
     if (it == windows.end()) {
         if (windows.size() > 64)
             windows.clear();   // keeps memory flat however far the user scrolls
+        if (readFailure)
+            return nullptr;   // one failed read waits for its report before the next try
         std::vector<db::RowData> rows;
         try {
             rows = ds->readWindow(block * WindowSize, WindowSize);
-        } catch (const std::exception&) {
-            // Painting must not throw; the row shows empty until the next reload.
+        } catch (const std::exception& e) {
+            // Painting must not throw, nor open a message box: the failure is shown once
+            // the event loop is back, and nothing is kept, so the rows are read again then.
+            reportReadFailure(QString::fromUtf8(e.what()));
+            return nullptr;
         }
         readCount += qint64(rows.size());
         it = windows.insert(block, std::move(rows));
     }
     const int offset = dsRow - block * WindowSize;
     return offset < int(it->size()) ? &(*it)[offset] : nullptr;
+}
+
+void DBGridModel::reportReadFailure(const QString& message) const
+{
+    readFailure = true;
+    QTimer::singleShot(0, const_cast<DBGridModel*>(this), [this, message] {
+        platform::showMessage(message);
+        readFailure = false;
+        // The rows left empty are asked for again.
+        if (rowCount() && !cols.isEmpty())
+            emit const_cast<DBGridModel*>(this)->dataChanged(index(0, 0), index(rowCount() - 1, int(cols.size()) - 1));
+    });
 }
 
 QString DBGridModel::fieldName(int column) const
@@ -382,8 +399,16 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const
 bool DBGridModel::setData(const QModelIndex& index, const QVariant& v, int role)
 {
     const int fi = fieldIndex(index.column());
-    if (!index.isValid() || fi < 0 || index.row() != lastCurrent || readOnlyGrid || cols.at(index.column()).readOnly)
+    if (!index.isValid() || fi < 0 || readOnlyGrid || cols.at(index.column()).readOnly)
         return false;
+    if (index.row() != lastCurrent) {
+        // The cursor left the row this text was typed into (its rows were read
+        // again meanwhile): the text belongs to neither row, and is not lost unseen.
+        if (role != Qt::CheckStateRole && !sameValue(v, value(index.row(), index.column())))
+            platform::showMessage(QStringLiteral("The row was read again before the change could be stored; "
+                                                 "the change was not saved."));
+        return false;
+    }
     if (!link->requestEdit())
         return false;
     db::DataSet* ds = link->dataSet();
