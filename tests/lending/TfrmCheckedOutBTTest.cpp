@@ -273,6 +273,21 @@ TEST_F(TfrmCheckedOutBTTest, ALoanMarkedLostOnAnotherWorkstationIsCountedOnce)
     EXPECT_EQ(dm->tbSheetMusicDetail->fieldByName("NumOfCopiesMissing").asInteger(), 1);
 }
 
+// A loan this window still shows as out, returned meanwhile on another workstation,
+// keeps the date it was returned on there.
+TEST_F(TfrmCheckedOutBTTest, ALoanReturnedElsewhereKeepsItsDate)
+{
+    lendViolin();
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    storeDateElsewhere("SMCheckedOut", "Violin I", "ReturnedDate", yesterday);
+    ASSERT_TRUE(dm->tbSMCheckedOut->fieldByName("ReturnedDate").isNull());   // as this window last read it
+    window->btnCheckPartInClick();
+    EXPECT_EQ(script.messages(), QStringList{"This part was already checked in on "
+                                             + dbw::fieldText(db::FieldType::Date, yesterday) + "."});
+    EXPECT_EQ(loansOf(Albinoni, {"ReturnedDate"}), QStringList{day(-1)});
+    EXPECT_EQ(dm->tbSMCheckedOut->state(), db::DataSetState::Browse);
+}
+
 TEST_F(OtherWorkstation, DISABLED_MarksTheViolinLost)
 {
     TfrmCheckedOutBT window;
