@@ -191,6 +191,9 @@ TEST_F(DBGridTest, RowsAnotherWorkstationAddedAreListedAtTheNextMove)
     EXPECT_EQ(titles->fieldByName("Composer").asString(), "Mozart");
     EXPECT_EQ(grid->model()->rowCount(), 3);
     EXPECT_EQ(grid->currentIndex().row(), 2);
+    const QModelIndexList selected = grid->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 2);   // highlighted where the cursor is
     EXPECT_EQ(grid->value(2, "Composer").toString(), "Mozart");
     QTest::keyClick(grid->cellEditor(), Qt::Key_End);   // entering a cell selects its text
     typeInCell(" in D");

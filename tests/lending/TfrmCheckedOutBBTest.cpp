@@ -169,6 +169,7 @@ TEST_F(TfrmCheckedOutBBTest, EditAfterAnotherWorkstationAddedABorrowerStaysOnThe
     EXPECT_EQ(dm->tbBorrowers->fieldByName("LastName").asString(), "Okafor");
     EXPECT_EQ(rows->rowCount(), 3);
     ASSERT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(grid->selectionModel()->selectedRows().value(0).row(), 2);
     for (const char* field : {"LastName", "FirstName", "BorrowerNum"})
         EXPECT_EQ(rows->index(2, grid->columnOf(field)).data(dbw::DBGridModel::ValueRole),
                   dm->tbBorrowers->fieldByName(field).value()) << field;
