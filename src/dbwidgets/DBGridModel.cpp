@@ -75,6 +75,7 @@ void DBGridModel::reload()
 {
     beginResetModel();
     windows.clear();
+    reportedFailure.clear();
     resolveColumns();
     db::DataSet* ds = link->active() ? link->dataSet() : nullptr;
     count = 0;
@@ -249,17 +250,18 @@ const db::RowData* DBGridModel::cachedRow(int dsRow) const
     if (it == windows.end()) {
         if (windows.size() > 64)
             windows.clear();   // keeps memory flat however far the user scrolls
-        if (readFailure)
-            return nullptr;   // one failed read waits for its report before the next try
+        if (readFailing)
+            return nullptr;   // one failed read per turn of the event loop
         std::vector<db::RowData> rows;
         try {
             rows = ds->readWindow(block * WindowSize, WindowSize);
         } catch (const std::exception& e) {
             // Painting must not throw, nor open a message box: the failure is shown once
-            // the event loop is back, and nothing is kept, so the rows are read again then.
-            reportReadFailure(QString::fromUtf8(e.what()));
+            // the event loop is back, and nothing is kept, so the rows are read again.
+            noteReadFailure(QString::fromUtf8(e.what()));
             return nullptr;
         }
+        reportedFailure.clear();
         readCount += qint64(rows.size());
         it = windows.insert(block, std::move(rows));
     }
@@ -267,14 +269,18 @@ const db::RowData* DBGridModel::cachedRow(int dsRow) const
     return offset < int(it->size()) ? &(*it)[offset] : nullptr;
 }
 
-void DBGridModel::reportReadFailure(const QString& message) const
+void DBGridModel::noteReadFailure(const QString& message) const
 {
-    readFailure = true;
-    QTimer::singleShot(0, const_cast<DBGridModel*>(this), [this, message] {
-        platform::showMessage(message);
-        readFailure = false;
-        // The rows left empty are asked for again.
-        if (rowCount() && !cols.isEmpty())
+    readFailing = true;
+    // A failure that stays is told once, not after every paint.
+    const bool report = message != reportedFailure;
+    reportedFailure = message;
+    QTimer::singleShot(0, const_cast<DBGridModel*>(this), [this, message, report] {
+        if (report)
+            platform::showMessage(message);
+        readFailing = false;
+        // The rows left empty are asked for again once the failure was told.
+        if (report && rowCount() && !cols.isEmpty())
             emit const_cast<DBGridModel*>(this)->dataChanged(index(0, 0), index(rowCount() - 1, int(cols.size()) - 1));
     });
 }
@@ -399,16 +405,8 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const
 bool DBGridModel::setData(const QModelIndex& index, const QVariant& v, int role)
 {
     const int fi = fieldIndex(index.column());
-    if (!index.isValid() || fi < 0 || readOnlyGrid || cols.at(index.column()).readOnly)
+    if (!index.isValid() || fi < 0 || index.row() != lastCurrent || readOnlyGrid || cols.at(index.column()).readOnly)
         return false;
-    if (index.row() != lastCurrent) {
-        // The cursor left the row this text was typed into (its rows were read
-        // again meanwhile): the text belongs to neither row, and is not lost unseen.
-        if (role != Qt::CheckStateRole && !sameValue(v, value(index.row(), index.column())))
-            platform::showMessage(QStringLiteral("The row was read again before the change could be stored; "
-                                                 "the change was not saved."));
-        return false;
-    }
     if (!link->requestEdit())
         return false;
     db::DataSet* ds = link->dataSet();

@@ -570,9 +570,14 @@ TEST_F(DBGridLargeTest, ARowWindowThatCannotBeReadIsReportedAndReadAgain)
     EXPECT_FALSE(grid->value(500, "ReferenceNum").isValid());
     EXPECT_FALSE(grid->value(501, "ReferenceNum").isValid());
     EXPECT_TRUE(dialogs.messages().isEmpty());   // not from inside a paint
-    failing.broken = false;
     QApplication::processEvents();
     EXPECT_EQ(dialogs.messages(), QStringList{failure});
+    // Still failing: tried again, told once.
+    EXPECT_FALSE(grid->value(500, "ReferenceNum").isValid());
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.messages(), QStringList{failure});
+
+    failing.broken = false;
     EXPECT_EQ(grid->value(500, "ReferenceNum").toInt(), 501);
     grid->setDataSource(nullptr);
 }
