@@ -290,7 +290,11 @@ void CatalogueService::addRentalDealer(const Dealer& dealer)
     db::Table& dealers = *dm.tblkRentalMusicDealers;
     try {
         db::Transaction tx(*dm.dbTamblorMain, {titles.tableName(), rental.tableName()});
+        // The title as stored now, under its lock: another workstation may have
+        // recorded a dealer since this one read it, and a title names one at a time.
         titles.edit();
+        if (!titles.fieldByName("DealerNum").isNull())
+            throw db::Error(QStringLiteral("This title already names the dealer it was rented from."));
         titles.fieldByName("DealerNum").setAsInteger(dealer.number);
         titles.post();
         rental.append();
@@ -322,11 +326,18 @@ void CatalogueService::removeRentalDealer()
     db::Table& rental = rentalRows(dm);
     try {
         db::Transaction tx(*dm.dbTamblorMain, {titles.tableName(), rental.tableName()});
+        // The title and its rental row as stored now: another workstation may have
+        // removed the dealer since this one read them.
+        titles.edit();
         if (rental.isEditing())
             rental.cancel();
+        rental.refresh();
+        if (titles.fieldByName("DealerNum").isNull()) {
+            titles.cancel();
+            return;
+        }
         if (!rental.isEmpty())
             rental.deleteRecord();
-        titles.edit();
         titles.fieldByName("DealerNum").clear();
         titles.post();
         tx.commit();
@@ -364,21 +375,28 @@ bool CatalogueService::duplicateTitle()
     if (titles.isEmpty())
         return true;
     const int n = nextReferenceNum();
-    // Both buffers are filled before anything is written, so the rows written
-    // never move the source title's part list under the copy.
-    std::vector<TDBRecArray> partCopies;
-    for (parts.first(); !parts.eof(); parts.next()) partCopies.push_back(copyOfRow(parts, n));
-    TDBRecArray titleCopy = copyOfRow(titles, n);
     const db::Bookmark source = titles.bookmark();
     try {
         db::Transaction tx(*dm.dbTamblorMain, {titles.tableName(), parts.tableName()});
+        // The title and its parts as stored now, which the guard keeps so until the
+        // copy is: another workstation may have changed them since this one read them.
+        if (!titles.isEditing())
+            titles.refresh();   // a title being edited holds its lock: it is as read
+        if (titles.bookmark() != source)
+            throw db::Error(QStringLiteral("Record has been deleted by another user"));
+        // Both buffers are filled before anything is written, so the rows written
+        // never move the source title's part list under the copy.
+        std::vector<TDBRecArray> partCopies;
+        for (parts.first(); !parts.eof(); parts.next()) partCopies.push_back(copyOfRow(parts, n));
+        TDBRecArray titleCopy = copyOfRow(titles, n);
         for (TDBRecArray& part : partCopies) writeRow(parts, part);
         writeRow(titles, titleCopy);
         tx.commit();
     } catch (const std::exception&) {
         // The rollback undid every row written: the components must forget them too.
         forgetUndone({&parts, &titles}, titles);
-        titles.gotoBookmark(source);
+        if (titles.bookmarkValid(source))
+            titles.gotoBookmark(source);
         return false;
     }
     titles.locate("ReferenceNum", n);

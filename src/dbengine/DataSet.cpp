@@ -277,10 +277,12 @@ void DataSet::open()
         currentState = DataSetState::Inactive;
         throw;
     }
+    // The rows are as of now for whoever starts showing them.
+    d->rowsShownAt = d->otherCommits();
     emit layoutChanged();
     emit activeChanged(true);
     emit stateChanged(currentState);
-    emit rowsChanged();
+    d->announceRows();
     d->announceMove();
     d->call(afterOpen);
 }
@@ -305,7 +307,7 @@ void DataSet::close()
     emit stateChanged(currentState);
     emit activeChanged(false);
     emit layoutChanged();
-    emit rowsChanged();
+    d->announceRows();
     d->announceMove();
     d->call(afterClose);
 }

@@ -287,7 +287,7 @@ void DataSet::post()
     const bool left = d->leaveIfHidden(inserting ? d->cur : asRead);
     d->setState(DataSetState::Browse);
     if (inserting || left)
-        emit rowsChanged();
+        d->announceRows();
     d->announceMove();
     d->call(afterPost);
 }
@@ -342,7 +342,7 @@ void DataSet::deleteRecord()
     if (currentState == DataSetState::Edit)
         d->setState(DataSetState::Browse);
     d->reposition();
-    emit rowsChanged();
+    d->announceRows();
     d->announceMove();
     d->call(afterDelete);
 }

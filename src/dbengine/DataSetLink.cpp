@@ -79,7 +79,7 @@ void DataSet::Impl::masterMoved()
     if (values.has_value() == link.valid && values.value_or(QVariantList{}) == link.values)
         return;
     loadEnd(false);
-    emit q.rowsChanged();
+    announceRows();
     announceMove();
 }
 
@@ -87,6 +87,10 @@ void DataSet::Impl::masterMoved()
 void DataSet::Impl::announceMove()
 {
     afterChangeOfDetails();
+    // A grid listing rows that another workstation's commit moved would put the
+    // cursor on a row it does not show, and an edit typed there would be lost.
+    if (rowsChangedElsewhere())
+        emit q.rowsChanged();
     emit q.currentChanged();
 }
 

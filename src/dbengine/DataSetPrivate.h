@@ -153,6 +153,8 @@ struct DataSet::Impl {
     Row cur;
     std::vector<Row> ahead;                     // rows following `cur`, in order
     int leftBy = 0;                             // the last post's row left: +1 to the next row, -1 to the one before
+    // The relation's file version when the readers were last told of the rows.
+    std::optional<std::pair<qint64, qint64>> rowsShownAt;
 
     // --- DataSet.cpp: shared pieces
     sqlite3* conn() const;
@@ -180,6 +182,9 @@ struct DataSet::Impl {
     void goToEnd(bool last);
     void jumpTo(const Row& r, int pos = -1);
     void checkPositions(const Clause& base);    // forgets known positions when their stamp is stale
+    // Marks of what other connections committed to the relation's file: its
+    // data version and the file's identity.
+    std::pair<qint64, qint64> otherCommits() const;
     int countRows(const Clause& base);
     // The first row's id when every row's position is its id less that one: the
     // whole relation in row-id order, its ids without gaps (a table written in one go).
@@ -196,7 +201,12 @@ struct DataSet::Impl {
     void beforeChangeOfDetails();
     void afterChangeOfDetails();
     void masterMoved();
+    // Tells the readers the cursor moved; first that the rows changed, when another
+    // workstation committed to the relation since they last heard of the rows.
     void announceMove();
+    // Tells the readers to read the rows again, noting which commits they saw.
+    void announceRows();
+    bool rowsChangedElsewhere();
 
     // --- DataSetEdit.cpp: edit buffer and writes
     QString lockFile() const;
@@ -229,7 +239,7 @@ void DataSet::Impl::changeView(T& setting, const T& value, bool showsNow)
         setting = previous;
         throw;
     }
-    emit q.rowsChanged();
+    announceRows();
     announceMove();
 }
 

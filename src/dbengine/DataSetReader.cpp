@@ -3,6 +3,7 @@
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
 
+#include <QMetaMethod>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -273,6 +274,38 @@ void DataSet::Impl::checkPositions(const Clause& base)
         return;
     known.forget();
     known.stamp = now;
+}
+
+std::pair<qint64, qint64> DataSet::Impl::otherCommits() const
+{
+    sqlite3* c = conn();
+    const QString schema = schemaOf(q.relationName());
+    const qint64 version = sq::scalar(c, "PRAGMA " + sq::ident(schema) + ".data_version").toLongLong();
+    // A file put in the place of another starts its data version afresh. Not its
+    // time or size: this connection's own writes change those.
+    struct stat st {};
+    const char* file = sqlite3_db_filename(c, schema.toUtf8().constData());
+    const qint64 identity = file && *file && ::stat(file, &st) == 0 ? qint64(st.st_ino) : 0;
+    return {version, identity};
+}
+
+bool DataSet::Impl::rowsChangedElsewhere()
+{
+    static const QMetaMethod rowsSignal = QMetaMethod::fromSignal(&DataSet::rowsChanged);
+    // A data set nothing shows pays no look at the file on each move; the readers
+    // that start listening later read the rows afresh anyway.
+    if (!q.isActive() || !q.isSignalConnected(rowsSignal))
+        return false;
+    const auto now = otherCommits();
+    const bool changed = rowsShownAt && *rowsShownAt != now;
+    rowsShownAt = now;
+    return changed;
+}
+
+void DataSet::Impl::announceRows()
+{
+    rowsChangedElsewhere();
+    emit q.rowsChanged();
 }
 
 int DataSet::Impl::countRows(const Clause& base)
@@ -639,7 +672,7 @@ void DataSet::refresh()
     requireActive(*this);
     checkBrowseMode();
     d->reposition();
-    emit rowsChanged();
+    d->announceRows();
     d->announceMove();
 }
 
@@ -658,7 +691,7 @@ void DataSet::reopenKeepingPosition()
             d->cur = *r;
     }
     d->reposition();
-    emit rowsChanged();
+    d->announceRows();
     d->announceMove();
 }
 
@@ -669,7 +702,7 @@ void DataSet::rowsChangedOutside()
     d->ahead.clear();
     if (!isEditing())
         d->reposition();
-    emit rowsChanged();
+    d->announceRows();
     d->announceMove();
 }
 

@@ -709,6 +709,12 @@ void DBGrid::mousePressEvent(QMouseEvent* e)
     const QModelIndex i = indexAt(e->position().toPoint());
     if (!i.isValid() || !isCheckColumn(i.column())) {
         QTableView::mousePressEvent(e);
+        // The move may have read the rows again (another workstation's rows, a saved
+        // row taking another place): the view then selects the row now under the
+        // mouse, while the cursor's row is elsewhere. The librarian sees the cursor's.
+        const QModelIndex cur = currentIndex();
+        if (cur.isValid() && !selectionModel()->isRowSelected(cur.row(), {}))
+            selectionModel()->select(cur, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         return;
     }
     setFocus(Qt::MouseFocusReason);

@@ -75,6 +75,7 @@ void DBGridModel::reload()
 {
     beginResetModel();
     windows.clear();
+    reportedFailure.clear();
     resolveColumns();
     db::DataSet* ds = link->active() ? link->dataSet() : nullptr;
     count = 0;
@@ -249,17 +250,39 @@ const db::RowData* DBGridModel::cachedRow(int dsRow) const
     if (it == windows.end()) {
         if (windows.size() > 64)
             windows.clear();   // keeps memory flat however far the user scrolls
+        if (readFailing)
+            return nullptr;   // one failed read per turn of the event loop
         std::vector<db::RowData> rows;
         try {
             rows = ds->readWindow(block * WindowSize, WindowSize);
-        } catch (const std::exception&) {
-            // Painting must not throw; the row shows empty until the next reload.
+        } catch (const std::exception& e) {
+            // Painting must not throw, nor open a message box: the failure is shown once
+            // the event loop is back, and nothing is kept, so the rows are read again.
+            noteReadFailure(QString::fromUtf8(e.what()));
+            return nullptr;
         }
+        reportedFailure.clear();
         readCount += qint64(rows.size());
         it = windows.insert(block, std::move(rows));
     }
     const int offset = dsRow - block * WindowSize;
     return offset < int(it->size()) ? &(*it)[offset] : nullptr;
+}
+
+void DBGridModel::noteReadFailure(const QString& message) const
+{
+    readFailing = true;
+    // A failure that stays is told once, not after every paint.
+    const bool report = message != reportedFailure;
+    reportedFailure = message;
+    QTimer::singleShot(0, const_cast<DBGridModel*>(this), [this, message, report] {
+        if (report)
+            platform::showMessage(message);
+        readFailing = false;
+        // The rows left empty are asked for again once the failure was told.
+        if (report && rowCount() && !cols.isEmpty())
+            emit const_cast<DBGridModel*>(this)->dataChanged(index(0, 0), index(rowCount() - 1, int(cols.size()) - 1));
+    });
 }
 
 QString DBGridModel::fieldName(int column) const

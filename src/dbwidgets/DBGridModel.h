@@ -80,6 +80,7 @@ private:
     void onFieldChanged(int fieldIndex);
     int dataSetRow(int row) const;                     // row of the data set's order, -1 for the inserted row
     const db::RowData* cachedRow(int dsRow) const;
+    void noteReadFailure(const QString& message) const;
     void touchRow(int row);
 
     DataLink* link;
@@ -96,6 +97,8 @@ private:
     db::DataSetState lastState = db::DataSetState::Inactive;
     mutable QHash<int, std::vector<db::RowData>> windows;
     mutable qint64 readCount = 0;
+    mutable bool readFailing = false;   // a read failed in this turn of the event loop
+    mutable QString reportedFailure;    // the failure last told, until a read succeeds
 };
 
 } // namespace dbw

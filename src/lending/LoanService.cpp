@@ -3,6 +3,7 @@
 #include "data/TdmTamblorMain.h"
 #include "data/UnitUtilsTamblor.h"
 #include "dbengine/Database.h"
+#include "dbengine/Error.h"
 #include "dbengine/Field.h"
 #include "dbengine/Query.h"
 #include "dbengine/Table.h"
@@ -68,7 +69,10 @@ LoanPart LoanService::currentPart()
 {
     db::Table& parts = *library.tbSheetMusicDetail;
     LoanPart part;
-    if (parts.isActive() && !parts.isEmpty()) part = partOf(parts);
+    if (parts.isActive() && !parts.isEmpty()) {
+        part = partOf(parts);
+        part.row = parts.bookmark();
+    }
     part.referenceNum = library.tbSheetMusicMain->fieldByName("ReferenceNum").asInteger();
     return part;
 }
@@ -92,9 +96,13 @@ void LoanService::lendPart(const LoanPart& part, int borrowerNum, int copyNum, i
 {
     db::Table& loans = *library.tbSMCheckedOut;
     try {
+        db::Transaction tx(*library.dbTamblorMain, {LoanTable});
+        tx.reserve(PartTable);
+        const LoanPart stored = storedPart(part);
         loans.insert();
-        fillLoan(part, borrowerNum, copyNum, QDate::currentDate().addDays(days));
+        fillLoan(stored, borrowerNum, copyNum, QDate::currentDate().addDays(days));
         loans.post();
+        tx.commit();
     } catch (...) {
         forgetAttempt({&loans});
         throw;
@@ -115,13 +123,33 @@ std::vector<LoanPart> LoanService::partsOf(int referenceNum)
     return parts;
 }
 
+// The part row a part was read from, as stored now; the part unchanged when it
+// names no row (a title without parts). Call it with the part table reserved,
+// so that the row stays as read until the transaction ends.
+LoanPart LoanService::storedPart(const LoanPart& part)
+{
+    if (part.row == db::NoBookmark) return part;
+    db::Table parts;
+    parts.setDatabase(library.dbTamblorMain);
+    parts.setTableName(PartTable);
+    parts.open();
+    if (!parts.bookmarkValid(part.row)) throw db::Error(QStringLiteral("Record has been deleted by another user"));
+    parts.gotoBookmark(part.row);
+    LoanPart stored = partOf(parts);
+    parts.close();
+    return stored;
+}
+
 int LoanService::lendAllParts(int referenceNum, int borrowerNum)
 {
-    const std::vector<LoanPart> parts = partsOf(referenceNum);
     db::Table& loans = *library.tbSMCheckedOut;
     const QDate due = monthAhead(QDate::currentDate());
+    std::vector<LoanPart> parts;
     try {
         db::Transaction tx(*library.dbTamblorMain, {LoanTable});
+        // The parts as stored now, kept so until the loans are: one loan per part.
+        tx.reserve(PartTable);
+        parts = partsOf(referenceNum);
         for (const LoanPart& p : parts) {
             loans.insert();
             fillLoan(p, borrowerNum, p.numOfCopies, due);
@@ -137,19 +165,24 @@ int LoanService::lendAllParts(int referenceNum, int borrowerNum)
 
 int LoanService::requestPart(const LoanPart& part, int borrowerNum)
 {
-    return addRequests({part}, borrowerNum);
+    return addRequests([&] { return std::vector<LoanPart>{storedPart(part)}; }, borrowerNum);
 }
 
 int LoanService::requestAllParts(int referenceNum, int borrowerNum)
 {
-    return addRequests(partsOf(referenceNum), borrowerNum);
+    return addRequests([&] { return partsOf(referenceNum); }, borrowerNum);
 }
 
-int LoanService::addRequests(const std::vector<LoanPart>& parts, int borrowerNum)
+// `readParts` reads the parts to request inside the transaction, with the part
+// table reserved: the requests name the parts as they are stored.
+int LoanService::addRequests(const std::function<std::vector<LoanPart>()>& readParts, int borrowerNum)
 {
     db::Table& requests = *library.tbSMPartsRequested;
+    std::vector<LoanPart> parts;
     try {
         db::Transaction tx(*library.dbTamblorMain, {RequestTable});
+        tx.reserve(PartTable);
+        parts = readParts();
         for (const LoanPart& p : parts) {
             requests.insert();
             requests.fieldByName("ReferenceNum").setAsInteger(p.referenceNum);
@@ -174,8 +207,6 @@ bool LoanService::deliverRequest()
     db::Table& requests = *library.tbSMPartsRequested;
     if (!requests.isActive() || requests.isEmpty() || requests.state() == db::DataSetState::Insert) return false;
     if (requests.fieldByName("BorrowerNum").isNull() || !requests.fieldByName("DeliveredDate").isNull()) return false;
-    LoanPart part = partOf(requests);
-    const int borrowerNum = requests.fieldByName("BorrowerNum").asInteger();
 
     db::Table loans;
     loans.setDatabase(library.dbTamblorMain);
@@ -183,7 +214,15 @@ bool LoanService::deliverRequest()
     const QDate today = QDate::currentDate();
     try {
         db::Transaction tx(*library.dbTamblorMain, {RequestTable, LoanTable});
+        // The request as stored now, under its lock: another workstation may have
+        // delivered it since this one read it.
         if (!requests.isEditing()) requests.edit();
+        if (requests.fieldByName("BorrowerNum").isNull() || !requests.fieldByName("DeliveredDate").isNull()) {
+            requests.cancel();
+            return false;
+        }
+        const LoanPart part = partOf(requests);
+        const int borrowerNum = requests.fieldByName("BorrowerNum").asInteger();
         requests.fieldByName("DeliveredDate").setAsDate(today);
         StampMaintenance(requests);
         requests.post();
@@ -217,7 +256,14 @@ ReturnOutcome LoanService::returnLoan()
     if (const db::Field& returned = loans.fieldByName("ReturnedDate"); !returned.isNull())
         return {ReturnOutcome::Kind::AlreadyReturned, returned.asDate()};
     try {
+        // Edit reads the loan again under its lock: another workstation may have
+        // returned it since this one read it, and its date stands.
         loans.edit();
+        if (const db::Field& returned = loans.fieldByName("ReturnedDate"); !returned.isNull()) {
+            const QDate returnedOn = returned.asDate();
+            loans.cancel();
+            return {ReturnOutcome::Kind::AlreadyReturned, returnedOn};
+        }
         loans.fieldByName("ReturnedDate").setAsDate(QDate::currentDate());
         StampMaintenance(loans);
         loans.post();
@@ -240,9 +286,16 @@ LostOutcome LoanService::markLost()
     parts.setIndexFieldNames(QStringLiteral("ReferenceNum;Part;Publisher"));
     try {
         db::Transaction tx(*library.dbTamblorMain, {LoanTable, PartTable});
+        // The loan as stored now, under its lock: another workstation may have
+        // marked it lost since this one read it, and its copy is counted once.
+        if (!loans.isEditing()) loans.edit();
+        if (loans.fieldByName("Missing").asBoolean()) {
+            loans.cancel();
+            if (library.tbSheetMusicDetail->isActive()) library.tbSheetMusicDetail->refresh();
+            return LostOutcome::AlreadyLost;
+        }
         const QVariantList key{loans.fieldByName("ReferenceNum").value(), loans.fieldByName("Part").asString(),
                                loans.fieldByName("Publisher").asString()};
-        if (!loans.isEditing()) loans.edit();
         loans.fieldByName("Missing").setAsBoolean(true);
         StampMaintenance(loans);
         loans.post();

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 class TdmTamblorMain;
@@ -17,10 +18,13 @@ struct LoanPart {
     QString publisher;
     int sectionOrdering = 1;
     int numOfCopies = 1;
+    qint64 row = 0;   // the part row's identity, read again when the loan is made; 0 for none
 };
 
 // What a press on a loan's "Lost?" box found.
 enum class LostOutcome { Marked, AlreadyLost, NoLoan };
+// What the lending windows say of a loan shown as not lost that was stored as lost meanwhile.
+inline const QString AlreadyLostMessage = QStringLiteral("This part was already marked lost on another workstation.");
 
 // What "Check part in" found: the loan returned today, a loan that came back
 // earlier (on `returnedOn`, which it keeps), or no loan to return.
@@ -95,7 +99,8 @@ public:
 
 private:
     std::vector<LoanPart> partsOf(int referenceNum);
-    int addRequests(const std::vector<LoanPart>& parts, int borrowerNum);
+    LoanPart storedPart(const LoanPart& part);
+    int addRequests(const std::function<std::vector<LoanPart>()>& parts, int borrowerNum);
     void fillLoan(const LoanPart& part, int borrowerNum, int copyNum, const QDate& due);
 
     TdmTamblorMain& library;

@@ -422,7 +422,7 @@ bool TfrmCheckedOutBB::dbcbMissingMouseDown()
                              + " " + borrower.fieldByName("LastName").asString() + " as lost. Correct?";
     if (!lending::confirmed(question)) return true;
     try {
-        LoanService(dm()).markLost();
+        if (LoanService(dm()).markLost() == LostOutcome::AlreadyLost) platform::showMessage(AlreadyLostMessage);
     } catch (const std::exception&) {
         // The loan and its part are stored together or not at all: nothing was changed.
         platform::showMessage(QStringLiteral("Unable to save record."));

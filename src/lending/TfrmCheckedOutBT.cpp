@@ -332,7 +332,8 @@ bool TfrmCheckedOutBT::dbcbMissingMouseDown()
     }
     const QString question = "You want to mark the " + loans.fieldByName("Part").asString() + " from "
                              + dbedTitle->text() + " that was lent to " + first + " " + last + " as lost. Correct?";
-    if (confirmed(question)) LoanService(dm()).markLost();
+    if (confirmed(question) && LoanService(dm()).markLost() == LostOutcome::AlreadyLost)
+        platform::showMessage(AlreadyLostMessage);
     return true;
 }
 

@@ -1117,6 +1117,44 @@ TEST_F(TfrmMusicMainTest, DuplicateCopiesTheTitleAndEveryPartUnderANewNumber)
     EXPECT_EQ(fresh("SheetMusicNum")->fieldByName("ReferenceNum").asInteger(), 43);
 }
 
+// What was stored after the window read its title counts (written here apart from the
+// window's tables, as another workstation writes): Rented from... names no second
+// dealer, and Duplicate copies the title as stored.
+TEST_F(TfrmMusicMainTest, RentedFromAndDuplicateActOnTheTitleAsStored)
+{
+    setCounter({41});
+    open();
+    db::Table& titles = *dm->tbSheetMusicMain;
+    ASSERT_TRUE(titles.locate("ReferenceNum", 1));
+    markRental();
+    const int dealer = addDealer();
+    auto storeApart = [&](const QString& notes, const QVariant& dealerNum) {
+        auto t = title(1);
+        t->edit();
+        t->fieldByName("Notes").setValue(notes);
+        t->fieldByName("DealerNum").setValue(dealerNum);
+        t->post();
+    };
+
+    storeApart("Bowings marked", dealer);
+    ASSERT_TRUE(titles.fieldByName("DealerNum").isNull());   // as the window read it
+    script.answerMessage(platform::mbYes);
+    form->btnAddRentalDealer->click();
+    EXPECT_EQ(script.messages().size(), 2);
+    EXPECT_EQ(script.messages().last(), "This title already names the dealer it was rented from.");
+    EXPECT_EQ(rows("SheetMusicRentalInfo"), 0);
+    EXPECT_EQ(titles.fieldByName("DealerNum").asInteger(), dealer);
+    EXPECT_EQ(titles.state(), db::DataSetState::Browse);
+
+    storeApart("Bowings marked twice", dealer);
+    script.clear();
+    script.answerMessage(platform::mbYes);
+    trigger("DuplicateTitleandParts1");
+    EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), 42);
+    EXPECT_EQ(rowsOf(*fresh("SheetMusicMain"), 42), rowsOf(*fresh("SheetMusicMain"), 1));
+    EXPECT_EQ(titles.fieldByName("Notes").asString(), "Bowings marked twice");
+}
+
 TEST_F(TfrmMusicMainTest, QuickEntryAddsOneRowPerSelectedPartInSelectionOrder)
 {
     addTitle(901, "Bach, Johann Sebastian", "Air on the G String");

@@ -173,6 +173,36 @@ TEST_F(DBGridTest, ClickingAnotherRowLandsOnItWhenTheSavedRowMovesInTheOrder)
     EXPECT_EQ(grid->value(3, "Composer").toString(), "Zelenka");
 }
 
+// Another workstation adds a row before the last one listed. A click on the last row
+// listed reads the rows again: the grid lists every row, the cursor on the row clicked,
+// and a change typed there is stored on it.
+TEST_F(DBGridTest, RowsAnotherWorkstationAddedAreListedAtTheNextMove)
+{
+    createTitleList({{1, "Bach", "Mass"}, {2, "Mozart", "Requiem"}}, true);
+    bind(true);
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    db::Database other(session, "dbnOther");
+    other.setDirectory(path());
+    other.connect();
+    other.execSql("INSERT INTO Titles (ReferenceNum, Composer, Title) VALUES (3, 'Elgar', 'Nimrod')");
+    other.disconnect();
+
+    clickCell(1, 1);
+    EXPECT_EQ(titles->fieldByName("Composer").asString(), "Mozart");
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    const QModelIndexList selected = grid->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 2);   // highlighted where the cursor is
+    EXPECT_EQ(grid->value(2, "Composer").toString(), "Mozart");
+    QTest::keyClick(grid->cellEditor(), Qt::Key_End);   // entering a cell selects its text
+    typeInCell(" in D");
+    EXPECT_EQ(current("Title"), "Requiem in D");
+    titles->post();
+    EXPECT_EQ(grid->value(2, "Title").toString(), "Requiem in D");
+    EXPECT_EQ(grid->value(1, "Title").toString(), "Nimrod");
+}
+
 TEST_F(DBGridTest, TypingEditsABrowsingRowOnlyWithAutoEdit)
 {
     createTitleList({{1, "Bach", "Air"}});
@@ -505,6 +535,51 @@ TEST_F(DBGridLargeTest, RowsPastThoseReadAreCountedWhenNeeded)
         big->cancel();
         grid->setDataSource(nullptr);
     }
+}
+
+// A table whose rows cannot be read while `broken`, as when its file is unreadable.
+class FailingTable : public db::Table {
+public:
+    bool broken = false;
+
+protected:
+    QString relationName() const override { return broken ? QStringLiteral("\"NoSuchTable\"") : db::Table::relationName(); }
+};
+
+// A window of rows that cannot be read is reported once the paint is over, and read
+// again afterwards: it is never kept as empty rows.
+TEST_F(DBGridLargeTest, ARowWindowThatCannotBeReadIsReportedAndReadAgain)
+{
+    FailingTable failing;
+    failing.setDatabase(database.get());
+    failing.setTableName("Big");
+    failing.open();
+    db::DataSource source(&failing, false);
+    grid->setDataSource(&source);
+    showAndFocus(window, grid);
+    grid->gridModel()->settleCount();
+
+    failing.broken = true;
+    QString failure;
+    try {
+        failing.readWindow(500, 1);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    ASSERT_FALSE(failure.isEmpty());
+    EXPECT_FALSE(grid->value(500, "ReferenceNum").isValid());
+    EXPECT_FALSE(grid->value(501, "ReferenceNum").isValid());
+    EXPECT_TRUE(dialogs.messages().isEmpty());   // not from inside a paint
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.messages(), QStringList{failure});
+    // Still failing: tried again, told once.
+    EXPECT_FALSE(grid->value(500, "ReferenceNum").isValid());
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs.messages(), QStringList{failure});
+
+    failing.broken = false;
+    EXPECT_EQ(grid->value(500, "ReferenceNum").toInt(), 501);
+    grid->setDataSource(nullptr);
 }
 
 TEST_F(DBGridTest, CellEnterAndExitEventsGetTheCellsOwnText)

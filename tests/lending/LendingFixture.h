@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ChildProcess.h"
 #include "common/FilterAnswers.h"
 #include "common/LibraryFixture.h"
 #include "dbengine/DataSource.h"
@@ -42,34 +43,62 @@ protected:
         s.ChosenBorrowerNum = -1;
     }
 
-    // Another workstation editing the part `part` of Albinoni's concerto while it lives;
-    // this session tries its lock only once.
-    struct HeldPartRow {
+    // A row of a table seen through another workstation's connection to this library;
+    // an edit still open is dropped when it goes.
+    struct RowElsewhere {
         db::Session session{"OtherWorkstation"};
         std::unique_ptr<db::Database> database;
         db::Table table;
-        ~HeldPartRow()
+        ~RowElsewhere()
         {
             table.cancel();
             table.close();
             database->disconnect();
         }
     };
-    std::unique_ptr<HeldPartRow> holdPartRow(const QString& part)
+    // The row of `table` for Albinoni's concerto whose `field` holds `value`.
+    std::unique_ptr<RowElsewhere> rowElsewhere(const QString& table, const QString& field, const QVariant& value)
     {
-        auto held = std::make_unique<HeldPartRow>();
+        auto held = std::make_unique<RowElsewhere>();
         held->session.open();
         held->session.addPassword(TablePassword);
         held->database = std::make_unique<db::Database>(held->session, "dbnOther");
         held->database->setDirectory(programFolder + "/Databases");
         held->database->connect();
         held->table.setDatabase(held->database.get());
-        held->table.setTableName("SheetMusicDetail");
+        held->table.setTableName(table);
         held->table.open();
-        EXPECT_TRUE(held->table.locate({"ReferenceNum", "Part"}, {Albinoni, part}));
+        EXPECT_TRUE(held->table.locate({"ReferenceNum", field}, {Albinoni, value}));
+        return held;
+    }
+
+    // Another workstation editing the part `part` of Albinoni's concerto while it lives;
+    // this session tries its lock only once.
+    std::unique_ptr<RowElsewhere> holdPartRow(const QString& part)
+    {
+        auto held = rowElsewhere("SheetMusicDetail", "Part", part);
         held->table.edit();
         dm->dbTamblorSession->setLockRetryCount(1);
         return held;
+    }
+
+    // Another workstation stores `day` as `dateField` of the row of `table` for the
+    // part `part` of Albinoni's concerto.
+    void storeDateElsewhere(const QString& table, const QString& part, const QString& dateField, const QDate& day)
+    {
+        auto other = rowElsewhere(table, "Part", part);
+        other->table.edit();
+        other->table.fieldByName(dateField).setAsDate(day);
+        other->table.post();
+    }
+
+    // Runs `test`, a disabled test of an OtherWorkstation fixture, as a second
+    // workstation of this library, and returns once it ended.
+    void onOtherWorkstation(const QString& test)
+    {
+        auto child = startChildTest(test, {{"TAMBLOR_LIBRARY_FOLDER", programFolder}});
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardOutput().toStdString();
     }
 
     QStringList loansOf(int referenceNum, const QStringList& fields)
@@ -115,5 +144,21 @@ protected:
             }
             return chooser.result();
         });
+    }
+};
+
+// Another workstation of the library a LendingTest made (a second process, so its
+// record locks are its own): its data module open and its own clerk logged in.
+class OtherWorkstation : public ProgramFolderTest {
+protected:
+    static constexpr int Albinoni = 50;   // the concerto LendingTest adds
+
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        platform::setProgramFilePath(qEnvironmentVariable("TAMBLOR_LIBRARY_FOLDER") + "/Tamblor");
+        openModule();
+        workingSession().CurrentUserName = "other";
+        workingSession().ChosenBorrowerNum = -1;
     }
 };

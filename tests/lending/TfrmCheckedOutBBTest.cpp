@@ -2,6 +2,7 @@
 
 #include "dbwidgets/DBEdit.h"
 #include "dbwidgets/DBGrid.h"
+#include "dbwidgets/DBGridModel.h"
 #include "dbwidgets/DBNavigator.h"
 #include "dbwidgets/GridColumn.h"
 #include "dbwidgets/InputMask.h"
@@ -145,6 +146,53 @@ TEST_F(TfrmCheckedOutBBTest, ClosingSavesTheBorrowerBeingTypedWhateverTheFilter)
         EXPECT_EQ(libraryRows("select * from Borrowers where BorrowerNum = 2", {"City"}), QStringList{city});
         window.reset();
     }
+}
+
+// Another workstation adds a borrower who sorts before the last one listed here. The
+// librarian clicks the last borrower listed, presses Edit (which stores the stamp and
+// edits again) and types an address: it is stored on that borrower, the list holds every
+// borrower and Last reaches the last one.
+TEST_F(TfrmCheckedOutBBTest, EditAfterAnotherWorkstationAddedABorrowerStaysOnTheChosenBorrower)
+{
+    open();
+    dbw::DBGrid* grid = window->wwDBGrid3;
+    QAbstractItemModel* rows = grid->model();
+    ASSERT_EQ(rows->rowCount(), 2);
+    grid->viewport()->grab();   // the borrowers as shown
+    onOtherWorkstation("OtherWorkstation.DISABLED_AddsBorrowerMendes");
+
+    const int lastName = grid->columnOf("LastName");
+    const QModelIndex lastListed = rows->index(rows->rowCount() - 1, lastName);
+    ASSERT_EQ(lastListed.data().toString(), "Okafor");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(lastListed).center());
+    press(window->dbNavBorrowers, dbw::NavButton::Edit);
+    EXPECT_EQ(dm->tbBorrowers->fieldByName("LastName").asString(), "Okafor");
+    EXPECT_EQ(rows->rowCount(), 3);
+    ASSERT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(grid->selectionModel()->selectedRows().value(0).row(), 2);
+    for (const char* field : {"LastName", "FirstName", "BorrowerNum"})
+        EXPECT_EQ(rows->index(2, grid->columnOf(field)).data(dbw::DBGridModel::ValueRole),
+                  dm->tbBorrowers->fieldByName(field).value()) << field;
+
+    typeInCell(grid, "Address1", "1 Mill Lane");
+    press(window->dbNavBorrowers, dbw::NavButton::Post);
+    EXPECT_EQ(libraryRows("select * from Borrowers order by LastName", {"LastName", "Address1", "MtceBy"}),
+              (QStringList{"Lindqvist||", "Mendes||", "Okafor|1 Mill Lane|clerk"}));
+
+    press(window->dbNavBorrowers, dbw::NavButton::First);
+    press(window->dbNavBorrowers, dbw::NavButton::Last);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(rows->index(2, lastName).data().toString(), "Okafor");
+}
+
+TEST_F(OtherWorkstation, DISABLED_AddsBorrowerMendes)
+{
+    TfrmCheckedOutBB window;
+    window.show();
+    window.dbNavBorrowers->press(window.dbNavBorrowers->button("dbNavBorrowersInsert"));
+    dm->tbBorrowers->fieldByName("LastName").setAsString("Mendes");
+    window.dbNavBorrowers->press(window.dbNavBorrowers->button(dbw::NavButton::Post));
+    EXPECT_EQ(libraryRows("select * from Borrowers", {"LastName"}).size(), 3);
 }
 
 // "Show all" lists every borrower, also after the Filter dialog narrowed the list,

@@ -26,6 +26,15 @@ const QStringList LoanFields{"Part",         "Publisher", "SectionOrdering", "Co
                              "BorrowedDate", "DueDate",   "ReturnedDate",    "Missing", "MtceBy",
                              "MtceDate"};
 
+// Presses the "Lost?" box of the window's current loan.
+void pressLostBox(TfrmCheckedOutBT& window)
+{
+    dbw::DBGrid* grid = window.dbgrdSMCheckedOut;
+    const dbw::GridColumn& lost = grid->columns().at(grid->columnOf("Missing"));
+    ASSERT_TRUE(lost.onMousePress);
+    EXPECT_TRUE(lost.onMousePress());
+}
+
 class TfrmCheckedOutBTTest : public LendingTest {
 protected:
     void SetUp() override
@@ -42,14 +51,7 @@ protected:
 
     void goToPart(const QString& part) { ASSERT_TRUE(dm->tbSheetMusicDetail->locate("Part", part)); }
 
-    // Presses the "Lost?" box of the current loan.
-    void pressLost()
-    {
-        dbw::DBGrid* grid = window->dbgrdSMCheckedOut;
-        const dbw::GridColumn& lost = grid->columns().at(grid->columnOf("Missing"));
-        ASSERT_TRUE(lost.onMousePress);
-        EXPECT_TRUE(lost.onMousePress());
-    }
+    void pressLost() { pressLostBox(*window); }
 
     // Lends "Violin I" of Albinoni's concerto to Okafor, copy 1, due in 30 days.
     void lendViolin()
@@ -245,6 +247,55 @@ TEST_F(TfrmCheckedOutBTTest, MarkLostStoresTheMarkAndThePartsCountsTogether)
     pressLost();
     EXPECT_TRUE(script.messages().isEmpty());
     EXPECT_EQ(libraryRows(partSql, counts), QStringList{"3|1"});
+}
+
+// Both workstations show the loan as not lost and both librarians answer Yes: the
+// copy is counted once, and the second is told why nothing more was counted.
+TEST_F(TfrmCheckedOutBTTest, ALoanMarkedLostOnAnotherWorkstationIsCountedOnce)
+{
+    lendViolin();
+    onOtherWorkstation("OtherWorkstation.DISABLED_MarksTheViolinLost");
+    const QString partSql = "select * from SheetMusicDetail where ReferenceNum = 50 and Part = 'Violin I'";
+    ASSERT_EQ(libraryRows(partSql, {"NumOfCopies", "NumOfCopiesMissing"}), QStringList{"3|1"});
+
+    ASSERT_FALSE(dm->tbSMCheckedOut->fieldByName("Missing").asBoolean());   // as this window last read it
+    script.answerMessage(platform::mbYes);
+    pressLost();
+    EXPECT_EQ(script.messages(),
+              (QStringList{"You want to mark the Violin I from Concerto in D that was lent to Daniel Okafor as lost. Correct?",
+                           "This part was already marked lost on another workstation."}));
+    EXPECT_EQ(libraryRows(partSql, {"NumOfCopies", "NumOfCopiesMissing"}), QStringList{"3|1"});
+    EXPECT_EQ(loansOf(Albinoni, {"Missing", "MtceBy"}), QStringList{"True|other"});
+    // The window shows what is stored: the loan lost, the part three copies and one missing.
+    EXPECT_EQ(dm->tbSMCheckedOut->state(), db::DataSetState::Browse);
+    EXPECT_TRUE(dm->tbSMCheckedOut->fieldByName("Missing").asBoolean());
+    EXPECT_EQ(dm->tbSheetMusicDetail->fieldByName("NumOfCopies").asInteger(), 3);
+    EXPECT_EQ(dm->tbSheetMusicDetail->fieldByName("NumOfCopiesMissing").asInteger(), 1);
+}
+
+// A loan this window still shows as out, returned meanwhile on another workstation,
+// keeps the date it was returned on there.
+TEST_F(TfrmCheckedOutBTTest, ALoanReturnedElsewhereKeepsItsDate)
+{
+    lendViolin();
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    storeDateElsewhere("SMCheckedOut", "Violin I", "ReturnedDate", yesterday);
+    ASSERT_TRUE(dm->tbSMCheckedOut->fieldByName("ReturnedDate").isNull());   // as this window last read it
+    window->btnCheckPartInClick();
+    EXPECT_EQ(script.messages(), QStringList{"This part was already checked in on "
+                                             + dbw::fieldText(db::FieldType::Date, yesterday) + "."});
+    EXPECT_EQ(loansOf(Albinoni, {"ReturnedDate"}), QStringList{day(-1)});
+    EXPECT_EQ(dm->tbSMCheckedOut->state(), db::DataSetState::Browse);
+}
+
+TEST_F(OtherWorkstation, DISABLED_MarksTheViolinLost)
+{
+    TfrmCheckedOutBT window;
+    ASSERT_TRUE(dm->tbSheetMusicMain->locate("ReferenceNum", Albinoni));
+    ASSERT_TRUE(dm->tbSMCheckedOut->locate("Part", "Violin I"));
+    script.answerMessage(platform::mbYes);
+    pressLostBox(window);
+    EXPECT_EQ(script.messages().size(), 1);
 }
 
 TEST_F(TfrmCheckedOutBTTest, LostCopiesCountFromEmptyCountsAndHaveNoLowerBound)

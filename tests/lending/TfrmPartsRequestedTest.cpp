@@ -138,6 +138,21 @@ TEST_F(TfrmPartsRequestedTest, PartDeliveredLendsToTheRequesterOnce)
     EXPECT_EQ(dm->tbSMCheckedOut->fieldByName("Part").asString(), "Cello");
 }
 
+// A request this window still shows as open, delivered meanwhile on another
+// workstation, is not delivered again: no second loan.
+TEST_F(TfrmPartsRequestedTest, ARequestDeliveredElsewhereIsNotLentAgain)
+{
+    requestAll("Okafor");
+    ASSERT_TRUE(dm->tbSMPartsRequested->locate("Part", "Cello"));
+    storeDateElsewhere("SMPartsRequested", "Cello", "DeliveredDate", QDate::currentDate().addDays(-1));
+    window->btnCheckPartIn->click();
+    EXPECT_EQ(script.messages(), QStringList{});
+    EXPECT_EQ(requestsOf(Albinoni, {"Part", "DeliveredDate"}),
+              (QStringList{"Viola|", "Violin I|", "Cello|" + day(-1)}));
+    EXPECT_TRUE(loansOf(Albinoni, {"Part"}).isEmpty());
+    EXPECT_EQ(dm->tbSMPartsRequested->state(), db::DataSetState::Browse);
+}
+
 TEST_F(TfrmPartsRequestedTest, ADeliveryWhoseLoanCannotBeStoredLeavesTheRequestOpen)
 {
     requestAll("Okafor");
