@@ -2,7 +2,9 @@
 
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
+#include "dbengine/FolderVfs.h"
 
+#include <QFile>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -266,8 +268,10 @@ void DataSet::Impl::checkPositions(const Clause& base)
     now.version = sq::scalar(c, "PRAGMA " + sq::ident(schema) + ".data_version").toLongLong();
     // A file attached anew starts its data version afresh.
     struct stat st {};
-    const char* file = sqlite3_db_filename(c, schema.toUtf8().constData());
-    if (file && *file && ::stat(file, &st) == 0)
+    const char* name = sqlite3_db_filename(c, schema.toUtf8().constData());
+    const QByteArray file =
+        name && *name ? QFile::encodeName(sq::fileInFolder(q.database()->directory(), QString::fromUtf8(name))) : "";
+    if (!file.isEmpty() && ::stat(file.constData(), &st) == 0)
         now.file = QString("%1:%2.%3:%4").arg(st.st_ino).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec).arg(st.st_size);
     if (now == known.stamp)
         return;

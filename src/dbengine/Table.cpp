@@ -3,6 +3,7 @@
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
 #include "dbengine/Session.h"
+#include "dbengine/LayerFile.h"
 #include "dbengine/Sqlite.h"
 #include "dbengine/TextFile.h"
 

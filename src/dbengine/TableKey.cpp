@@ -2,6 +2,7 @@
 
 #include "dbengine/Error.h"
 #include "dbengine/PrivateFiles.h"
+#include "dbengine/LayerFile.h"
 #include "dbengine/Sqlite.h"
 
 #include <QFileInfo>
