@@ -20,7 +20,7 @@ constexpr int RowsBefore = 40, RowsAfter = 340;
 // Commits over several table files on one shared folder, interrupted, then
 // read by workstations that reach the folder by another path.
 class InterruptedCommitTest : public EngineTest {
-protected:
+public:
     Session otherSession{"OtherWorkstation"};
 
     void SetUp() override
@@ -129,58 +129,84 @@ struct ClosedFolder {
 
 } // namespace
 
-// Run only as the child of the next test: inserts rows into the three tables
-// in one guard and commits, killed (SIGKILL) at the Nth sync or file removal
-// from the beginning of the guard on.
+// Run only as the child of the next tests: inserts rows into the three tables
+// in one transaction and commits, killed (SIGKILL) at the Nth sync or file
+// removal from the beginning of the transaction on. With TAMBLOR_OLDER_NAMES,
+// through a connection that names the files by their paths, as the program
+// did before its files had names of their own.
 TEST_F(InterruptedCommitTest, DISABLED_CommitThreeTablesUntilKilled)
 {
     FaultInjector injector;
     FaultInjector::kill = true;
     FaultInjector::skipWrites = true;
-    Database d(session, "dbnChild");
-    d.setDirectory(qEnvironmentVariable("TAMBLOR_TXN_FOLDER"));
-    for (const QString& name : Tables)
-        d.ensureAttached(name);
-    FaultInjector::countdown = qEnvironmentVariableIntValue("TAMBLOR_KILL_AT");
-    Transaction tx(d, Tables);
-    for (const QString& name : Tables)
-        sq::exec(d.handle(), insertRows(name, RowsBefore + 1, RowsAfter));
-    tx.commit();
+    const QString folder = qEnvironmentVariable("TAMBLOR_TXN_FOLDER");
+    const int killAt = qEnvironmentVariableIntValue("TAMBLOR_KILL_AT");
+    if (qEnvironmentVariableIsSet("TAMBLOR_OLDER_NAMES")) {
+        sqlite3* conn = nullptr;
+        const QByteArray anchor = QFile::encodeName("file:" + folder + "/.commit?mode=ro");
+        ASSERT_EQ(sqlite3_open_v2(anchor.constData(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr),
+                  SQLITE_OK);
+        for (const QString& name : Tables)
+            Database::attachFile(conn, folder + '/' + name + ".dat", name, session.passwords(), false);
+        FaultInjector::countdown = killAt;
+        sq::exec(conn, "BEGIN");
+        for (const QString& name : Tables)
+            sq::exec(conn, insertRows(name, RowsBefore + 1, RowsAfter));
+        sq::exec(conn, "COMMIT");
+    } else {
+        Database d(session, "dbnChild");
+        d.setDirectory(folder);
+        for (const QString& name : Tables)
+            d.ensureAttached(name);
+        FaultInjector::countdown = killAt;
+        Transaction tx(d, Tables);
+        for (const QString& name : Tables)
+            sq::exec(d.handle(), insertRows(name, RowsBefore + 1, RowsAfter));
+        tx.commit();
+    }
     FaultInjector::countdown = 0;
     std::cout << "COMMITTED" << std::endl;
 }
 
-// A workstation killed at any sync or removal of a commit over three keyed tables; the
-// folder is then reached by another path (as from another workstation's mount
-// point) before the first path is used again. Opening it there (which clears
-// what commits left) and reading every table finds the commit whole or absent,
-// and so does the first path afterwards.
-TEST_F(InterruptedCommitTest, ACommitKilledAtEachStepIsWholeOrAbsentThroughAnotherPath)
+namespace {
+
+// The three-table commit killed at step N = 1, 2, ... until it runs through.
+// After each kill the folder is reached by another path (as from another
+// workstation's mount point) when `move`, before the first path is used again.
+// Opening it there (which clears what commits left) and reading every table
+// finds the commit whole or absent, and so does the first path afterwards.
+void killEachStep(InterruptedCommitTest& test, const QString& folder, bool olderNames, bool move)
 {
-    const QString first = path("Databases"), second = path("Moved"), pristine = path("pristine");
-    createKeyedTables(pristine);
+    const QString elsewhere = folder + "-moved", pristine = folder + "-pristine";
+    test.createKeyedTables(pristine);
     int killedBefore = 0, killedAfter = 0;
     for (int n = 1;; ++n) {
         SCOPED_TRACE(n);
-        QDir(first).removeRecursively();
-        QDir().mkpath(first);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
         for (const QString& name : Tables)
-            ASSERT_TRUE(QFile::copy(pristine + '/' + name + ".dat", first + '/' + name + ".dat"));
-        auto child = startChildTest("InterruptedCommitTest.DISABLED_CommitThreeTablesUntilKilled",
-                                    {{"TAMBLOR_TXN_FOLDER", first}, {"TAMBLOR_KILL_AT", QString::number(n)}});
+            ASSERT_TRUE(QFile::copy(pristine + '/' + name + ".dat", folder + '/' + name + ".dat"));
+        ASSERT_TRUE(QFile(folder + "/.commit").open(QIODevice::WriteOnly));
+        QMap<QString, QString> env{{"TAMBLOR_TXN_FOLDER", folder}, {"TAMBLOR_KILL_AT", QString::number(n)}};
+        if (olderNames)
+            env.insert("TAMBLOR_OLDER_NAMES", "1");
+        auto child = startChildTest("InterruptedCommitTest.DISABLED_CommitThreeTablesUntilKilled", env);
         ASSERT_TRUE(child->waitForFinished(60000));
         const bool killed = child->exitStatus() == QProcess::CrashExit;
         if (!killed)
             ASSERT_TRUE(child->readAllStandardOutput().contains("COMMITTED")) << child->readAllStandardError().data();
 
-        ASSERT_TRUE(QDir().rename(first, second));
-        ageSuperJournals(second);
-        const QList<int> moved = rowCounts(second);
-        const bool changed = moved == QList<int>(Tables.size(), RowsAfter);
-        EXPECT_TRUE(changed || moved == QList<int>(Tables.size(), RowsBefore))
-            << moved[0] << ' ' << moved[1] << ' ' << moved[2];
-        ASSERT_TRUE(QDir().rename(second, first));
-        EXPECT_EQ(rowCounts(first), moved);
+        const QString reached = move ? elsewhere : folder;
+        if (move)
+            ASSERT_TRUE(QDir().rename(folder, elsewhere));
+        ageSuperJournals(reached);
+        const QList<int> counts = test.rowCounts(reached);
+        const bool changed = counts == QList<int>(Tables.size(), RowsAfter);
+        EXPECT_TRUE(changed || counts == QList<int>(Tables.size(), RowsBefore))
+            << counts[0] << ' ' << counts[1] << ' ' << counts[2];
+        if (move)
+            ASSERT_TRUE(QDir().rename(elsewhere, folder));
+        EXPECT_EQ(test.rowCounts(folder), counts);
         if (!killed) {
             EXPECT_TRUE(changed);
             break;
@@ -191,6 +217,20 @@ TEST_F(InterruptedCommitTest, ACommitKilledAtEachStepIsWholeOrAbsentThroughAnoth
     // Killed on both sides of the commit's decisive step.
     EXPECT_GT(killedBefore, 2) << killedAfter;
     EXPECT_GT(killedAfter, 0) << killedBefore;
+}
+
+} // namespace
+
+TEST_F(InterruptedCommitTest, ACommitKilledAtEachStepIsWholeOrAbsentThroughAnotherPath)
+{
+    killEachStep(*this, path("Databases"), false, true);
+}
+
+// A commit that an older version of the program left interrupted, its journals
+// naming files by the path it took, rolls back or finishes as before.
+TEST_F(InterruptedCommitTest, ACommitWithOlderNamesKilledAtEachStepIsWholeOrAbsent)
+{
+    killEachStep(*this, path("Databases"), true, false);
 }
 
 // Where the anchor cannot be made at opening (the folder closed to new files
