@@ -89,12 +89,12 @@ void removeIfSpent(const QString& folder, const QString& journalFile)
         QFile::remove(journalPath);
 }
 
-QStringList listedJournals(const QString& superJournalPath)
+std::optional<QStringList> listedJournals(const QString& superJournalPath)
 {
     QFile file(superJournalPath);
     QStringList out;
     if (!file.open(QIODevice::ReadOnly))
-        return out;
+        return std::nullopt;
     for (const QByteArray& name : file.readAll().split('\0'))
         if (!name.isEmpty())
             out << QString::fromUtf8(name);
@@ -127,8 +127,9 @@ void removeCommitLeftovers(const QString& folder)
     for (const QFileInfo& super : dir.entryInfoList({pattern}, QDir::Files | QDir::Hidden)) {
         if (named.contains(super.fileName()) || super.lastModified().toUTC() > settled)
             continue;
-        bool listedLeft = false;
-        for (const QString& journal : listedJournals(super.filePath()))
+        const std::optional<QStringList> listed = listedJournals(super.filePath());
+        bool listedLeft = !listed;
+        for (const QString& journal : listed.value_or(QStringList()))
             listedLeft = listedLeft || writtenFileExists(folder, journal);
         if (!listedLeft)
             QFile::remove(super.filePath());

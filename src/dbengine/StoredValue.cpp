@@ -12,7 +12,6 @@ namespace db::sq {
 
 namespace {
 
-
 // The 12-hour form the program writes its time literals in: "hh:mm[:ss[.ms]] AM".
 // The milliseconds are written unpadded, so ".7" is 7 ms, not 700: read them as
 // the whole number they are, or a literal and the value it came from disagree.
@@ -118,15 +117,6 @@ QVariant readStored(const Ch* p, qsizetype n, FieldType t)
     }
 }
 
-QString trimRight(QString s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s[n - 1] == ' ')
-        --n;
-    s.truncate(n);
-    return s;
-}
-
 } // namespace
 
 QVariant readStoredText(const char* utf8, qsizetype bytes, FieldType t)
@@ -136,7 +126,11 @@ QVariant readStoredText(const char* utf8, qsizetype bytes, FieldType t)
 
 QString withoutTrailingSpaces(QString s)
 {
-    return trimRight(std::move(s));
+    qsizetype n = s.size();
+    while (n > 0 && s[n - 1] == ' ')
+        --n;
+    s.truncate(n);
+    return s;
 }
 
 QString declaredType(const FieldDef& f)
@@ -223,7 +217,7 @@ QVariant toStored(const QVariant& v, FieldType t)
             return v.toDateTime().toString(StoredDateTime);
         return v.toString();
     case FieldType::FixedChar: {
-        const QString s = trimRight(v.toString());
+        const QString s = withoutTrailingSpaces(v.toString());
         return s.isEmpty() ? QVariant() : QVariant(s);
     }
     case FieldType::String:
@@ -267,7 +261,7 @@ QVariant fromStored(const QVariant& v, FieldType t)
         return dt.isValid() ? QVariant(dt) : QVariant();
     }
     case FieldType::FixedChar:
-        return trimRight(v.toString());
+        return withoutTrailingSpaces(v.toString());
     case FieldType::String:
     case FieldType::Memo:
         return QVariant(v.toString());
@@ -329,7 +323,7 @@ QVariant coerce(const QVariant& v, const FieldDef& f)
     if (text) {
         QString s = v.typeId() == QMetaType::QDate ? v.toDate().toString(StoredDate) : v.toString();
         if (f.type == FieldType::FixedChar)
-            s = trimRight(s);
+            s = withoutTrailingSpaces(s);
         if (f.type != FieldType::Memo && f.size > 0 && s.size() > f.size)
             s.truncate(f.size);
         if (s.isEmpty() && f.type == FieldType::FixedChar)
