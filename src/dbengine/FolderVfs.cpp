@@ -158,8 +158,9 @@ QByteArray fullFolderName(sqlite3_vfs* lower, const QString& folder)
 QByteArray folderVfs(const QString& folder)
 {
     static QMutex mutex;
-    // Never removed: SQLite keeps a registered layer's address.
-    static std::map<std::pair<QByteArray, sqlite3_vfs*>, std::unique_ptr<Layer>> layers;
+    // Never freed, not even at exit: SQLite keeps a registered layer's address,
+    // and its list of layers runs through them.
+    static auto& layers = *new std::map<std::pair<QByteArray, sqlite3_vfs*>, std::unique_ptr<Layer>>;
     const QMutexLocker lock(&mutex);
     sqlite3_vfs* lower = lowerLayer();
     const QByteArray real = fullFolderName(lower, folder);
