@@ -14,6 +14,7 @@
 #include "dbengine/Query.h"
 #include "dbengine/Session.h"
 #include "dbengine/Sqlite.h"
+#include "dbengine/StoredValue.h"
 #include "dbengine/Table.h"
 
 #include <QCoreApplication>

@@ -8,6 +8,7 @@
 #include "dbengine/DataSet.h"
 #include "dbengine/Field.h"
 #include "dbengine/Sqlite.h"
+#include "dbengine/StoredValue.h"
 
 #include <QMetaObject>
 #include <QPointer>

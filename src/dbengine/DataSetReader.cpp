@@ -2,7 +2,9 @@
 
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
+#include "dbengine/FolderVfs.h"
 
+#include <QFile>
 #include <QMetaMethod>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -267,8 +269,8 @@ void DataSet::Impl::checkPositions(const Clause& base)
     now.version = sq::scalar(c, "PRAGMA " + sq::ident(schema) + ".data_version").toLongLong();
     // A file attached anew starts its data version afresh.
     struct stat st {};
-    const char* file = sqlite3_db_filename(c, schema.toUtf8().constData());
-    if (file && *file && ::stat(file, &st) == 0)
+    const QByteArray file = QFile::encodeName(sq::realFileName(c, schema));
+    if (!file.isEmpty() && ::stat(file.constData(), &st) == 0)
         now.file = QString("%1:%2.%3:%4").arg(st.st_ino).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec).arg(st.st_size);
     if (now == known.stamp)
         return;
@@ -284,8 +286,8 @@ std::pair<qint64, qint64> DataSet::Impl::otherCommits() const
     // A file put in the place of another starts its data version afresh. Not its
     // time or size: this connection's own writes change those.
     struct stat st {};
-    const char* file = sqlite3_db_filename(c, schema.toUtf8().constData());
-    const qint64 identity = file && *file && ::stat(file, &st) == 0 ? qint64(st.st_ino) : 0;
+    const QByteArray file = QFile::encodeName(sq::realFileName(c, schema));
+    const qint64 identity = !file.isEmpty() && ::stat(file.constData(), &st) == 0 ? qint64(st.st_ino) : 0;
     return {version, identity};
 }
 

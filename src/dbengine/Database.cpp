@@ -1,12 +1,15 @@
 #include "dbengine/Database.h"
 
+#include "dbengine/CommitLeftovers.h"
 #include "dbengine/DataSet.h"
 #include "dbengine/Error.h"
 #include "dbengine/FileFailure.h"
+#include "dbengine/FolderVfs.h"
 #include "dbengine/PlanRunner.h"
 #include "dbengine/RecordLocks.h"
 #include "dbengine/Session.h"
 #include "dbengine/Sqlite.h"
+#include "dbengine/StoredValue.h"
 #include "dbengine/Table.h"
 #include "dbengine/TableKey.h"
 #include "dbengine/TextFold.h"
@@ -52,8 +55,9 @@ QString canonicalFolder(const QString& folder)
 // one waits for. Anything else in its place is refused, never worked around:
 // tables in it would shadow the library's own in every statement, and a main
 // database in memory would let each file commit on its own. Only a folder where
-// it cannot be made at all (a read-only one) falls back to memory.
-const char* const CommitAnchor = ".commit";
+// it cannot be made (a read-only one) is opened with a main database in memory,
+// for reading: a commit over several table files is then refused, and the
+// anchor is tried again before each transaction.
 
 QString anchorRefused(const QString& anchor)
 {
@@ -73,59 +77,55 @@ bool anchorIsEmpty(sqlite3* conn)
     return empty;
 }
 
-sqlite3* openConnection(const QString& folder)
+QString anchorPath(const QString& folder)
+{
+    return QFileInfo(folder + '/' + CommitAnchor).absoluteFilePath();
+}
+
+// Opens a connection to `folder` through its file layer; `anchorFailure`
+// receives why the anchor could not be made (empty when the connection has it).
+sqlite3* openConnection(const QString& folder, QString& anchorFailure)
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
-    const QString anchor = QFileInfo(folder + '/' + CommitAnchor).absoluteFilePath();
+    const QByteArray vfs = sq::folderVfs(folder);
+    const QString anchor = anchorPath(folder);
     const QFileInfo info(anchor);
     bool made = info.exists() || info.isSymLink();
     if (made && (info.isSymLink() || !info.isFile() || info.size() != 0))
         throw Error(anchorRefused(anchor));
+    anchorFailure.clear();
     if (!made) {
         QFile file(anchor);
         made = file.open(QIODevice::WriteOnly);
+        if (!made)
+            anchorFailure = file.errorString();
     }
     sqlite3* conn = nullptr;
     if (made) {
         const QByteArray uri = "file:" + QUrl::toPercentEncoding(anchor, "/") + "?mode=ro";
-        if (sqlite3_open_v2(uri.constData(), &conn, flags, nullptr) == SQLITE_OK && anchorIsEmpty(conn))
+        if (sqlite3_open_v2(uri.constData(), &conn, flags, vfs.constData()) == SQLITE_OK && anchorIsEmpty(conn))
             return conn;
         sqlite3_close_v2(conn);
         throw Error(anchorRefused(anchor));
     }
-    if (const int rc = sqlite3_open_v2(":memory:", &conn, flags, nullptr); rc != SQLITE_OK) {
+    if (const int rc = sqlite3_open_v2(":memory:", &conn, flags, vfs.constData()); rc != SQLITE_OK) {
         sqlite3_close_v2(conn);
         throw Error("Cannot open the database engine", rc);
     }
     return conn;
 }
 
-// A commit over several table files that was interrupted can leave its
-// super-journal behind. It matters only while a journal it lists may still name
-// it: the next reader of that table rolls the journal back, and SQLite removes
-// the super-journal after the last one. Once none of them is left it serves
-// nothing. A commit in progress writes its super-journal within moments, after
-// it took every table it commits, so one that has not changed for a while is
-// no commit's that still runs.
-constexpr int SettledSuperJournalSecs = 30;
-
-void removeSettledSuperJournals(const QString& folder)
+// A commit over several table files of a connection without the anchor would
+// let each file commit on its own.
+QString unanchoredRefusal(sqlite3* conn, const QString& folder, const QString& anchorFailure)
 {
-    const QDateTime settled = QDateTime::currentDateTimeUtc().addSecs(-SettledSuperJournalSecs);
-    const QString pattern = QString(CommitAnchor) + "-mj*";
-    for (const QFileInfo& super : QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::Hidden)) {
-        if (super.lastModified().toUTC() > settled)
-            continue;
-        QFile file(super.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        bool needed = false;
-        for (const QByteArray& journal : file.readAll().split('\0'))
-            needed = needed || (!journal.isEmpty() && QFile::exists(QFile::decodeName(journal)));
-        file.close();
-        if (!needed)
-            QFile::remove(super.filePath());
-    }
+    int written = 0;
+    for (int i = 2; const char* schema = sqlite3_db_name(conn, i); ++i)
+        written += sqlite3_txn_state(conn, schema) == SQLITE_TXN_WRITE ? 1 : 0;
+    if (written < 2)
+        return {};
+    return QString("%1 could not be made (%2), and without it changes to several tables are not saved together")
+        .arg(QDir::toNativeSeparators(anchorPath(folder)), anchorFailure);
 }
 
 // True when the file attached as `schema` is no longer the one at its path
@@ -195,6 +195,8 @@ struct Database::Impl {
     sq::TableResolver resolver;
     sq::SchemaWatch watch;
     sq::BusyWait busy;
+    sq::CommitCheck commitCheck;
+    QString anchorFailure;             // why the connection has no commit anchor; empty when it has
     quint64 serial = 0;
 
     // While attaching, a file that stays busy past the session's retries is
@@ -245,8 +247,31 @@ void Database::connect()
         return;
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
         throw Error(QString("Directory %1 of database %2 does not exist").arg(dir, dbName));
-    sqlite3* conn = openConnection(dir);
-    removeSettledSuperJournals(dir);
+    QString anchorFailure;
+    sqlite3* conn = openConnection(dir, anchorFailure);
+    removeCommitLeftovers(dir);
+    adopt(conn, anchorFailure);
+    emit connectedChanged(true);
+}
+
+void Database::anchorCommits()
+{
+    if (!d->conn || d->anchorFailure.isEmpty() || !sqlite3_get_autocommit(d->conn))
+        return;
+    QString anchorFailure;
+    sqlite3* conn = openConnection(dir, anchorFailure);
+    if (!anchorFailure.isEmpty()) {
+        sqlite3_close_v2(conn);
+        d->anchorFailure = anchorFailure;
+        return;
+    }
+    sqlite3* before = d->conn;
+    adopt(conn, {});
+    sqlite3_close_v2(before);
+}
+
+void Database::adopt(sqlite3* conn, const QString& anchorFailure)
+{
     // A writer of another workstation holds the file only for the length of one
     // post, so waiting as long as the record-lock retries do is enough.
     d->busy.budgetMs = [this] { return std::max(1000, sess.lockRetryCount() * sess.lockWaitMs()); };
@@ -254,6 +279,7 @@ void Database::connect()
     registerTextFunctions(conn);
     d->conn = conn;
     d->attached.clear();
+    d->anchorFailure = anchorFailure;
     // SQL sees every table of the folder by its name: a table is attached when
     // first used, by a data set or by a statement that names it.
     d->resolver = [this](const QString& name) {
@@ -271,13 +297,16 @@ void Database::connect()
     };
     // The anchor made empty may have been filled since: a statement that finds
     // a table in it is refused rather than read from it.
-    d->watch.checkMain = [conn, anchor = dir + '/' + CommitAnchor] {
+    d->watch.checkMain = [conn, folder = dir] {
         if (!anchorIsEmpty(conn))
-            throw Error(anchorRefused(QFileInfo(anchor).absoluteFilePath()));
+            throw Error(anchorRefused(anchorPath(folder)));
     };
     sq::setSchemaWatch(conn, &d->watch);
+    d->commitCheck.refusal = [this](sqlite3* c) {
+        return d->anchorFailure.isEmpty() ? QString() : unanchoredRefusal(c, dir, d->anchorFailure);
+    };
+    sq::setCommitCheck(conn, &d->commitCheck);
     d->serial = nextConnectionSerial();
-    emit connectedChanged(true);
 }
 
 void Database::disconnect()

@@ -81,6 +81,10 @@ public:
 
     // For the engine's own classes.
     sqlite3* handle();                          // connects on first use
+    // Before a transaction: a connection opened without the commit anchor (the
+    // folder could not be written then) makes it now and connects through it.
+    // Outside a transaction only; a new connection serial when it did.
+    void anchorCommits();
     quint64 connectionSerial() const;           // new with every connect; 0 while disconnected
     void registerDataSet(DataSet* ds);
     void unregisterDataSet(DataSet* ds);
@@ -108,6 +112,7 @@ signals:
     void connectedChanged(bool connected);
 
 private:
+    void adopt(sqlite3* conn, const QString& anchorFailure);
     // Attaches the table afresh when another workstation replaced its file; true when it did.
     bool reattachIfReplaced(QString schema);   // a copy: the entry it names goes
 

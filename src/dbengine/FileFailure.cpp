@@ -1,5 +1,7 @@
 #include "dbengine/FileFailure.h"
 
+#include "dbengine/FolderVfs.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -31,12 +33,6 @@ bool concernsFolder(int code)
     const int primary = code & 0xff;
     return primary == SQLITE_FULL || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN ||
            primary == SQLITE_PERM;
-}
-
-QString fileOf(sqlite3* conn, const QString& schema)
-{
-    const char* file = sqlite3_db_filename(conn, schema.toUtf8().constData());
-    return file ? QString::fromUtf8(file) : QString();
 }
 
 QStringList writingSchemas(sqlite3* conn)
@@ -72,15 +68,15 @@ QString namingFiles(sqlite3* conn, int extendedCode, const QString& message, con
     QStringList tables;
     QString folder;
     for (const QString& schema : schemas.isEmpty() ? writingSchemas(conn) : schemas) {
-        const QString path = fileOf(conn, schema);
+        const QString path = realFileName(conn, schema);
         if (schema == "main" || schema == "temp" || path.isEmpty())
             continue;
         tables << tableAndFile(schema, path);
         folder = QFileInfo(path).absolutePath();
     }
     // The connection's main file lies in the tables' folder.
-    if (folder.isEmpty() && !fileOf(conn, "main").isEmpty())
-        folder = QFileInfo(fileOf(conn, "main")).absolutePath();
+    if (folder.isEmpty() && !realFileName(conn, "main").isEmpty())
+        folder = QFileInfo(realFileName(conn, "main")).absolutePath();
     QString out = message;
     if (!tables.isEmpty()) {
         for (qsizetype i = 1; i < tables.size(); ++i)

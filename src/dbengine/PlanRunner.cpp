@@ -3,6 +3,7 @@
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
 #include "dbengine/Sqlite.h"
+#include "dbengine/StoredValue.h"
 #include "dbengine/TextFile.h"
 #include "dbengine/TextFold.h"
 

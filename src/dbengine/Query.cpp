@@ -7,6 +7,7 @@
 #include "dbengine/PrivateFiles.h"
 #include "dbengine/SqlDialect.h"
 #include "dbengine/Sqlite.h"
+#include "dbengine/StoredValue.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,8 +188,9 @@ bool writeTableFile(Database& database, const QString& folder, const QString& ta
     Database::attachFile(conn, temp, "engine_save", {}, true);
     bool made = false;
     try {
-        // A file no one reads until it is renamed, and removed when writing it
-        // fails: nothing waits for the disk.
+        // Nothing waits for the disk: a result table is written again from its
+        // query before anything reads it, so a file that a power cut left half
+        // written is never read as it lies, and one whose writing fails is removed.
         sq::exec(conn, "PRAGMA engine_save.synchronous = OFF");
         sq::Transaction tx(conn);
         made = fill(conn, base);

@@ -1,8 +1,7 @@
 #pragma once
 
 // Engine-internal helpers over the SQLite C API: RAII owners, statements with
-// typed binding, identifier quoting and the mapping between field types and the
-// column types declared in table files. Not for use outside the engine.
+// typed binding and identifier quoting. Not for use outside the engine.
 
 #include "dbengine/FieldDef.h"
 
@@ -13,7 +12,6 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
-#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -57,6 +55,18 @@ struct BusyWait {
 };
 void setBusyWait(sqlite3* conn, BusyWait* wait);            // owned by the caller
 bool isBusy(int extendedCode);                              // SQLITE_BUSY or SQLITE_LOCKED, any variant
+
+// Asked before each commit of the connection: the reason to refuse it, or
+// nothing to let it go. A refused commit rolls back, and its error carries the
+// reason.
+struct CommitCheck {
+    std::function<QString(sqlite3* conn)> refusal;
+    QString refused;   // the reason of the last refusal
+    sqlite3* conn = nullptr;
+};
+void setCommitCheck(sqlite3* conn, CommitCheck* check);     // owned by the caller
+// The reason the connection's last commit was refused; empty when it was not.
+QString commitRefusal(sqlite3* conn);
 
 // Prepares the first statement of [sql, sql + length), attaching missing tables
 // through the connection's resolver; `tail` receives the rest. Throws db::Error.
@@ -106,22 +116,6 @@ QVariant scalar(sqlite3* conn, const QString& sql, const QVariantList& params = 
 QString ident(const QString& name);                           // "Name" with quotes doubled
 QString qualified(const QString& schema, const QString& table);
 
-// Column types in table files, mapped both ways.
-QString declaredType(const FieldDef& f);
-FieldDef fieldFromDeclared(const QString& name, const QString& declType);
-// The value as stored for a field of that type (dates as text, Booleans as 0/1).
-QVariant toStored(const QVariant& v, FieldType t);
-QVariant fromStored(const QVariant& v, FieldType t);
-// A value set by the program, converted to the field's type (text is parsed;
-// text longer than the field is cut). Error when it cannot be converted.
-QVariant coerce(const QVariant& v, const FieldDef& f);
-// Text as the program writes values: dates yyyy-mm-dd, times in 24 or 12 hours,
-// Booleans True/False. Null QVariant when the text is not a value of the type.
-QVariant parseText(const QString& text, FieldType t);
-
-// An SQL default expression of the program's dialect as SQLite text.
-QString defaultSql(const QString& expr);
-
 // One scoped transaction: rolled back on scope exit unless committed; a
 // savepoint when already inside a transaction.
 class Transaction {
@@ -149,18 +143,5 @@ private:
     sqlite3* db;
     QList<std::pair<QString, QVariant>> before;   // the pragma, the size it had
 };
-
-// Table files, which SQLite may hold open with locks in this process, read
-// beside it through its own file layer. Closing any other descriptor of such a
-// file would end every lock the process holds on it (POSIX record locks belong
-// to the process, not to the descriptor): a transaction of any connection would
-// go on with other workstations free to write under it. SQLite keeps its
-// descriptor of a file open while a lock on it is held.
-// The first `bytes` bytes of the file (fewer when it is shorter); none when it
-// cannot be read.
-std::optional<QByteArray> readFileStart(const QString& path, int bytes);
-// A copy of the file's bytes at `target`, which it makes or replaces, with the
-// permissions of the file; false when it failed.
-bool copyFile(const QString& source, const QString& target);
 
 } // namespace db::sq

@@ -4,6 +4,7 @@
 #include "dbengine/Error.h"
 #include "dbengine/FileFailure.h"
 #include "dbengine/Session.h"
+#include "dbengine/LayerFile.h"
 #include "dbengine/Sqlite.h"
 #include "dbengine/TextFile.h"
 

@@ -3,6 +3,7 @@
 #include "dbengine/Error.h"
 #include "dbengine/FileFailure.h"
 #include "dbengine/PrivateFiles.h"
+#include "dbengine/LayerFile.h"
 #include "dbengine/Sqlite.h"
 
 #include <QFileInfo>

@@ -3,6 +3,7 @@
 #include "dbengine/Error.h"
 #include "dbengine/PrivateFiles.h"
 #include "dbengine/Sqlite.h"
+#include "dbengine/StoredValue.h"
 
 #include <QDate>
 #include <QDateTime>

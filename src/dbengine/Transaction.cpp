@@ -84,6 +84,8 @@ struct Transaction::Impl {
 
 Transaction::Transaction(Database& database, const QStringList& tables) : d(std::make_unique<Impl>())
 {
+    if (database.isConnected())
+        database.anchorCommits();
     QStringList schemas;
     for (const QString& t : tables)
         schemas << database.ensureAttached(t);
@@ -157,7 +159,8 @@ void Transaction::commit()
         return;
     }
     const int code = sqlite3_extended_errcode(d->conn);
-    const QString message = QString::fromUtf8(sqlite3_errmsg(d->conn));
+    const QString message =
+        sq::commitRefusal(d->conn).isEmpty() ? QString::fromUtf8(sqlite3_errmsg(d->conn)) : sq::commitRefusal(d->conn);
     // A busy commit leaves the transaction open; any other failure has rolled
     // it back already. Either way nothing of it stays.
     QStringList written;

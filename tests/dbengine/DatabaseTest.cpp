@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "dbengine/Sqlite.h"
+#include "dbengine/StoredValue.h"
 
 #include <QFile>
 #include <sqlite3.h>

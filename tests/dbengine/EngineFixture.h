@@ -6,12 +6,28 @@
 #include "dbengine/Session.h"
 #include "dbengine/Table.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <memory>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
+}
+
+// Dates the super-journals of `folder` a minute back, as if their commits were
+// interrupted that long ago; returns how many there are.
+inline int ageSuperJournals(const QString& folder)
+{
+    const QStringList files = QDir(folder).entryList({".commit-mj*"}, QDir::Files | QDir::Hidden);
+    for (const QString& f : files) {
+        QFile file(QDir(folder).filePath(f));
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    return int(files.size());
 }
 
 // A session with the table password and a connected database in a fresh folder.

@@ -6,10 +6,12 @@
 // A VFS over the default one that fails the Nth write or sync of any file,
 // once, as a full disk or a failing device would; or, with `kill`, ends the
 // process at the Nth write, sync or removal of a file, as a power cut would.
+// With `skipWrites`, only syncs and removals count: the steps of a commit.
 struct FaultInjector {
     static inline int countdown = 0;
     static inline int faults = 0;
     static inline bool kill = false;
+    static inline bool skipWrites = false;
 
     struct File {
         sqlite3_file base;
@@ -35,7 +37,7 @@ struct FaultInjector {
     }
     static int write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o)
     {
-        return failNow() ? SQLITE_FULL : self(f)->real()->pMethods->xWrite(self(f)->real(), b, n, o);
+        return !skipWrites && failNow() ? SQLITE_FULL : self(f)->real()->pMethods->xWrite(self(f)->real(), b, n, o);
     }
     static int truncate(sqlite3_file* f, sqlite3_int64 s) { return self(f)->real()->pMethods->xTruncate(self(f)->real(), s); }
     static int sync(sqlite3_file* f, int flags)

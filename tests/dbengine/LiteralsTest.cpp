@@ -1,5 +1,6 @@
 #include "dbengine/Literals.h"
 #include "dbengine/Sqlite.h"
+#include "dbengine/StoredValue.h"
 
 #include <gtest/gtest.h>
 

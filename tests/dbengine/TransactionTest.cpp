@@ -51,18 +51,7 @@ protected:
         return column(t, field);
     }
 
-    // Dates the super-journals of the folder a minute back, as if their commits
-    // were interrupted that long ago; returns how many there are.
-    int ageSuperJournals() const
-    {
-        const QStringList files = QDir(path()).entryList({".commit-mj*"}, QDir::Files | QDir::Hidden);
-        for (const QString& f : files) {
-            QFile file(path(f));
-            EXPECT_TRUE(file.open(QIODevice::ReadWrite));
-            EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
-        }
-        return int(files.size());
-    }
+    int ageSuperJournals() const { return ::ageSuperJournals(path()); }
 
     static void setFirst(Database& db, const QString& table, const QString& field, const QVariant& value)
     {

@@ -1,0 +1,318 @@
+#include "EngineFixture.h"
+
+#include "FaultVfs.h"
+#include "common/ChildProcess.h"
+#include "dbengine/Sqlite.h"
+#include "dbengine/Transaction.h"
+
+#include <QProcess>
+#include <QtEndian>
+#include <iostream>
+#include <unistd.h>
+
+using namespace db;
+
+namespace {
+
+const QStringList Tables{"Titles", "Parts", "Copies"};
+constexpr int RowsBefore = 40, RowsAfter = 340;
+
+// Commits over several table files on one shared folder, interrupted, then
+// read by workstations that reach the folder by another path.
+class InterruptedCommitTest : public EngineTest {
+public:
+    Session otherSession{"OtherWorkstation"};
+
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        otherSession.addPassword("abcdef");
+    }
+
+    // Keyed tables of RowsBefore rows each in `folder`.
+    void createKeyedTables(const QString& folder)
+    {
+        QDir().mkpath(folder);
+        Database db(session, "dbnMaker");
+        db.setDirectory(folder);
+        for (const QString& name : Tables) {
+            TableDef def;
+            def.name = name;
+            def.encrypted = true;
+            def.fields = {{"ReferenceNum", FieldType::Integer}, {"Note", FieldType::String, 100}};
+            db.createTable(def);
+            sq::exec(db.handle(), insertRows(name, 1, RowsBefore));
+        }
+    }
+
+    static QString insertRows(const QString& table, int from, int to)
+    {
+        return QString("WITH RECURSIVE n(i) AS (SELECT %2 UNION ALL SELECT i + 1 FROM n WHERE i < %3) "
+                       "INSERT INTO %1 (ReferenceNum, Note) SELECT i, printf('%0100d', i) FROM n")
+            .arg(table)
+            .arg(from)
+            .arg(to);
+    }
+
+    // The rows of each table as another workstation reads them through `folder`,
+    // each table passing the integrity check.
+    QList<int> rowCounts(const QString& folder)
+    {
+        Database db(otherSession, "dbnReader");
+        db.setDirectory(folder);
+        QList<int> counts;
+        for (const QString& name : Tables) {
+            counts << int(sq::scalar(db.handle(), "SELECT count(*) FROM " + name).toLongLong());
+            Table check;
+            check.setDatabase(&db);
+            check.setTableName(name);
+            EXPECT_NO_THROW(check.repair(false)) << name.toStdString();
+        }
+        return counts;
+    }
+};
+
+// A journal that names `superJournal`, as SQLite ends one in a commit over
+// several table files: its name, the name's length and checksum, the magic.
+QByteArray journalNaming(const QByteArray& superJournal)
+{
+    const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    QByteArray out = magic + QByteArray(504, '\0');
+    quint32 sum = 0;
+    for (const char c : superJournal)
+        sum += quint32(qint32(static_cast<signed char>(c)));
+    char word[4];
+    qToBigEndian<quint32>(1, word);
+    out += QByteArray(word, 4) + superJournal;
+    qToBigEndian<quint32>(quint32(superJournal.size()), word);
+    out += QByteArray(word, 4);
+    qToBigEndian<quint32>(sum, word);
+    return out + QByteArray(word, 4) + magic;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Keeps new files out of a folder for its lifetime, as a read-only share or a
+// full inode table does: the immutable flag for root, whom permissions do not
+// stop, and permissions for anyone else. `cause` is what a new file meets, empty
+// where the folder could not be closed.
+struct ClosedFolder {
+    QString folder;
+    QString cause;
+    explicit ClosedFolder(const QString& f) : folder(f)
+    {
+        if (::geteuid() == 0)
+            QProcess::execute("chattr", {"+i", folder});
+        else
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        QFile probe(folder + "/.probe");
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            return;
+        }
+        cause = probe.errorString();
+    }
+    ~ClosedFolder() { open(); }
+    void open()
+    {
+        if (::geteuid() == 0)
+            QProcess::execute("chattr", {"-i", folder});
+        else
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+};
+
+} // namespace
+
+// Run only as the child of the next tests: inserts rows into the three tables
+// in one transaction and commits, killed (SIGKILL) at the Nth sync or file
+// removal from the beginning of the transaction on. With TAMBLOR_OLDER_NAMES,
+// through a connection that names the files by their paths, as the program
+// did before its files had names of their own.
+TEST_F(InterruptedCommitTest, DISABLED_CommitThreeTablesUntilKilled)
+{
+    FaultInjector injector;
+    FaultInjector::kill = true;
+    FaultInjector::skipWrites = true;
+    const QString folder = qEnvironmentVariable("TAMBLOR_TXN_FOLDER");
+    const int killAt = qEnvironmentVariableIntValue("TAMBLOR_KILL_AT");
+    if (qEnvironmentVariableIsSet("TAMBLOR_OLDER_NAMES")) {
+        sqlite3* conn = nullptr;
+        const QByteArray anchor = QFile::encodeName("file:" + folder + "/.commit?mode=ro");
+        ASSERT_EQ(sqlite3_open_v2(anchor.constData(), &conn, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr),
+                  SQLITE_OK);
+        for (const QString& name : Tables)
+            Database::attachFile(conn, folder + '/' + name + ".dat", name, session.passwords(), false);
+        FaultInjector::countdown = killAt;
+        sq::exec(conn, "BEGIN");
+        for (const QString& name : Tables)
+            sq::exec(conn, insertRows(name, RowsBefore + 1, RowsAfter));
+        sq::exec(conn, "COMMIT");
+    } else {
+        Database d(session, "dbnChild");
+        d.setDirectory(folder);
+        for (const QString& name : Tables)
+            d.ensureAttached(name);
+        FaultInjector::countdown = killAt;
+        Transaction tx(d, Tables);
+        for (const QString& name : Tables)
+            sq::exec(d.handle(), insertRows(name, RowsBefore + 1, RowsAfter));
+        tx.commit();
+    }
+    FaultInjector::countdown = 0;
+    std::cout << "COMMITTED" << std::endl;
+}
+
+namespace {
+
+// The three-table commit killed at step N = 1, 2, ... until it runs through.
+// After each kill the folder is reached by another path (as from another
+// workstation's mount point) when `move`, before the first path is used again.
+// Opening it there (which clears what commits left) and reading every table
+// finds the commit whole or absent, and so does the first path afterwards.
+void killEachStep(InterruptedCommitTest& test, const QString& folder, bool olderNames, bool move)
+{
+    const QString elsewhere = folder + "-moved", pristine = folder + "-pristine";
+    test.createKeyedTables(pristine);
+    int killedBefore = 0, killedAfter = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        for (const QString& name : Tables)
+            ASSERT_TRUE(QFile::copy(pristine + '/' + name + ".dat", folder + '/' + name + ".dat"));
+        ASSERT_TRUE(QFile(folder + "/.commit").open(QIODevice::WriteOnly));
+        QMap<QString, QString> env{{"TAMBLOR_TXN_FOLDER", folder}, {"TAMBLOR_KILL_AT", QString::number(n)}};
+        if (olderNames)
+            env.insert("TAMBLOR_OLDER_NAMES", "1");
+        auto child = startChildTest("InterruptedCommitTest.DISABLED_CommitThreeTablesUntilKilled", env);
+        ASSERT_TRUE(child->waitForFinished(60000));
+        const bool killed = child->exitStatus() == QProcess::CrashExit;
+        if (!killed)
+            ASSERT_TRUE(child->readAllStandardOutput().contains("COMMITTED")) << child->readAllStandardError().data();
+
+        const QString reached = move ? elsewhere : folder;
+        if (move)
+            ASSERT_TRUE(QDir().rename(folder, elsewhere));
+        ageSuperJournals(reached);
+        const QList<int> counts = test.rowCounts(reached);
+        const bool changed = counts == QList<int>(Tables.size(), RowsAfter);
+        EXPECT_TRUE(changed || counts == QList<int>(Tables.size(), RowsBefore))
+            << counts[0] << ' ' << counts[1] << ' ' << counts[2];
+        if (move)
+            ASSERT_TRUE(QDir().rename(elsewhere, folder));
+        EXPECT_EQ(test.rowCounts(folder), counts);
+        if (!killed) {
+            EXPECT_TRUE(changed);
+            break;
+        }
+        ++(changed ? killedAfter : killedBefore);
+        ASSERT_LT(n, 100);
+    }
+    // Killed on both sides of the commit's decisive step.
+    EXPECT_GT(killedBefore, 2) << killedAfter;
+    EXPECT_GT(killedAfter, 0) << killedBefore;
+}
+
+} // namespace
+
+TEST_F(InterruptedCommitTest, ACommitKilledAtEachStepIsWholeOrAbsentThroughAnotherPath)
+{
+    killEachStep(*this, path("Databases"), false, true);
+}
+
+// A commit that an older version of the program left interrupted, its journals
+// naming files by the path it took, rolls back or finishes as before.
+TEST_F(InterruptedCommitTest, ACommitWithOlderNamesKilledAtEachStepIsWholeOrAbsent)
+{
+    killEachStep(*this, path("Databases"), true, false);
+}
+
+// Where the anchor cannot be made at opening (the folder closed to new files
+// for a moment) the tables are read as ever; once the folder takes files again,
+// a commit over several tables outside the engine's guard is refused, naming
+// the anchor and why it is missing, and the guard makes the anchor first.
+TEST_F(InterruptedCommitTest, ACommitOverSeveralTablesWaitsForTheAnchor)
+{
+    createTitles({{1, "Mozart", "Requiem"}});
+    createParts({{1, "Violin"}});
+    database->disconnect();
+    const QString anchor = path(".commit");
+    ASSERT_TRUE(QFile::remove(anchor));
+    ClosedFolder closed(path());
+    if (closed.cause.isEmpty())
+        GTEST_SKIP() << "the folder cannot be closed to new files here";
+    EXPECT_EQ(column(*openTable("Titles"), "Title"), QStringList({"Requiem"}));
+    closed.open();
+
+    sqlite3* conn = database->handle();
+    sq::exec(conn, "BEGIN");
+    sq::exec(conn, "UPDATE Titles SET Title = 'Changed'");
+    sq::exec(conn, "UPDATE Parts SET NumOfCopies = 7");
+    try {
+        sq::exec(conn, "COMMIT");
+        ADD_FAILURE() << "committed without the anchor";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QDir::toNativeSeparators(QFileInfo(anchor).absoluteFilePath()) + " could not be made (" +
+                                   closed.cause +
+                                   "), and without it changes to several tables are not saved together");
+    }
+    EXPECT_FALSE(QFile::exists(anchor));
+    EXPECT_EQ(column(*openTable("Titles"), "Title"), QStringList({"Requiem"}));
+    EXPECT_EQ(column(*openTable("Parts"), "NumOfCopies"), QStringList({""}));
+
+    {
+        Transaction tx(*database, {"Titles", "Parts"});
+        EXPECT_TRUE(QFileInfo(anchor).isFile());
+        database->execSql("UPDATE Titles SET Title = 'Changed'");
+        database->execSql("UPDATE Parts SET NumOfCopies = 7");
+        tx.commit();
+    }
+    EXPECT_EQ(column(*openTable("Titles"), "Title"), QStringList({"Changed"}));
+    EXPECT_EQ(column(*openTable("Parts"), "NumOfCopies"), QStringList({"7"}));
+}
+
+// What killed commits leave and no journal needs goes at the next opening; a
+// journal that may still roll back keeps its super-journal, whatever path
+// wrote its name.
+TEST_F(InterruptedCommitTest, TheNextOpeningRemovesWhatNoJournalNeeds)
+{
+    createTitles({{1, "Mozart", "Requiem"}});
+    createParts({{1, "Violin"}});
+    database->disconnect();
+    const QByteArray here = "/:library-folder:/";
+    struct Leftover {
+        const char* file;
+        QByteArray bytes;
+        bool stays;
+    } leftovers[] = {
+        {"Titles.dat-journal", {}, false},                                              // killed before its header
+        {"Parts.dat-journal", journalNaming(here + ".commit-mjGONE"), false},           // its commit went through
+        {".commit-mjSPENT", here + "Titles.dat-journal" + '\0' + here + "Parts.dat-journal" + '\0', false},
+        {"Kept.dat", QByteArray(4096, 'k'), true},
+        {"Kept.dat-journal", journalNaming(here + ".commit-mjKEPT"), true},             // to roll back
+        {".commit-mjKEPT", here + "Kept.dat-journal" + '\0', true},
+        {"Older.dat", QByteArray(4096, 'o'), true},
+        {"Older.dat-journal", journalNaming("/elsewhere/Databases/.commit-mjOLDER"), true},   // another path's name
+        {".commit-mjOLDER", QByteArray("/elsewhere/Databases/Older.dat-journal") + '\0', true},
+    };
+    QStringList staying;
+    for (const Leftover& l : leftovers) {
+        writeFile(path(l.file), l.bytes);
+        if (l.stays && QString(l.file).contains("-"))
+            staying << l.file;
+    }
+    ageSuperJournals(path());
+    database->connect();
+    QStringList left = QDir(path()).entryList({"*-journal", ".commit-mj*"}, QDir::Files | QDir::Hidden);
+    left.sort();
+    staying.sort();
+    EXPECT_EQ(left, staying);
+    EXPECT_EQ(column(*openTable("Titles"), "Title"), QStringList({"Requiem"}));
+    EXPECT_EQ(column(*openTable("Parts"), "Part"), QStringList({"Violin"}));
+}
