@@ -165,9 +165,13 @@ public:
         if (filling)
             return;
         QVariant v;
-        if (auto* lk = qobject_cast<DBLookupComboBox*>(editor))
+        if (auto* lk = qobject_cast<DBLookupComboBox*>(editor)) {
+            // The cell takes a listed entry only: a text that begins none stays to be mended.
+            if (lk->holdsRefusedText())
+                return;
+            lk->takeTyped();
             v = lk->value();
-        else if (auto* cb = qobject_cast<QComboBox*>(editor))
+        } else if (auto* cb = qobject_cast<QComboBox*>(editor))
             v = cb->currentText();
         else if (auto* de = qobject_cast<DateEdit*>(editor))
             v = de->isEmpty() ? QVariant() : QVariant(de->nullableDate());

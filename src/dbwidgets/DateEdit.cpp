@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -212,6 +213,13 @@ void DateEdit::keyPressEvent(QKeyEvent* e)
     }
     // A keyboard sends Shift on its own before a capital ("15 Mar"): the typing goes on.
     if (typing && isModifierKey(e->key())) {
+        e->accept();
+        return;
+    }
+    // Selecting the whole typed text (to type it again) keeps it: the date from before is not
+    // shown in its place.
+    if (typing && e->matches(QKeySequence::SelectAll)) {
+        lineEdit()->selectAll();
         e->accept();
         return;
     }

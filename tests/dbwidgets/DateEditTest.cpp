@@ -138,6 +138,28 @@ TEST_F(DateEditTest, TypedDatesAreStoredAsTypedAndUnreadableOnesRefusedInGridCel
     }
 }
 
+TEST_F(DateEditTest, ARefusedDateIsMendedWhereItStands)
+{
+    for (QWidget* control : {static_cast<QWidget*>(grid), static_cast<QWidget*>(dtDue)}) {
+        SCOPED_TRACE(control == grid ? "grid cell" : "bound edit");
+        setDue(QDate(2020, 7, 4));
+        control->setFocus(Qt::TabFocusReason);
+        QWidget* typedInto = QApplication::focusWidget();
+        typeOnKeyboard(typedInto, "31 Apr 2024");
+        QTest::keyClick(typedInto, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), typedInto);
+        // Selecting the typed text keeps it; typing over it mends it.
+        QTest::keyClick(typedInto, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(typedInto->findChild<QLineEdit*>()->selectedText(), "31 Apr 2024");
+        typeOnKeyboard(typedInto, "30 Apr 2024");
+        QTest::keyClick(typedInto, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), typedInto);
+        EXPECT_EQ(stored(), QDate(2024, 4, 30));
+        other->setFocus();
+        titles->post();
+    }
+}
+
 TEST_F(DateEditTest, TypingReplacesOnlyTheSelectionAndTheArrowKeysStillStep)
 {
     setDue(QDate(2020, 7, 4));

@@ -414,7 +414,11 @@ TEST_F(DemoFormTest, TheFirstClickWhileAPickListsListIsOpenDoesWhatItSaysAfterTh
         ASSERT_NE(pick, nullptr);
         QTest::keyClick(pick, Qt::Key_A, Qt::ControlModifier);
         typeOnKeyboard(pick, "Br");
+        QApplication::processEvents();
         ASSERT_TRUE(pick->completer()->popup()->isVisible());
+        // Typing chooses the first entry it begins.
+        EXPECT_EQ(pick->completer()->popup()->currentIndex().data().toString(), "Brahms");
+        EXPECT_EQ(pick->currentText(), "Br");
         // Through the window, as the platform delivers a click while a pop-up is open.
         QPoint at;
         QWidget* target = c.target(at);
