@@ -148,7 +148,6 @@ TEST_F(InstrumentationEntryTest, APartTakesItsOrderingWhicheverWayItsNameReaches
          }},
         {"typed, then a click on another row", "Bassoon", "40", [&](dbw::DBLookupComboBox* cell) {
              QTest::keyClicks(cell, "Bassoon");
-             cell->completer()->popup()->hide();   // the first click outside only closes the list
              clickCell("NumOfCopies", 1);
          }},
     };
