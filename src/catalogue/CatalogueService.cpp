@@ -203,6 +203,13 @@ void CatalogueService::defaultMissingCopies()
         missing.setAsInteger(0);
 }
 
+void CatalogueService::requirePartName(db::DataSet& parts)
+{
+    if (parts.fieldByName("Part").asString().trimmed().isEmpty())
+        throw db::Error(QStringLiteral("This part row has no part name. Choose the part under \"Detailed "
+                                       "Instrumentation\", or press Cancel to drop the row."));
+}
+
 std::optional<int> CatalogueService::parseOrdering(const QString& text, int emptyValue)
 {
     const QString t = text.trimmed();

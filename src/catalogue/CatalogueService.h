@@ -9,6 +9,7 @@
 class TdmTamblorMain;
 
 namespace db {
+class DataSet;
 class Table;
 }
 
@@ -70,6 +71,9 @@ public:
     void copySectionOrdering(const QString& partName);
     // A part row being changed and saved with no count of missing copies has none missing.
     void defaultMissingCopies();
+    // A part row is saved only with a part name: one without never prints and gets no
+    // label. Throws, so the row stays for mending (Cancel drops it).
+    static void requirePartName(db::DataSet& parts);
 
     // The ordering typed into the parts list's Ordering cell: nothing for a text
     // that is not a whole number; an empty text is `emptyValue`.

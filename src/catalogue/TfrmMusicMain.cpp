@@ -205,6 +205,7 @@ void TfrmMusicMain::buildMenu()
 void TfrmMusicMain::FormCreate()
 {
     const bool performances = dm.tbPerformanceDetail->exists();
+    dm.tbSheetMusicDetail->beforePost = [](db::DataSet& parts) { CatalogueService::requirePartName(parts); };
     if (!dm.tblkNationality->exists())
         dblkcbNationality->setEnabled(false);
     try {
@@ -253,6 +254,7 @@ void TfrmMusicMain::done(int result)
 void TfrmMusicMain::FormClose()
 {
     formClosed = true;
+    dm.tbSheetMusicDetail->beforePost = nullptr;
     // What is still pending was not saved: dropped here, so closing a master
     // never tries to save its details once more on the way out.
     for (db::DataSet* ds : editedTables())

@@ -10,6 +10,7 @@
 #include "dbwidgets/EditGate.h"
 #include "dbwidgets/FieldText.h"
 #include "dbwidgets/MaskValidator.h"
+#include "dbwidgets/TypedText.h"
 #include "platform/Dialogs.h"
 
 #include <QAbstractButton>
@@ -164,9 +165,13 @@ public:
         if (filling)
             return;
         QVariant v;
-        if (auto* lk = qobject_cast<DBLookupComboBox*>(editor))
+        if (auto* lk = qobject_cast<DBLookupComboBox*>(editor)) {
+            // The cell takes a listed entry only: a text that begins none stays to be mended.
+            if (lk->holdsRefusedText())
+                return;
+            lk->takeTyped();
             v = lk->value();
-        else if (auto* cb = qobject_cast<QComboBox*>(editor))
+        } else if (auto* cb = qobject_cast<QComboBox*>(editor))
             v = cb->currentText();
         else if (auto* de = qobject_cast<DateEdit*>(editor))
             v = de->isEmpty() ? QVariant() : QVariant(de->nullableDate());
@@ -214,9 +219,29 @@ protected:
         const int col = editor->property(ColumnProperty).isValid() ? editor->property(ColumnProperty).toInt() : -1;
         const int row = editor->property(RowProperty).toInt();
         const GridColumn* c = col >= 0 && col < grid->gm->columns().size() ? &grid->gm->column(col) : nullptr;
+        // The view would take the cell's value and close its control on these keys and on
+        // the focus leaving: a typed text the control cannot take stays there to be mended.
+        TypedText* typed = dynamic_cast<TypedText*>(editor);
         switch (e->type()) {
         case QEvent::KeyPress: {
             auto* ke = static_cast<QKeyEvent*>(e);
+            if (typed) {
+                switch (ke->key()) {
+                case Qt::Key_Escape:
+                    if (typed->dropTyped())
+                        return true;
+                    break;
+                case Qt::Key_Tab:
+                case Qt::Key_Backtab:
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                    if (!typed->takeTyped())
+                        return true;
+                    break;
+                default:
+                    break;
+                }
+            }
             if (grid->handleGridKey(ke))
                 return true;
             if (EditGate::changesText(ke) && !grid->link->requestEdit())
@@ -233,6 +258,17 @@ protected:
             }
             break;
         case QEvent::FocusOut: {
+            if (typed && !editor->window()->isHidden()) {
+                auto* fe = static_cast<QFocusEvent*>(e);
+                // A message box over the window takes the focus while a refusal is shown.
+                if (!TypedText::leavesText(fe)) {
+                    if (typed->holdsRefusedText())
+                        return true;
+                } else if (!typed->takeTyped()) {
+                    TypedText::dropClickOf(fe);
+                    return true;
+                }
+            }
             // A closing window takes the focus from its cell on the way out. That is no exit from
             // the cell, and the handler may belong to a window whose own members are already gone.
             if (editor->window()->isHidden())

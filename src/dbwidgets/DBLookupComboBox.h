@@ -1,9 +1,15 @@
 #pragma once
 
+#include "dbwidgets/TypedText.h"
+
 #include <QComboBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+class QKeyEvent;
+class QMouseEvent;
 
 namespace db {
 class DataSource;
@@ -18,7 +24,11 @@ class DataLink;
 // current row; unbound (a grid cell's editor) it reports the value chosen. The
 // current value shows even when the list does not hold it. The list is read
 // without ever moving the lookup data set's cursor.
-class DBLookupComboBox : public QComboBox {
+//
+// Typing searches the list: the first entry that begins with the typed text is
+// the one chosen, and leaving the control takes it. A text that begins no entry
+// is refused with a message naming the list, and stays for mending.
+class DBLookupComboBox : public QComboBox, public TypedText {
     Q_OBJECT
 public:
     explicit DBLookupComboBox(QWidget* parent = nullptr);
@@ -36,6 +46,10 @@ public:
     void setReadOnly(bool on);
     bool isReadOnly() const { return readOnly; }
 
+    bool takeTyped() override;
+    bool holdsRefusedText() const override;
+    bool dropTyped() override;
+
     // Unbound use: asked before the value changes; false refuses the change.
     std::function<bool()> editGate;
     std::function<void()> onDoubleClick;
@@ -46,8 +60,15 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showPopup() override;
+    void focusOutEvent(QFocusEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    int entryFor(const QString& text) const;     // the entry typing `text` chooses, -1 for none
+    void markFirstMatch();
+    bool closeListForClick(QMouseEvent* press);
+    void deliverClick(QMouseEvent* release);
     void reloadList();
     void showField();
     void commit(const QString& text);
@@ -59,6 +80,8 @@ private:
     QString shown;
     bool readOnly = false;
     bool filling = false;
+    bool refusing = false;   // while the refusal is shown
+    QPointer<QWidget> clickTarget;   // clicked while the list was open, until the button is released
 };
 
 } // namespace dbw

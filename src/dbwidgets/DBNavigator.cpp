@@ -5,6 +5,7 @@
 #include "dbwidgets/FilterDialog.h"
 #include "dbwidgets/LocateDialog.h"
 #include "dbwidgets/RecordViewDialog.h"
+#include "dbwidgets/TypedText.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -237,6 +238,12 @@ void DBNavigator::press(NavigatorButton* b)
     // The buttons take no focus: an edit the user is typing into still holds it,
     // and a pick list takes its typed value only when its edit is finished.
     QWidget* focused = QApplication::focusWidget();
+    if (TypedText* typed = TypedText::of(focused)) {
+        if (b->kind() == NavButton::Cancel)
+            typed->dropTyped();
+        else if (!typed->takeTyped())
+            return;
+    }
     auto* typing = qobject_cast<QLineEdit*>(focused);
     if (auto* combo = qobject_cast<QComboBox*>(focused))
         typing = combo->lineEdit();

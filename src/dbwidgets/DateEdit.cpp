@@ -1,8 +1,11 @@
 #include "dbwidgets/DateEdit.h"
 
+#include "platform/Dialogs.h"
+
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -213,6 +216,21 @@ void DateEdit::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
+    // Selecting the whole typed text (to type it again) keeps it: the date from before is not
+    // shown in its place.
+    if (typing && e->matches(QKeySequence::SelectAll)) {
+        lineEdit()->selectAll();
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && dropTyped()) {
+        e->accept();
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !takeTyped()) {
+        e->accept();
+        return;
+    }
     finishTyping();
     QDateEdit::keyPressEvent(e);
 }
@@ -263,18 +281,17 @@ bool DateEdit::typeKey(QKeyEvent* e)
         typing = true;
         beforeTyping = nullableDate();
     }
-    takeTyped(text.trimmed().isEmpty() ? QString() : text, cursor);
+    showTyped(text.trimmed().isEmpty() ? QString() : text, cursor);
     return true;
 }
 
-void DateEdit::takeTyped(const QString& text, int cursor)
+void DateEdit::showTyped(const QString& text, int cursor)
 {
     if (text.isEmpty()) {
         setNullableDate(QDate());
     } else {
-        const QDate typed = parseTyped(text, displayFormat(), locale());
-        const bool fits = typed.isValid() && typed > emptyDate() && typed <= maximumDate();
-        setNullableDate(fits ? typed : beforeTyping);
+        const QDate typed = typedDate(text);
+        setNullableDate(typed.isValid() ? typed : beforeTyping);
     }
     // Setting the date writes the date's own form into the text: the typed text stays shown.
     // The spin box's validator is kept off it, as it would mend a day the month lacks ("31 Apr"
@@ -286,6 +303,54 @@ void DateEdit::takeTyped(const QString& text, int cursor)
     line->setText(text);
     line->setValidator(validator);
     line->setCursorPosition(cursor);
+}
+
+QDate DateEdit::typedDate(const QString& text) const
+{
+    const QDate typed = parseTyped(text, displayFormat(), locale());
+    return typed.isValid() && typed > emptyDate() && typed <= maximumDate() ? typed : QDate();
+}
+
+QString DateEdit::refusal(const QString& text) const
+{
+    QStringList parts;
+    for (Part p : partOrder(displayFormat()))
+        parts << (p == Part::Day ? QStringLiteral("day") : p == Part::Month ? QStringLiteral("month") : QStringLiteral("year"));
+    return QStringLiteral("\"%1\" is not a valid date. Type the %2, %3 and %4, for example %5.")
+        .arg(text.trimmed(), parts.at(0), parts.at(1), parts.at(2), locale().toString(QDate(2025, 3, 15), displayFormat()));
+}
+
+bool DateEdit::holdsRefusedText() const
+{
+    const QString text = lineEdit()->text();
+    return typing && !text.trimmed().isEmpty() && !typedDate(text).isValid();
+}
+
+bool DateEdit::takeTyped()
+{
+    if (!holdsRefusedText()) {
+        finishTyping();
+        return true;
+    }
+    if (refusing)
+        return false;
+    const QString text = lineEdit()->text();
+    const int cursor = lineEdit()->cursorPosition();
+    refusing = true;
+    platform::showError(refusal(text));
+    refusing = false;
+    setFocus(Qt::OtherFocusReason);
+    showTyped(text, cursor);   // the spin box shows its date again as it takes the focus
+    return false;
+}
+
+bool DateEdit::dropTyped()
+{
+    if (!typing)
+        return false;
+    setNullableDate(beforeTyping);
+    finishTyping();
+    return true;
 }
 
 void DateEdit::finishTyping()
@@ -319,8 +384,16 @@ bool DateEdit::eventFilter(QObject* watched, QEvent* e)
 
 void DateEdit::focusOutEvent(QFocusEvent* e)
 {
-    if (e->reason() != Qt::PopupFocusReason)
-        finishTyping();
+    // A message box or another window takes the focus for a while: the typing goes on when
+    // it comes back (the spin box would put its last date over the text).
+    if (typing && e->reason() == Qt::ActiveWindowFocusReason) {
+        QWidget::focusOutEvent(e);
+        return;
+    }
+    if (TypedText::leavesText(e) && !takeTyped()) {
+        TypedText::dropClickOf(e);
+        return;   // the focus is back here, with the text
+    }
     QDateEdit::focusOutEvent(e);
 }
 
@@ -328,7 +401,8 @@ bool DateEdit::focusNextPrevChild(bool next)
 {
     // After a typed date, Tab leaves the control instead of walking its sections.
     if (typing) {
-        finishTyping();
+        if (!takeTyped())
+            return true;
         return QWidget::focusNextPrevChild(next);
     }
     return QDateEdit::focusNextPrevChild(next);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dbwidgets/TypedText.h"
+
 #include <QDate>
 #include <QDateEdit>
 
@@ -13,11 +15,13 @@ namespace dbw {
 // opened in a grid cell or clicked; a click into text being typed places the
 // caret), and each time the text names a date ("15 Mar 2025", "15/3/2025",
 // "15 3 25", with day, month and year in the order of the display format and the
-// month as a number or a name) that date is the control's date at once. A text
-// that names no date ("31 Apr 2024") is refused: the control keeps the date it
-// had before the typing, and shows it again when it is left. The arrow keys and
-// the calendar pop-up step and pick dates as in any date editor.
-class DateEdit : public QDateEdit {
+// month as a number or a name) that date is the control's date at once. While
+// the text names no date ("31 Apr 2024") the control holds the date it had before
+// the typing; leaving such a text is refused with a message that gives the form
+// of a date, and the text stays for mending (Esc shows the date from before
+// again). The arrow keys and the calendar pop-up step and pick dates as in any
+// date editor.
+class DateEdit : public QDateEdit, public TypedText {
     Q_OBJECT
 public:
     explicit DateEdit(QWidget* parent = nullptr);
@@ -25,6 +29,10 @@ public:
     QDate nullableDate() const;                 // null QDate when empty
     void setNullableDate(const QDate& d);
     bool isEmpty() const { return !nullableDate().isValid(); }
+
+    bool takeTyped() override;
+    bool holdsRefusedText() const override;
+    bool dropTyped() override;
 
 signals:
     void nullableDateChanged(const QDate& d);   // by the user or by code
@@ -39,10 +47,13 @@ protected:
 private:
     static QDate emptyDate();
     bool typeKey(QKeyEvent* e);
-    void takeTyped(const QString& text, int cursor);
+    void showTyped(const QString& text, int cursor);
     void finishTyping();
+    QDate typedDate(const QString& text) const;   // null when the text names no date the control takes
+    QString refusal(const QString& text) const;
 
     bool typing = false;
+    bool refusing = false;   // while the refusal is shown
     QDate beforeTyping;   // the date kept while the typed text names none
 };
 

@@ -1,15 +1,19 @@
 #include "CatalogueWindowFixture.h"
+#include "common/Keyboard.h"
 
+#include "catalogue/TfrmPartsQuickEntry.h"
 #include "dbengine/Field.h"
 #include "dbengine/Table.h"
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBLookupComboBox.h"
 #include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/FormHelpers.h"
 #include "dbwidgets/PageControl.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QTest>
+#include <QWindow>
 #include <functional>
 
 namespace {
@@ -144,7 +148,6 @@ TEST_F(InstrumentationEntryTest, APartTakesItsOrderingWhicheverWayItsNameReaches
          }},
         {"typed, then a click on another row", "Bassoon", "40", [&](dbw::DBLookupComboBox* cell) {
              QTest::keyClicks(cell, "Bassoon");
-             cell->completer()->popup()->hide();   // the first click outside only closes the list
              clickCell("NumOfCopies", 1);
          }},
     };
@@ -159,4 +162,79 @@ TEST_F(InstrumentationEntryTest, APartTakesItsOrderingWhicheverWayItsNameReaches
         EXPECT_EQ(storedOrdering(p.part), p.ordering);
     }
     EXPECT_TRUE(WarningLog::lines().filter("commitData").isEmpty()) << WarningLog::lines().join('\n').toStdString();
+}
+
+TEST_F(InstrumentationEntryTest, OneClickOnPostWhileThePartsListIsOpenPostsTheTypedPart)
+{
+    dbw::DBLookupComboBox* cell = insertPart();
+    ASSERT_NE(cell, nullptr);
+    typeOnKeyboard(cell, "Percussion");
+    ASSERT_TRUE(cell->completer()->popup()->isVisible());
+    // Through the window, as the platform delivers a click while a pop-up is open.
+    QWidget* post = nav()->button(dbw::NavButton::Post);
+    QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, post->mapTo(form.get(), post->rect().center()));
+    QApplication::processEvents();
+    EXPECT_EQ(dm->tbSheetMusicDetail->state(), db::DataSetState::Browse);
+    EXPECT_EQ(storedOrdering("Percussion"), "110");
+}
+
+TEST_F(InstrumentationEntryTest, APartRowWithoutAPartNameIsRefusedOnEveryPathThatSavesItAndCancelDropsIt)
+{
+    const QString refusal = "This part row has no part name. Choose the part under \"Detailed Instrumentation\", "
+                            "or press Cancel to drop the row.";
+    const auto typeCopies = [this] {
+        grid()->setCurrentIndex(grid()->model()->index(grid()->currentRow(), grid()->columnOf("NumOfCopies")));
+        QApplication::processEvents();
+        typeOnKeyboard(grid()->cellEditor(), "2");
+    };
+    struct Path {
+        const char* how;
+        std::function<void()> save;
+    };
+    const QList<Path> paths{
+        {"Post at once", [this] { press(dbw::NavButton::Post); }},
+        {"copies typed, then Post", [&] {
+             typeCopies();
+             press(dbw::NavButton::Post);
+         }},
+        {"copies typed, then another Insert", [&] {
+             typeCopies();
+             press(dbw::NavButton::Insert);
+         }},
+        {"copies typed, then the next title", [&] {
+             typeCopies();
+             form->dbNavSheetMusicMain2->press(form->dbNavSheetMusicMain2->button(dbw::NavButton::Next));
+         }},
+    };
+    const auto partsOfTitle = [this] {
+        db::Table t;
+        t.setDatabase(dm->dbTamblorMain);
+        t.setTableName("SheetMusicDetail");
+        t.open();
+        int n = 0;
+        for (t.first(); !t.eof(); t.next())
+            n += t.fieldByName("ReferenceNum").asInteger() == Reference;
+        return n;
+    };
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.how);
+        ASSERT_NE(insertPart(), nullptr);
+        script.clear();
+        p.save();
+        EXPECT_EQ(script.messages(), QStringList{refusal});
+        EXPECT_EQ(dm->tbSheetMusicDetail->state(), db::DataSetState::Insert);
+        EXPECT_EQ(dm->tbSheetMusicMain->fieldByName("ReferenceNum").asInteger(), Reference);
+        press(dbw::NavButton::Cancel);
+        EXPECT_EQ(dm->tbSheetMusicDetail->state(), db::DataSetState::Browse);
+        EXPECT_EQ(partsOfTitle(), 0);
+    }
+}
+
+// A window manager cuts a caption its title bar has no room for ("Instrumenta... Quick Entry").
+TEST_F(InstrumentationEntryTest, QuickEntryIsWideEnoughForItsWholeCaption)
+{
+    TfrmPartsQuickEntry quickEntry;
+    quickEntry.show();
+    QApplication::processEvents();
+    EXPECT_GE(quickEntry.width(), dbw::captionRoom("Instrumentation Quick Entry"));
 }

@@ -3,6 +3,8 @@
 
 #include "dbwidgets/DBDateEdit.h"
 #include "dbwidgets/DBGrid.h"
+#include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/NavigatorButton.h"
 #include "dbwidgets/DateEdit.h"
 
 #include <QLineEdit>
@@ -11,7 +13,9 @@
 
 namespace {
 
-// A typed text and the date it stores; a null date: refused, the date before stays.
+// A typed text and the date it stores; a null date: the text names no date the control
+// takes (a day the month lacks, the month first where the day comes first, a year before
+// the control's range), and leaving it is refused.
 struct TypedDate {
     QString typed;
     QDate stored;
@@ -19,7 +23,14 @@ struct TypedDate {
 
 const QList<TypedDate> TypedDates{{"15 Mar 2025", QDate(2025, 3, 15)}, {"1 Feb 2024", QDate(2024, 2, 1)},
                                   {"29 Feb 2024", QDate(2024, 2, 29)}, {"31 Apr 2024", QDate()},
-                                  {"29 Feb 2023", QDate()},           {"15/3/25", QDate(2025, 3, 15)}};
+                                  {"29 Feb 2023", QDate()},           {"31 Feb 2024", QDate()},
+                                  {"1/20/2024", QDate()},             {"15 Mar 0099", QDate()},
+                                  {"15/3/25", QDate(2025, 3, 15)}};
+
+QString refusal(const QString& typed)
+{
+    return QString("\"%1\" is not a valid date. Type the day, month and year, for example 15 Mar 2025.").arg(typed);
+}
 
 // A row with a due date, shown in a grid cell and in a bound date edit.
 class DateEditTest : public WidgetTest {
@@ -28,6 +39,7 @@ protected:
     dbw::DBGrid* grid = new dbw::DBGrid(&window);
     dbw::DBDateEdit* dtDue = new dbw::DBDateEdit(&window);
     QLineEdit* other = new QLineEdit(&window);
+    dbw::DBNavigator* nav = new dbw::DBNavigator(&window);
 
     void SetUp() override
     {
@@ -39,6 +51,7 @@ protected:
         box->addWidget(grid);
         box->addWidget(dtDue);
         box->addWidget(other);
+        box->addWidget(nav);
         dtDue->setObjectName("dtDue");
         window.resize(600, 400);
         createTitleList({{1, "Bach", "Air"}}, true);
@@ -50,6 +63,8 @@ protected:
         grid->setColumns({due});
         dtDue->setDataSource(dsTitles.get());
         dtDue->setDataField("DueDate");
+        nav->setDataSource(dsTitles.get());
+        nav->setButtons({dbw::NavButton::Post});
         showAndFocus(window, other);
     }
 
@@ -66,24 +81,46 @@ protected:
         titles->post();
     }
 
-    // Enters the control from the keyboard, types, and leaves it; returns the date stored.
-    QDate typeInto(QWidget* control, const QString& text)
+    QDate stored() const { return titles->fieldByName("DueDate").asDate(); }
+
+    // Enters the control from the keyboard, types, and leaves it by Tab; returns the date stored.
+    // A text that is refused stays, with the focus, until Esc brings back the date from before.
+    QDate typeInto(QWidget* control, const TypedDate& c, const QDate& before)
     {
         control->setFocus(Qt::TabFocusReason);
         QWidget* typedInto = QApplication::focusWidget();
-        typeOnKeyboard(typedInto, text);
+        QLineEdit* text = typedInto->findChild<QLineEdit*>();
+        typeOnKeyboard(typedInto, c.typed);
         // Until it is left the control shows the text as typed, even one that names no date.
-        EXPECT_EQ(typedInto->findChild<QLineEdit*>()->text(), text);
+        EXPECT_EQ(text->text(), c.typed);
+        dialogs.clear();
+        QTest::keyClick(typedInto, Qt::Key_Tab);
+        if (!c.stored.isValid()) {
+            EXPECT_EQ(dialogs.messages(), QStringList{refusal(c.typed)});
+            EXPECT_EQ(QApplication::focusWidget(), typedInto);
+            EXPECT_EQ(text->text(), c.typed);
+            // Neither Enter nor a click elsewhere nor Post takes it; nothing is stored meanwhile.
+            QTest::keyClick(typedInto, Qt::Key_Return);
+            QTest::mouseClick(other, Qt::LeftButton);
+            EXPECT_EQ(QApplication::focusWidget(), typedInto);
+            QTest::mouseClick(nav->button(dbw::NavButton::Post), Qt::LeftButton);
+            EXPECT_TRUE(titles->isEditing());
+            EXPECT_EQ(text->text(), c.typed);
+            EXPECT_EQ(dialogs.messages(), QStringList(4, refusal(c.typed)));
+            EXPECT_EQ(stored(), before);
+            QTest::keyClick(typedInto, Qt::Key_Escape);
+            EXPECT_EQ(text->text(), before.isValid() ? before.toString("d MMM yyyy") : " ");
+        }
         other->setFocus(Qt::TabFocusReason);
         if (titles->isEditing())
             titles->post();
-        return titles->fieldByName("DueDate").asDate();
+        return stored();
     }
 };
 
 } // namespace
 
-TEST_F(DateEditTest, TypedDatesAreStoredAsTypedInGridCellsAndBoundEdits)
+TEST_F(DateEditTest, TypedDatesAreStoredAsTypedAndUnreadableOnesRefusedInGridCellsAndBoundEdits)
 {
     for (const QDate& before : {QDate(), QDate(2020, 7, 4)}) {
         for (const TypedDate& c : TypedDates) {
@@ -91,13 +128,35 @@ TEST_F(DateEditTest, TypedDatesAreStoredAsTypedInGridCellsAndBoundEdits)
                 SCOPED_TRACE(QString("%1 over '%2' in the %3").arg(c.typed, before.toString(), kind).toStdString());
                 setDue(before);
                 QWidget* control = kind == "grid cell" ? static_cast<QWidget*>(grid) : dtDue;
-                EXPECT_EQ(typeInto(control, c.typed), c.stored.isValid() ? c.stored : before);
+                EXPECT_EQ(typeInto(control, c, before), c.stored.isValid() ? c.stored : before);
                 // Leaving the control shows the date kept, in the control's own form.
                 const QString shown = c.stored.isValid() ? c.stored.toString("d MMM yyyy")
                                                         : before.isValid() ? before.toString("d MMM yyyy") : " ";
                 EXPECT_EQ(dtDue->text(), shown);
             }
         }
+    }
+}
+
+TEST_F(DateEditTest, ARefusedDateIsMendedWhereItStands)
+{
+    for (QWidget* control : {static_cast<QWidget*>(grid), static_cast<QWidget*>(dtDue)}) {
+        SCOPED_TRACE(control == grid ? "grid cell" : "bound edit");
+        setDue(QDate(2020, 7, 4));
+        control->setFocus(Qt::TabFocusReason);
+        QWidget* typedInto = QApplication::focusWidget();
+        typeOnKeyboard(typedInto, "31 Apr 2024");
+        QTest::keyClick(typedInto, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), typedInto);
+        // Selecting the typed text keeps it; typing over it mends it.
+        QTest::keyClick(typedInto, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(typedInto->findChild<QLineEdit*>()->selectedText(), "31 Apr 2024");
+        typeOnKeyboard(typedInto, "30 Apr 2024");
+        QTest::keyClick(typedInto, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), typedInto);
+        EXPECT_EQ(stored(), QDate(2024, 4, 30));
+        other->setFocus();
+        titles->post();
     }
 }
 

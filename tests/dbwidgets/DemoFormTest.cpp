@@ -1,4 +1,5 @@
 #include "WidgetFixture.h"
+#include "common/Keyboard.h"
 
 #include "dbwidgets/DBCheckBox.h"
 #include "dbwidgets/DBDateEdit.h"
@@ -10,9 +11,14 @@
 #include "dbwidgets/PageControl.h"
 #include "dbwidgets/RecordViewPanel.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
+#include <QWindow>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace dbw;
@@ -232,7 +238,8 @@ TEST_F(DemoFormTest, WithoutAutoEditControlsRefuseChangesOfABrowsingRow)
     form->cbComposer->setEditText("Beethoven");
     form->cbComposer->lineEdit()->editingFinished();
     EXPECT_EQ(current("Composer"), "Bach");
-    EXPECT_EQ(form->cbComposer->value(), "Bach");
+    EXPECT_EQ(dialogs.lastMessage(), "\"Beethoven\" is not in the Name list. Type the beginning of an entry of the list, "
+                                     "or choose one from it.");
 }
 
 TEST_F(DemoFormTest, PickListsAndTreeShowASavedChangeOfTheirList)
@@ -311,4 +318,118 @@ TEST_F(DemoFormTest, PageControlReportsFirstFocusInAndLastFocusOut)
     form->outside->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(events, QStringList({"enter", "enter details", "exit details", "exit"}));
+}
+
+TEST_F(DemoFormTest, APickListTakesTheFirstEntryBeginningWithTheTypedTextAndRefusesOneBeginningNone)
+{
+    struct Typed {
+        QString typed;
+        QString taken;   // empty: refused
+    };
+    const QList<Typed> cases{{"Br", "Brahms"}, {"b", "Bach"}, {"MOZART", "Mozart"}, {"Sch", ""}};
+    for (const QString& kind : {"bound pick list", "grid cell"}) {
+        for (const Typed& c : cases) {
+            SCOPED_TRACE(QString("%1 in the %2").arg(c.typed, kind).toStdString());
+            titles->first();
+            DBLookupComboBox* pick = form->cbComposer;
+            if (kind == "grid cell") {
+                form->pages->setCurrentIndex(0);
+                form->grid->setFocus(Qt::TabFocusReason);
+                form->grid->setCurrentIndex(form->grid->model()->index(0, 0));
+                pick = qobject_cast<DBLookupComboBox*>(form->grid->cellEditor());
+                ASSERT_NE(pick, nullptr);
+            } else {
+                form->pages->setCurrentIndex(1);
+            }
+            pick->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(pick, Qt::Key_A, Qt::ControlModifier);
+            typeOnKeyboard(pick, c.typed);
+            dialogs.clear();
+            QTest::keyClick(pick, Qt::Key_Tab);
+            if (!c.taken.isEmpty()) {
+                EXPECT_TRUE(dialogs.messages().isEmpty());
+                EXPECT_EQ(current("Composer"), c.taken);
+            } else {
+                EXPECT_EQ(dialogs.messages(),
+                          QStringList{"\"Sch\" is not in the Name list. Type the beginning of an entry of the list, "
+                                      "or choose one from it."});
+                EXPECT_EQ(QApplication::focusWidget(), pick);
+                EXPECT_EQ(pick->currentText(), c.typed);
+                EXPECT_EQ(current("Composer"), "Bach");
+                QTest::keyClick(pick, Qt::Key_Escape);
+                EXPECT_EQ(pick->currentText(), "Bach");
+            }
+            if (titles->isEditing())
+                titles->cancel();
+            form->outside->setFocus();
+        }
+    }
+}
+
+TEST_F(DemoFormTest, TheFirstClickWhileAPickListsListIsOpenDoesWhatItSaysAfterTheCellTakesItsValue)
+{
+    struct Click {
+        const char* what;
+        std::function<QWidget*(QPoint&)> target;   // the widget clicked and the point in it
+        std::function<void()> check;
+    };
+    const QList<Click> clicks{
+        {"Save posts",
+         [&](QPoint& at) {
+             QWidget* b = form->nav->button("nbPost");
+             at = b->rect().center();
+             return b;
+         },
+         [&] {
+             EXPECT_EQ(titles->state(), db::DataSetState::Browse);
+             titles->refresh();
+             EXPECT_EQ(current("Composer"), "Brahms");
+         }},
+        {"a tab turns the page",
+         [&](QPoint& at) {
+             at = form->pages->tabBar()->tabRect(1).center();
+             return form->pages->tabBar();
+         },
+         [&] {
+             EXPECT_EQ(form->pages->currentIndex(), 1);
+             EXPECT_EQ(current("Composer"), "Brahms");
+         }},
+        {"another row is selected",
+         [&](QPoint& at) {
+             at = form->grid->visualRect(form->grid->model()->index(1, 1)).center();
+             return form->grid->viewport();
+         },
+         [&] {
+             EXPECT_EQ(form->grid->currentRow(), 1);
+             EXPECT_EQ(form->grid->value(0, "Composer").toString(), "Brahms");
+         }},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(c.what);
+        form->pages->setCurrentIndex(0);
+        titles->first();
+        form->grid->setFocus(Qt::TabFocusReason);
+        form->grid->setCurrentIndex(form->grid->model()->index(0, 0));
+        auto* pick = qobject_cast<DBLookupComboBox*>(form->grid->cellEditor());
+        ASSERT_NE(pick, nullptr);
+        QTest::keyClick(pick, Qt::Key_A, Qt::ControlModifier);
+        typeOnKeyboard(pick, "Br");
+        QApplication::processEvents();
+        ASSERT_TRUE(pick->completer()->popup()->isVisible());
+        // Typing chooses the first entry it begins.
+        EXPECT_EQ(pick->completer()->popup()->currentIndex().data().toString(), "Brahms");
+        EXPECT_EQ(pick->currentText(), "Br");
+        // Through the window, as the platform delivers a click while a pop-up is open.
+        QPoint at;
+        QWidget* target = c.target(at);
+        const QPoint inWindow = target->mapTo(form.get(), at);
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, inWindow);
+        QApplication::processEvents();
+        c.check();
+        if (titles->isEditing())
+            titles->cancel();
+        titles->edit();
+        titles->fieldByName("Composer").setValue("Bach");
+        titles->post();
+    }
 }

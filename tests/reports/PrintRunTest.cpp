@@ -2,9 +2,12 @@
 #include "reports/TdlgRptFormat.h"
 #include "reports/ReportsFixture.h"
 
+#include "dbwidgets/FormHelpers.h"
 #include "reportengine/Device.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QLayout>
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QTest>
@@ -215,3 +218,15 @@ TEST_F(PrintRunTest, LabelRunWithoutRowsShowsTheNoDataMessage)
 }
 
 } // namespace
+
+// A window manager cuts a caption its title bar has no room for ("Print ... tions").
+TEST_F(PrintRunTest, PrintOptionsIsWideEnoughForItsWholeCaptionAndKeepsItsOptionsAsDesigned)
+{
+    TdlgRptFormat plain;
+    plain.layout()->activate();
+    const int optionsHeight = plain.findChild<QWidget*>("rgPrintOptions")->height();
+    plain.show();
+    QApplication::processEvents();
+    EXPECT_GE(plain.width(), dbw::captionRoom("Print Options"));
+    EXPECT_EQ(plain.findChild<QWidget*>("rgPrintOptions")->height(), optionsHeight);
+}

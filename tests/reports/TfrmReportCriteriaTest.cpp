@@ -1,6 +1,7 @@
 #include "reports/ReportCriteria.h"
 #include "reports/ReportsFixture.h"
 #include "reports/TfrmReportCriteria.h"
+#include "common/Keyboard.h"
 
 #include "dbengine/Query.h"
 #include "dbwidgets/SharedActions.h"
@@ -245,3 +246,29 @@ TEST_F(TfrmReportCriteriaTest, CancelNoRowsAndAFailedBuildPrintNothing)
 }
 
 } // namespace
+
+TEST_F(TfrmReportCriteriaTest, AnUnreadableLastPlayedDateIsRefusedAndOkWaitsUntilItIsMended)
+{
+    TfrmReportCriteria d(*dm, "Town Band");
+    d.show();
+    QApplication::setActiveWindow(&d);
+    child<QAbstractButton>(d, "cbLastPlayed")->click();
+    auto* date = child<QDateEdit>(d, "dtpLastPlayed");
+    date->setFocus(Qt::TabFocusReason);
+    typeOnKeyboard(date, "31 Feb 2024");
+    // Neither a click on OK nor Enter (OK is the default button) takes it.
+    QTest::mouseClick(child<QPushButton>(d, "OKBtn"), Qt::LeftButton);
+    QTest::keyClick(date, Qt::Key_Return);
+    EXPECT_EQ(script.messages(),
+              QStringList(2, "\"31 Feb 2024\" is not a valid date. Type the day, month and year, for example 15 Mar 2025."));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.resultsBuilt());
+    EXPECT_EQ(QApplication::focusWidget(), date);
+    EXPECT_EQ(date->findChild<QLineEdit*>()->text(), "31 Feb 2024");
+
+    QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+    typeOnKeyboard(date, "29 Feb 2024");
+    QTest::mouseClick(child<QPushButton>(d, "OKBtn"), Qt::LeftButton);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(date->date(), QDate(2024, 2, 29));
+}
