@@ -7,12 +7,6 @@
 #include "dbengine/Table.h"
 
 #include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 // A session with the table password and a connected database in a fresh folder.
 class EngineTest : public TempDirTest {
