@@ -45,6 +45,9 @@ set(TAMBLOR_UNITY_BATCH 8 CACHE STRING "Files per unity batch (0: a whole target
 function(tamblor_compile_settings name kind)
   if(TAMBLOR_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TAMBLOR_UNITY_BATCH})
+    # A batch includes its files as headers, and GCC then takes a test fixture in an
+    # anonymous namespace, the base of each of its tests, for one a header exposes.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   if(NOT TAMBLOR_PCH)
     if(kind STREQUAL TEST)
