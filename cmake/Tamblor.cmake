@@ -4,6 +4,17 @@
 set(CMAKE_OPTIMIZE_DEPENDENCIES ON)
 set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
 
+# The linker of LLVM, where there is one, links the test and benchmark executables
+# with their debug information five times as fast as the default one.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld TAMBLOR_HAS_LLD)
+if(TAMBLOR_HAS_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# The printers that show QString and QVariant as text in a failed test's message.
+set(TAMBLOR_TEST_PRINTERS "${CMAKE_SOURCE_DIR}/tests/common/QtPrinters.h")
+
 # Precompiled headers: the Qt, standard and test headers that most files include, parsed
 # once rather than once per file. Targets share them (a GCC one is some 170 MB, so one per
 # target would cost gigabytes); the engine, which links Qt Core alone, has its own without
@@ -26,12 +37,30 @@ if(TAMBLOR_PCH)
   tamblor_pch_host(tamblor_pch Qt6::Widgets)
   target_precompile_headers(tamblor_pch PRIVATE ${TAMBLOR_PCH_WIDGETS})
   tamblor_pch_host(tamblor_test_pch Qt6::Widgets GTest::gtest)   # not Qt6::Test: its macros name each test folder
-  target_precompile_headers(tamblor_test_pch PRIVATE ${TAMBLOR_PCH_WIDGETS} <gtest/gtest.h>)
+  target_precompile_headers(tamblor_test_pch PRIVATE ${TAMBLOR_PCH_WIDGETS} <gtest/gtest.h> "${TAMBLOR_TEST_PRINTERS}")
 endif()
 
-# `kind`: CORE (the target sees Qt Core alone and gets a header of its own), WIDGETS or TEST.
-function(tamblor_precompile name kind)
+# Unity builds: a target's files compiled a batch at a time, in one translation
+# unit each. Most of a file's compile time is generating the same inline Qt and
+# GoogleTest code that its neighbours generate too; a batch generates it once.
+# Names in anonymous namespaces share the batch, so two files of a target must not
+# define the same one (TAMBLOR_UNITY=OFF builds file by file, to tell which).
+option(TAMBLOR_UNITY "Compile each target's files in batches" ON)
+set(TAMBLOR_UNITY_BATCH 8 CACHE STRING "Files per unity batch (0: a whole target at once)")
+
+# Precompiled header and unity batches of one target. `kind`: CORE (the target sees
+# Qt Core alone and gets a header of its own), WIDGETS or TEST.
+function(tamblor_compile_settings name kind)
+  if(TAMBLOR_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TAMBLOR_UNITY_BATCH})
+    # A batch includes its files as headers, and GCC then takes a test fixture in an
+    # anonymous namespace, the base of each of its tests, for one a header exposes.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(NOT TAMBLOR_PCH)
+    if(kind STREQUAL TEST)
+      target_compile_options(${name} PRIVATE "SHELL:-include ${TAMBLOR_TEST_PRINTERS}")
+    endif()
     return()
   endif()
   if(kind STREQUAL CORE)
@@ -51,9 +80,9 @@ function(tamblor_library name folder)
   target_compile_options(${name} PRIVATE -Wall -Wextra)
   target_link_libraries(${name} PUBLIC ${ARGN})
   if(Qt6::Core IN_LIST ARGN)
-    tamblor_precompile(${name} CORE)
+    tamblor_compile_settings(${name} CORE)
   else()
-    tamblor_precompile(${name} WIDGETS)
+    tamblor_compile_settings(${name} WIDGETS)
   endif()
 endfunction()
 
@@ -65,7 +94,10 @@ function(tamblor_test name folder)
   add_executable(${name} ${_srcs})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE testsupport ${ARGN})
-  tamblor_precompile(${name} TEST)
+  tamblor_compile_settings(${name} TEST)
+  # The tests' own code optimised for debugging, which GCC compiles in 60% of the time
+  # -O2 takes; the code under test keeps the build type's optimisation.
+  target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAMBLOR_SOURCE_DIR=${CMAKE_SOURCE_DIR}" TIMEOUT 120)

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <cmath>
+#include <stdexcept>
 
 using dbw::GridColumn;
 using dbw::NavButton;
@@ -119,6 +120,15 @@ struct Button {
 };
 
 using Buttons = QList<Button>;
+
+// The button of `kind` in a navigator's list, wherever the list places it.
+Button& buttonOf(Buttons& buttons, NavButton kind)
+{
+    for (Button& b : buttons)
+        if (b.kind == kind)
+            return b;
+    throw std::logic_error("a navigator's list lacks a button it wires");
+}
 
 Buttons standardButtons(const QList<NavButton>& kinds)
 {
@@ -277,10 +287,12 @@ void TfrmMusicMain::buildMasterList()
     Buttons b = captioned({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior, NavButton::Next,
                            NavButton::Last, NavButton::Insert, NavButton::Delete, NavButton::Edit, NavButton::Post,
                            NavButton::Cancel, NavButton::Refresh, NavButton::View});
-    b[1].hint = QStringLiteral("Locate a specific record");
-    b[6] = Button{NavButton::Insert, QStringLiteral("New"), [this] { dbNavSheetMusicMainInsertClick(); }, true};
-    b[7] = Button{NavButton::Delete, b[7].caption, [this] { dbNavSheetMusicMainDeleteClick(); }, true};
-    b[8].handler = [this] { dbNavSheetMusicMain2EditClick(); };
+    buttonOf(b, NavButton::Locate).hint = QStringLiteral("Locate a specific record");
+    buttonOf(b, NavButton::Insert) =
+        Button{NavButton::Insert, QStringLiteral("New"), [this] { dbNavSheetMusicMainInsertClick(); }, true};
+    Button& del = buttonOf(b, NavButton::Delete);
+    del = Button{NavButton::Delete, del.caption, [this] { dbNavSheetMusicMainDeleteClick(); }, true};
+    buttonOf(b, NavButton::Edit).handler = [this] { dbNavSheetMusicMain2EditClick(); };
     dbNavSheetMusicMain = navigator(tsMasterList, "dbNavSheetMusicMain", {4, 4, 780, 26}, dm.dsSheetMusicMain, true, b,
                                     locdlgSheetMusicMain);
     dbNavSheetMusicMain->setRecordViewDialog(rvdlgSheetMusicMain);
@@ -321,9 +333,11 @@ void TfrmMusicMain::buildDetails()
     Buttons b = captioned({NavButton::Filter, NavButton::Locate, NavButton::First, NavButton::Prior, NavButton::Next,
                            NavButton::Last, NavButton::Insert, NavButton::Delete, NavButton::Edit, NavButton::Post,
                            NavButton::Cancel});
-    b[6] = Button{NavButton::Insert, QStringLiteral("New"), [this] { dbNavSheetMusicMainInsertClick(); }, true};
-    b[7] = Button{NavButton::Delete, b[7].caption, [this] { dbNavSheetMusicMainDeleteClick(); }, true};
-    b[8].handler = [this] { dbNavSheetMusicMain2EditClick(); };
+    buttonOf(b, NavButton::Insert) =
+        Button{NavButton::Insert, QStringLiteral("New"), [this] { dbNavSheetMusicMainInsertClick(); }, true};
+    Button& del = buttonOf(b, NavButton::Delete);
+    del = Button{NavButton::Delete, del.caption, [this] { dbNavSheetMusicMainDeleteClick(); }, true};
+    buttonOf(b, NavButton::Edit).handler = [this] { dbNavSheetMusicMain2EditClick(); };
     dbNavSheetMusicMain2 = navigator(p, "dbNavSheetMusicMain2", {4, 4, 660, 26}, titles, true, b, locdlgSheetMusicMain);
     dbNavSheetMusicMain2->setToolTip(QStringLiteral("Navigation bar for Titles"));
 
@@ -443,9 +457,10 @@ void TfrmMusicMain::buildRentalManagement()
     QWidget* p = tsRentalManagement;
     db::DataSource* titles = dm.dsSheetMusicMain;
     Buttons b = standardButtons(ListButtons);
-    b[6] = Button{NavButton::Insert, {}, [this] { wwNavButton67Click(); }, true};
-    b[7] = Button{NavButton::Delete, {}, [this] { dbNavSheetMusicMainDeleteClick(); }, true};
-    b[8].handler = [this] { wwNavButton69Click(); };
+    buttonOf(b, NavButton::Insert) = Button{NavButton::Insert, {}, [this] { wwNavButton67Click(); }, true};
+    Button& del = buttonOf(b, NavButton::Delete);
+    del = Button{NavButton::Delete, del.caption, [this] { dbNavSheetMusicMainDeleteClick(); }, true};
+    buttonOf(b, NavButton::Edit).handler = [this] { wwNavButton69Click(); };
     dbNavSMMainRental = navigator(p, "dbNavSMMainRental", {4, 4, 290, 26}, titles, false, b, locdlgSheetMusicMain);
 
     label(p, "lblRentComposer", "Composer", Col1, 36);
@@ -530,7 +545,7 @@ void TfrmMusicMain::buildPartsList()
     tsParts = page(PageControl1, "tsParts", QStringLiteral("Parts"));
     label(tsParts, "lblParts", "Parts", Col1, 4);
     Buttons b = captioned(ListButtons);
-    b[8].handler = [this] { dbNavlkPartsEditClick(); };
+    buttonOf(b, NavButton::Edit).handler = [this] { dbNavlkPartsEditClick(); };
     dbNavlkParts = navigator(tsParts, "dbNavlkParts", {4, 4 + LabelGap, 660, 26}, dm.dslkParts, true, b);
     dbNavlkParts->button(NavButton::Edit)->setObjectName("dbNavlkPartsEdit");
 

@@ -24,6 +24,7 @@ using namespace layout;
 namespace {
 
 constexpr Qt::WindowStates MinMax = Qt::WindowMinimized | Qt::WindowMaximized;
+int quietPeriod = FormWindowHook::QuietMs;
 
 QString styleOf(const QWidget* form) { return readProperty(form, "FormStyle").toString(); }
 
@@ -53,7 +54,6 @@ FormWindowHook::FormWindowHook(TElasticForm& component) : c(component), form(com
     surface = paintSurface();
     if (surface != form) surface->installEventFilter(this);
     quiet.setSingleShot(true);
-    quiet.setInterval(QuietMs);
     connect(&quiet, &QTimer::timeout, this, [this] { platform::guarded([this] { onQuiet(); }); });
     watchScreen();
 }
@@ -63,6 +63,8 @@ FormWindowHook::~FormWindowHook()
     form->removeEventFilter(this);
     if (surface) surface->removeEventFilter(this);
 }
+
+void FormWindowHook::setQuietPeriod(int milliseconds) { quietPeriod = milliseconds; }
 
 QMargins FormWindowHook::frameMargins(const QWidget* form)
 {
@@ -193,7 +195,7 @@ void FormWindowHook::onResize(QResizeEvent* e)
         }
         message({Msg::Sizing});
         message({Msg::Size, SizeRestored});
-        quiet.start();
+        quiet.start(quietPeriod);
         return;
     }
     message({Msg::Size, sizeType(state)});
@@ -223,7 +225,7 @@ void FormWindowHook::onStateChange(QWindowStateChangeEvent* e)
     } else {
         // The new size is still to come; without a window manager it never does.
         awaitingStateSize = true;
-        quiet.start();
+        quiet.start(quietPeriod);
     }
 }
 
@@ -267,7 +269,7 @@ bool FormWindowHook::message(const Message& m)
         break;
     case Msg::GetMinMaxInfo: trackingLimits(); break;
     case Msg::WindowPosChanging:
-        if (++c.PosChangeCount >= 10000) c.PlacementSettled = true;
+        if (++c.PosChangeCount >= TElasticForm::PlacementSettledCount) c.PlacementSettled = true;
         break;
     case Msg::DisplayChange: displayChange(); break;
     case Msg::SysCommand: sysCommand(m.param); break;
@@ -346,7 +348,7 @@ void FormWindowHook::size(int type, QWidget* focus)
 
 void FormWindowHook::activate(QWidget* focus)
 {
-    c.PosChangeCount = 10000;
+    c.PosChangeCount = TElasticForm::PlacementSettledCount;
     adoptStatusBars();
     if (c.PlacementLoaded && c.StoredMaximized) {
         form->setWindowState(form->windowState() | Qt::WindowMaximized);
@@ -491,8 +493,15 @@ void FormWindowHook::exitSizeMove()
             const QSize kept = keepProportions({c.SizeMoveStartWidth, c.SizeMoveStartHeight}, b.size());
             setBounds(b.left(), b.top(), kept.width(), kept.height());
         }
-        c.ResizeControls();
-        form->repaint();
+        // Keeping the proportions resized the form, and a window system that
+        // answers at once has had that size laid out already.
+        const QSize now = bounds(form).size();
+        if (now != QSize(c.LastPassWidth, c.LastPassHeight)) {
+            c.ResizeControls();
+            form->repaint();
+            c.LastPassWidth = now.width();
+            c.LastPassHeight = now.height();
+        }
         c.RestoreControls();
         restoreFocus(focus);
         c.SizedDuringMove = false;

@@ -53,6 +53,9 @@ public:
         QSize size;
     };
     static constexpr int QuietMs = 250;
+    // The pause taken as a drag's end from now on (QuietMs unless set): a test holds
+    // a drag open with a long one, so that a slow machine cannot end it between steps.
+    static void setQuietPeriod(int milliseconds);
 
     explicit FormWindowHook(TElasticForm& component);
     ~FormWindowHook() override;

@@ -13,6 +13,9 @@ using namespace layout;
 namespace {
 
 constexpr int ShowHide = 0, ShowNormal = 1, ShowMinimized = 2, ShowMaximized = 3;
+// The record's own size in bytes, which it stores first ("wp length"): three
+// numbers, two points and a rectangle of four-byte values.
+constexpr int PlacementRecordLength = 3 * 4 + 2 * 8 + 16;
 
 // Booleans are kept as the texts "0" and "1" and read back as numbers.
 QString boolText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
@@ -33,7 +36,7 @@ QString PlacementStore::fileOf(const QString& key)
 WindowPlacement PlacementStore::placementOf(const QWidget* form)
 {
     WindowPlacement p;
-    p.length = 44;
+    p.length = PlacementRecordLength;
     const Qt::WindowStates state = form->windowState();
     p.showCmd = !form->isVisible()                    ? ShowHide
                 : state & Qt::WindowMinimized          ? ShowMinimized

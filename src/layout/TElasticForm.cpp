@@ -199,8 +199,6 @@ void TElasticForm::PrepareLayout()
         ControlCount = ControlList.size();
         SortControlsByAlign();
         Frames.clear();
-        // Room for late adoptions, so that adopting never reallocates.
-        Frames.reserve(static_cast<size_t>(ControlCount) + 200);
         for (const QPointer<QWidget>& c : ControlList) appendFrame(c);
         LoadPlacement();
         for (int i = 0; i < ControlCount; ++i) Frames[i]->SavedVisible = ControlList[i] && visibleFlag(ControlList[i]);
@@ -258,7 +256,7 @@ void TElasticForm::SetUp()
         const QRect at(FormWindowHook::bounds(owner).topLeft(), QSize(TargetWidth, TargetHeight));
         FormWindowHook::setBounds(owner, at);
         ResizeControls();
-        PosChangeCount = 10000;
+        PosChangeCount = PlacementSettledCount;
         FormWindowHook::setBounds(owner, at);
     }
 }
@@ -324,7 +322,7 @@ void TElasticForm::AddControl(QWidget* control)
             for (int i = 0; i < ControlList.size(); ++i) frameOf.insert(ControlList[i], old[size_t(i)].get());
             AlignOrder.clear();
             SortControlsByAlign();
-            Frames.reserve(old.capacity());
+            Frames.reserve(old.size());
             for (const QPointer<QWidget>& c : ControlList) {
                 for (auto& f : old)
                     if (f && f.get() == frameOf.value(c)) Frames.push_back(std::move(f));

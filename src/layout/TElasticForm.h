@@ -245,6 +245,10 @@ private:
     bool SetUpDone = false;
 
     // The window hook's and the placement store's state.
+    // PosChangeCount at which the form's placement counts as settled: from then
+    // on, size changes the window system makes are the user's dragging. Activation
+    // (and an MDI child's own placement) sets the count there at once.
+    static constexpr int PlacementSettledCount = 10000;
     int PosChangeCount = 0;
     bool RestorePositionPending = false;
     double StoredLeft = 0.0, StoredTop = 0.0;

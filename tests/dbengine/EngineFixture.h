@@ -10,12 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <memory>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 // Dates the super-journals of `folder` a minute back, as if their commits were
 // interrupted that long ago; returns how many there are.

@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 #include "dbengine/Sqlite.h"
 
+#include <functional>
 #include <sqlite3.h>
 #include <vector>
 
@@ -237,8 +238,21 @@ TEST_F(EngineTest, RunsOfATableInRowIdOrderMatchItsOrderWithAndWithoutGaps)
         }
     };
     check("ids without gaps");
-    EXPECT_THROW(parts->readWindow(0, 5, {1, 0}), Error);
-    EXPECT_THROW(parts->readWindows(runs, {3}), Error);
+    // A field list out of order, repeated or past the fields is refused by name.
+    parts->setObjectName("tblParts");
+    const auto refusal = [](const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QString("no error");
+    };
+    const QString refused = "Fields to read must be ascending indexes of tblParts's fields";
+    EXPECT_EQ(refusal([&] { parts->readWindow(0, 5, {1, 0}); }), refused);
+    EXPECT_EQ(refusal([&] { parts->readWindow(0, 5, {1, 1}); }), refused);
+    EXPECT_EQ(refusal([&] { parts->readWindow(0, 5, {-1}); }), refused);
+    EXPECT_EQ(refusal([&] { parts->readWindows(runs, {3}); }), refused);
     database->execSql("DELETE FROM Parts WHERE ReferenceNum = 5 OR ReferenceNum = 200");
     check("after a delete");
     parts->setFilter("Part = 'Horn'");

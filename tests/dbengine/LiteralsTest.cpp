@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace db;
 
 TEST(LiteralsTest, QuotedStrDoublesEveryQuote)

@@ -6,8 +6,6 @@
 
 #include <memory>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace db;
 using Kind = SqlPlan::Kind;
 

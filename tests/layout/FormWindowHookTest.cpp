@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <limits>
 
 namespace {
 
@@ -36,7 +37,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 
-    static void waitForQuiet() { QTest::qWait(FormWindowHook::QuietMs + 150); }
+    void TearDown() override { FormWindowHook::setQuietPeriod(FormWindowHook::QuietMs); }
+
+    // Until a drag the window system started has ended, however long its pause takes
+    // on a busy machine.
+    void waitForDragEnd() const { ASSERT_TRUE(QTest::qWaitFor([this] { return !c->sizing(); }, 60000)); }
     QSize outer() const { return form->frameGeometry().size(); }
     QSize frame() const { return outer() - form->size(); }
 };
@@ -81,9 +86,10 @@ TEST_F(FormWindowHookTest, ABorderDragLaysOutOnceAtItsEnd)
         const char* name;
         bool proportions;
         QSize start, end;
+        int passes;
     } cases[] = {
-        {"free", false, {800, 600}, {900, 620}},
-        {"keeping proportions", true, {800, 600}, {900, 675}},
+        {"free", false, {800, 600}, {900, 620}, 1},
+        {"keeping proportions", true, {800, 600}, {900, 675}, 1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
@@ -91,17 +97,23 @@ TEST_F(FormWindowHookTest, ABorderDragLaysOutOnceAtItsEnd)
         showAndActivate();
         ASSERT_EQ(outer(), k.start);
         passes = 0;
-        // The window system resizes the window step by step as the user drags.
+        // The window system resizes the window step by step as the user drags; the
+        // pause that ends the drag is held off until the last step, however slowly
+        // a busy machine delivers them.
+        FormWindowHook::setQuietPeriod(std::numeric_limits<int>::max());
         for (int step = 1; step <= 10; ++step) {
-            form->windowHandle()->resize(k.start + QSize(10 * step, 2 * step) - frame());
-            QTest::qWait(10);
+            if (step == 10) FormWindowHook::setQuietPeriod(FormWindowHook::QuietMs);
+            const QSize to = k.start + QSize(10 * step, 2 * step);
+            form->windowHandle()->resize(to - frame());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return outer() == to; })) << "step " << step;
+            if (step < 10) {
+                EXPECT_TRUE(c->sizing()) << "step " << step;
+                EXPECT_EQ(passes, 0) << "step " << step;
+            }
         }
-        EXPECT_EQ(passes, 0);
-        EXPECT_TRUE(c->sizing());
-        waitForQuiet();
-        EXPECT_FALSE(c->sizing());
+        waitForDragEnd();
         EXPECT_EQ(outer(), k.end);
-        if (!k.proportions) EXPECT_EQ(passes, 1);
+        EXPECT_EQ(passes, k.passes);
         EXPECT_EQ(button->height(), qRound(30 * form->height() / 596.0));
         EXPECT_FALSE(button->isHidden());
         // A fresh form for the next case.
@@ -184,7 +196,7 @@ TEST_F(FormWindowHookTest, AWorkAreaChangeKeepsTheFormOnTheScreen)
     form->windowHandle()->setGeometry(QRect(QPoint(0, 0), QSize(1924, 1054) - frame()).translated(
         form->geometry().topLeft() - form->frameGeometry().topLeft()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return outer() == QSize(1924, 1054); }));
-    waitForQuiet();
+    waitForDragEnd();
     platform::ScopedScreenMetrics smaller({QSize(1440, 900), QSize(1440, 900), 96});
     QApplication::sendEvent(form.get(), &moved);
     EXPECT_EQ(form->frameGeometry(), QRect(0, 0, 1440, 900));
@@ -208,7 +220,7 @@ TEST_F(FormWindowHookTest, AnInactiveComponentLeavesTheFormAlone)
     form->setGeometry(50, 60, 500, 400);
     showAndActivate();
     form->resize(700, 500);
-    waitForQuiet();
+    waitForDragEnd();
     EXPECT_EQ(form->geometry(), QRect(50, 60, 700, 500));
     EXPECT_EQ(passes, 0);
     EXPECT_EQ(button->geometry(), QRect(10, 20, 100, 30));

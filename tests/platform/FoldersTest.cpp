@@ -1,12 +1,12 @@
 #include "platform/Folders.h"
 
+#include "common/ScopedEnv.h"
 #include "common/TempDir.h"
 
 #include <QDir>
+#include <QFile>
 
 using namespace platform;
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -71,13 +71,29 @@ TEST_F(FoldersTest, ProgramFolderEndsInSeparator)
     EXPECT_EQ(programFolder(), path("bin") + "/");
 }
 
+// Under a home folder of the test's own: without a documents folder, with one, and
+// with a file of that name, named by the desktop's user folders or by default.
 TEST_F(FoldersTest, DocumentsFolderIsAnExistingFolderOrEmpty)
 {
-    const QString docs = documentsFolder();
-    if (!docs.isEmpty()) {
-        EXPECT_TRUE(QDir(docs).exists());
-        EXPECT_FALSE(docs.endsWith('/'));
-    }
+    const QString home = path("home");
+    QDir().mkpath(home + "/.config");
+    const ScopedEnv homeSet("HOME", QFile::encodeName(home));
+    const ScopedEnv configSet("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
+
+    EXPECT_EQ(documentsFolder(), QString());
+    QFile(home + "/Documents").open(QIODevice::WriteOnly);
+    EXPECT_EQ(documentsFolder(), QString());   // a file is no folder
+    QFile::remove(home + "/Documents");
+    QDir().mkpath(home + "/Documents");
+    EXPECT_EQ(documentsFolder(), home + "/Documents");
+
+    QFile dirs(home + "/.config/user-dirs.dirs");
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/Papers/\"\n");
+    dirs.close();
+    EXPECT_EQ(documentsFolder(), QString());   // named, but missing
+    QDir().mkpath(home + "/Papers");
+    EXPECT_EQ(documentsFolder(), home + "/Papers");
 }
 
 TEST_F(FoldersTest, ShellOpenGoesThroughTheHandler)

@@ -6,8 +6,6 @@
 
 using namespace platform;
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 class IniFileTest : public TempDirTest {

@@ -118,3 +118,20 @@ TEST(PagePainterTest, TextsTakenAsFittingWithoutSettingThemAreThoseThatFit)
         }
     }
 }
+
+// Kerning may widen a pair past the widest glyph: a text is taken as fitting
+// unmeasured only with one widest glyph to spare, and the box one length
+// narrower than that is measured.
+TEST(PagePainterTest, ATextFitsUnmeasuredOnlyWithOneWidestGlyphToSpare)
+{
+    for (const FontSpec& font : {FontSpec{QStringLiteral("Arial"), 9}, FontSpec{QStringLiteral("Times New Roman"), 14, true}}) {
+        SCOPED_TRACE(font.family.toStdString());
+        const TextMetrics metrics(font);
+        const double widest = QFontMetricsF(qtFont(font)).maxWidth() * LengthsPerFontPixel;
+        const QString text = QStringLiteral("Part 1");
+        const double spared = double(text.size() + 1) * widest;
+        EXPECT_TRUE(metrics.surelyFits(text, spared));
+        EXPECT_FALSE(metrics.surelyFits(text, spared - 1));
+        EXPECT_FALSE(metrics.surelyFits(text, double(text.size()) * widest));
+    }
+}

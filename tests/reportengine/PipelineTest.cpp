@@ -48,6 +48,22 @@ TEST(PipelineTest, DetailYieldsMasterRowsInStoredOrderDownAChainOfThree)
     EXPECT_EQ(walk(plLoans, "Part"), QStringList());
 }
 
+// Keys meet as text: a detail key that reads as the same number in another form
+// ("007", "7.0", "+7") is another key, and only the plainest form links.
+TEST(PipelineTest, OnlyTheSameKeyTextLinksWhereSeveralReadAsOneNumber)
+{
+    MemoryDataSource titles({"ReferenceNum"}, {{"7"}});
+    MemoryDataSource parts({"ReferenceNum", "Part"},
+                           {{"007", "Flute"}, {"7", "Oboe"}, {"+7", "Horn"}, {"7.0", "Harp"}, {" 7", "Tuba"}});
+    Pipeline plTitles("plTitles", &titles);
+    Pipeline plParts("plParts", &parts);
+    plParts.setMaster(&plTitles, "ReferenceNum", "ReferenceNum");
+    plTitles.open();
+    plParts.open();
+    plTitles.selectRange();
+    EXPECT_EQ(walk(plParts, "Part"), QStringList({"Oboe"}));
+}
+
 TEST(PipelineTest, PipelinesOnOneSourceKeepTheirOwnPositions)
 {
     MemoryDataSource loans({"BorrowerNum", "DueDate"},
