@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -681,8 +682,7 @@ TEST_F(TfrmMusicMainTest, NewTitleIsNumberedPostedAndLeftInEdit)
         db::Table& titles = *dm->tbSheetMusicMain;
         EXPECT_EQ(titles.state(), db::DataSetState::Edit);
         EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), c.expected);
-        titles.cancel();   // the title is already saved: Cancel only drops the edit
-        EXPECT_EQ(rows("SheetMusicMain"), before + 1);
+        EXPECT_EQ(rows("SheetMusicMain"), before + 1);   // already saved, while it is edited
         auto t = title(c.expected);
         EXPECT_EQ(t->fieldByName("CatalogNum").asString(), QString::number(c.expected));
         EXPECT_FALSE(t->fieldByName("Rental").asBoolean());
@@ -692,9 +692,67 @@ TEST_F(TfrmMusicMainTest, NewTitleIsNumberedPostedAndLeftInEdit)
         auto counter = fresh("SheetMusicNum");
         EXPECT_EQ(counter->recordCount(), 1);
         EXPECT_EQ(counter->fieldByName("ReferenceNum").asInteger(), c.expected);
+        titles.post();
     }
     EXPECT_EQ(script.messages(), QStringList{});
     EXPECT_FALSE(dm->tbSheetMusicNum->isActive());
+}
+
+// A title New made is stored at once, but until it is saved the librarian's Cancel or Esc
+// drops it: nothing of it stays, also after a pick-list cell took a composer and the
+// next cell's editor opened. Once saved, a cancelled edit only drops the edit.
+TEST_F(TfrmMusicMainTest, CancellingANewTitleStoresNothing)
+{
+    open();
+    dbw::DBGrid* grid = form->dbgrdMusicMain;
+    dbw::DBNavigator* nav = form->dbNavSheetMusicMain;
+    db::Table& titles = *dm->tbSheetMusicMain;
+    const auto clickCell = [grid](const char* field) {
+        const QRect r = grid->visualRect(grid->model()->index(grid->currentRow(), grid->columnOf(field)));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    const auto clickButton = [nav](dbw::NavButton kind) {
+        QTest::mouseClick(nav->button(kind), Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    struct Case {
+        const char* how;
+        bool savedFirst;
+        std::function<void()> cancel;
+        int added;
+    } cases[] = {
+        {"the navigator's Cancel", false, [&] { clickButton(dbw::NavButton::Cancel); }, 0},
+        {"Esc in the Title cell", false, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, 0},
+        {"Cancel after a Save", true, [&] { clickButton(dbw::NavButton::Cancel); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const int before = rows("SheetMusicMain");
+        focusOn(grid);
+        clickButton(dbw::NavButton::Insert);
+        const int made = titles.fieldByName("ReferenceNum").asInteger();
+        if (c.savedFirst) {
+            clickButton(dbw::NavButton::Post);
+            clickButton(dbw::NavButton::Edit);
+        }
+        clickCell("Composer");
+        typeOnKeyboard(QApplication::focusWidget(), "Sousa");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(titles.fieldByName("Composer").asString(), "Sousa, John Philip");
+        ASSERT_NE(grid->cellEditor(), nullptr);
+        EXPECT_EQ(grid->cellEditor()->property("dbwColumn").toInt(), grid->columnOf("Title"));
+        c.cancel();
+        EXPECT_EQ(titles.state(), db::DataSetState::Browse);
+        EXPECT_EQ(rows("SheetMusicMain"), before + c.added);
+        EXPECT_EQ(fresh("SheetMusicMain")->locate("ReferenceNum", made), bool(c.added));
+        if (c.added)
+            EXPECT_TRUE(title(made)->fieldByName("Composer").isNull());
+        // Leaving the grid commits nothing of the cancelled typing to the title now current.
+        focusOn(form->dbedTitle);
+        EXPECT_EQ(titles.state(), db::DataSetState::Browse);
+        EXPECT_EQ(rows("SheetMusicMain"), before + c.added);
+    }
+    EXPECT_EQ(script.messages(), QStringList{});
 }
 
 // Under a filter that the new, empty title does not pass, New still leaves the new
