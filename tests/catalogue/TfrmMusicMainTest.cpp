@@ -755,6 +755,33 @@ TEST_F(TfrmMusicMainTest, CancellingANewTitleStoresNothing)
     EXPECT_EQ(script.messages(), QStringList{});
 }
 
+// Typing into a cell entered from the keyboard replaces its value, in a pick-list cell as
+// in a text cell: never "Sousa, John PhilipBach".
+TEST_F(TfrmMusicMainTest, TypingIntoACellEnteredByTheKeyboardReplacesItsValue)
+{
+    open();
+    dbw::DBGrid* grid = form->dbgrdMusicMain;
+    db::Table& titles = *dm->tbSheetMusicMain;
+    ASSERT_TRUE(titles.locate("Composer", "Sousa, John Philip"));
+    const int ref = titles.fieldByName("ReferenceNum").asInteger();
+    focusOn(grid);
+    grid->setCurrentIndex(grid->model()->index(grid->currentRow(), grid->columnOf("Title")));
+    form->dbNavSheetMusicMain->press(form->dbNavSheetMusicMain->button(dbw::NavButton::Edit));
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    ASSERT_EQ(grid->cellEditor()->objectName(), "dblkcbComposer");
+    typeOnKeyboard(QApplication::focusWidget(), "Bach");
+    EXPECT_EQ(qobject_cast<QComboBox*>(grid->cellEditor())->currentText().toStdString(), "Bach");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    typeOnKeyboard(QApplication::focusWidget(), "Air");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    form->dbNavSheetMusicMain->press(form->dbNavSheetMusicMain->button(dbw::NavButton::Post));
+    EXPECT_EQ(script.messages(), QStringList{});
+    EXPECT_EQ(title(ref)->fieldByName("Composer").asString(), "Bach, Johann Sebastian");
+    EXPECT_EQ(title(ref)->fieldByName("Title").asString(), "Air");
+}
+
 // Under a filter that the new, empty title does not pass, New still leaves the new
 // title in edit: what the user types goes into it, never into the title shown before.
 TEST_F(TfrmMusicMainTest, NewTitleUnderAFilterEditsTheNewTitle)
