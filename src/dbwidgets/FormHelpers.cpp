@@ -81,8 +81,3 @@ OkCancelRow addOkCancelRow(QDialog& dialog, QBoxLayout& layout)
 }
 
 } // namespace dbw
-
-namespace dbw {
-
-
-} // namespace dbw

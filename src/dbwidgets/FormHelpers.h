@@ -74,5 +74,4 @@ struct OkCancelRow {
 };
 OkCancelRow addOkCancelRow(QDialog& dialog, QBoxLayout& layout);
 
-
 } // namespace dbw

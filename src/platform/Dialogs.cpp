@@ -1,9 +1,9 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDialog>
 #include <QFileDialog>
-#include <QBoxLayout>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
