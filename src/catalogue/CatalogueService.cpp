@@ -88,7 +88,7 @@ int CatalogueService::nextReferenceNum()
     return n;
 }
 
-void CatalogueService::newTitle()
+int CatalogueService::newTitle()
 {
     const int n = nextReferenceNum();
     db::Table& titles = *dm.tbSheetMusicMain;
@@ -103,9 +103,20 @@ void CatalogueService::newTitle()
     if (titles.fieldByName("ReferenceNum").asInteger() != n && !titles.locate(QStringLiteral("ReferenceNum"), n)) {
         titles.setUserFilter({});
         if (!titles.locate(QStringLiteral("ReferenceNum"), n))
-            return;
+            return n;
     }
     titles.edit();
+    return n;
+}
+
+void CatalogueService::dropUnsavedTitle(int referenceNum)
+{
+    db::Table& titles = *dm.tbSheetMusicMain;
+    if (titles.isEditing() || titles.isEmpty() || titles.fieldByName("ReferenceNum").asInteger() != referenceNum)
+        return;
+    if (const db::Table& parts = *dm.tbSheetMusicDetail; parts.isActive() && !parts.isEmpty())
+        return;
+    deleteTitle();   // a title lent or requested meanwhile stays
 }
 
 void CatalogueService::newRentalTitle()
@@ -249,12 +260,12 @@ void CatalogueService::renumberSectionOrdering(int from, int to)
         parts.refresh();
 }
 
-void CatalogueService::startTitleEdit()
+int CatalogueService::startTitleEdit()
 {
     if (dm.tbSheetMusicMain->isEmpty())
-        newTitle();
-    else
-        TimeStampPost(*dm.tbSheetMusicMain);
+        return newTitle();
+    TimeStampPost(*dm.tbSheetMusicMain);
+    return 0;
 }
 
 std::optional<CatalogueService::Dealer> CatalogueService::currentDealer()

@@ -49,8 +49,12 @@ public:
     int nextReferenceNum();
 
     // A new title numbered at once (the catalogue number is the number as text),
-    // posted and put back into edit mode for the user to fill in.
-    void newTitle();
+    // posted and put back into edit mode for the user to fill in. Returns its number.
+    int newTitle();
+    // After the edit of title `referenceNum`, which newTitle made and nobody has saved
+    // since, was cancelled: the title is deleted again, unless parts were entered
+    // under it or it is lent or requested. Cancel leaves no empty title behind.
+    void dropUnsavedTitle(int referenceNum);
     // A new rental title, numbered but not posted: the user completes or cancels it.
     // Its number and stamp do not count as a change, so untouched it is dropped.
     void newRentalTitle();
@@ -84,8 +88,9 @@ public:
     void renumberSectionOrdering(int from, int to);
 
     // Before the user edits a title: with no title a new one is made, otherwise
-    // the current one is stamped, saved and left in edit mode.
-    void startTitleEdit();
+    // the current one is stamped, saved and left in edit mode. Returns the number of
+    // the title it made, 0 when it edits the current one.
+    int startTitleEdit();
 
     // The dealer list's current row as a rental source.
     struct Dealer {

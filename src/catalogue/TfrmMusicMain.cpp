@@ -30,6 +30,7 @@
 #include <QResizeEvent>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -206,6 +207,13 @@ void TfrmMusicMain::FormCreate()
 {
     const bool performances = dm.tbPerformanceDetail->exists();
     dm.tbSheetMusicDetail->beforePost = [](db::DataSet& parts) { CatalogueService::requirePartName(parts); };
+    // The title New made is stored before the librarian fills it in: cancelling it
+    // (Cancel, Esc) drops it again, once saved it stays.
+    dm.tbSheetMusicMain->afterPost = [this](db::DataSet&) { unsavedTitle = 0; };
+    dm.tbSheetMusicMain->afterCancel = [this](db::DataSet&) {
+        if (const int made = std::exchange(unsavedTitle, 0))
+            CatalogueService(dm).dropUnsavedTitle(made);
+    };
     if (!dm.tblkNationality->exists())
         dblkcbNationality->setEnabled(false);
     try {
@@ -255,6 +263,8 @@ void TfrmMusicMain::FormClose()
 {
     formClosed = true;
     dm.tbSheetMusicDetail->beforePost = nullptr;
+    dm.tbSheetMusicMain->afterPost = nullptr;
+    dm.tbSheetMusicMain->afterCancel = nullptr;
     // What is still pending was not saved: dropped here, so closing a master
     // never tries to save its details once more on the way out.
     for (db::DataSet* ds : editedTables())
@@ -405,7 +415,7 @@ void TfrmMusicMain::MasterListofMusic1Click()
 
 // ---------------------------------------------------------------- hooks of the title, part and rental commands
 
-void TfrmMusicMain::dbNavSheetMusicMainInsertClick() { CatalogueService(dm).newTitle(); }
+void TfrmMusicMain::dbNavSheetMusicMainInsertClick() { unsavedTitle = CatalogueService(dm).newTitle(); }
 void TfrmMusicMain::wwNavButton67Click() { CatalogueService(dm).newRentalTitle(); }
 bool TfrmMusicMain::dbNavSheetMusicDetailInsertClick()
 {
@@ -455,8 +465,8 @@ void TfrmMusicMain::dbedSectionOrderingExit(const QString& text)
         dbNavlkParts->press(edit);
     service.renumberSectionOrdering(OldSectionOrdering, NewSectionOrdering);
 }
-void TfrmMusicMain::dbNavSheetMusicMain2EditClick() { CatalogueService(dm).startTitleEdit(); }
-void TfrmMusicMain::wwNavButton69Click() { CatalogueService(dm).startTitleEdit(); }
+void TfrmMusicMain::dbNavSheetMusicMain2EditClick() { unsavedTitle = CatalogueService(dm).startTitleEdit(); }
+void TfrmMusicMain::wwNavButton69Click() { unsavedTitle = CatalogueService(dm).startTitleEdit(); }
 void TfrmMusicMain::dbNavlkPartsEditClick() {}
 void TfrmMusicMain::btnAddRentalDealerClick()
 {

@@ -214,6 +214,8 @@ public:
     // The section ordering seen when the Ordering cell was entered and left.
     int OldSectionOrdering = -1;
     int NewSectionOrdering = -1;
+    // The title New made, until it is saved; 0 when there is none.
+    int unsavedTitle = 0;
 
 private:
     void buildMasterList();

@@ -56,7 +56,7 @@ TfrmPartsQuickEntry::TfrmPartsQuickEntry(QWidget* parent) : QDialog(parent), dm(
     layout->addLayout(publisherRow);
 
     const dbw::OkCancelRow row = dbw::addOkCancelRow(*this, *layout);
-    dbw::showCaptionWhole(*this, *layout);
+    platform::showCaptionWhole(*this, *layout);
     btnOK = row.ok;
     btnCancel = row.cancel;
     btnOK->setObjectName(QStringLiteral("btnOK"));

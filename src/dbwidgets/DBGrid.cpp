@@ -251,6 +251,10 @@ protected:
         case QEvent::FocusIn:
             if (!editor->property(EnteredProperty).toBool()) {
                 editor->setProperty(EnteredProperty, true);
+                // The view selects a text cell's text as its editor opens, so that typing replaces
+                // the value; a pick list's text is selected on entry the same way.
+                if (auto* lk = qobject_cast<DBLookupComboBox*>(editor))
+                    lk->lineEdit()->selectAll();
                 if (c && c->onEnter) {
                     const QString text = editorText(editor);
                     platform::guarded([&] { c->onEnter(text); });

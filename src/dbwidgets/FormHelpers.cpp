@@ -4,8 +4,6 @@
 
 #include <QBoxLayout>
 #include <QDialog>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QMenu>
 #include <QPushButton>
 
@@ -80,27 +78,6 @@ OkCancelRow addOkCancelRow(QDialog& dialog, QBoxLayout& layout)
     QObject::connect(row.ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(row.cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     return row;
-}
-
-} // namespace dbw
-
-namespace dbw {
-
-int captionRoom(const QString& caption)
-{
-    // Title bars draw in the desktop's title font, bold in most themes, beside an icon and the
-    // minimise, maximise and close buttons, each about as wide as the bar is high.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    font.setBold(true);
-    const QFontMetrics metrics(font);
-    const int button = metrics.height() + 10;
-    return metrics.horizontalAdvance(caption) + 4 * button + 2 * metrics.averageCharWidth();
-}
-
-void showCaptionWhole(QWidget& window, QBoxLayout& layout)
-{
-    const QMargins m = layout.contentsMargins();
-    layout.addStrut(captionRoom(window.windowTitle()) - m.left() - m.right());
 }
 
 } // namespace dbw

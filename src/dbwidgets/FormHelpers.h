@@ -74,12 +74,4 @@ struct OkCancelRow {
 };
 OkCancelRow addOkCancelRow(QDialog& dialog, QBoxLayout& layout);
 
-// A window manager cuts a caption wider than the window's title bar leaves room for
-// ("Print ... tions"). Keeps `window`, laid out by the vertical `layout`, at least as
-// wide as its caption in a bold title font and the title bar's icon and buttons; the
-// controls keep their own sizes.
-void showCaptionWhole(QWidget& window, QBoxLayout& layout);
-// The width that keeps `caption` whole in a title bar.
-int captionRoom(const QString& caption);
-
 } // namespace dbw

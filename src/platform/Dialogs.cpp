@@ -1,9 +1,13 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -57,6 +61,9 @@ public:
         box.setTextFormat(Qt::PlainText);
         if (defaultButton != mbNone)
             box.setDefaultButton(QMessageBox::StandardButton(int(toQt(defaultButton))));
+        // The box sizes itself to its content and leaves the caption too little room.
+        if (QLayout* layout = box.layout())
+            showCaptionWhole(box, *layout);
         return fromQt(box.exec());
     }
 
@@ -66,6 +73,9 @@ public:
         dialog.setWindowTitle(caption);
         dialog.setLabelText(prompt);
         dialog.setTextValue(value);
+        dialog.minimumSizeHint();   // the dialog lays out its controls when first asked for a size
+        if (QLayout* layout = dialog.layout())
+            showCaptionWhole(dialog, *layout);
         for (QLabel* label : dialog.findChildren<QLabel*>())
             label->setTextFormat(Qt::PlainText);
         if (dialog.exec() != QDialog::Accepted) return false;
@@ -99,6 +109,28 @@ QtDialogs& realDialogs()
 Dialogs* installed = nullptr;
 
 } // namespace
+
+int captionRoom(const QString& caption)
+{
+    // Title bars draw in the desktop's title font, bold in most themes, beside an icon and the
+    // minimise, maximise and close buttons, each about as wide as the bar is high.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int button = metrics.height() + 10;
+    return metrics.horizontalAdvance(caption) + 4 * button + 2 * metrics.averageCharWidth();
+}
+
+void showCaptionWhole(QWidget& window, QLayout& layout)
+{
+    const QMargins m = layout.contentsMargins();
+    const int room = captionRoom(window.windowTitle()) - m.left() - m.right();
+    if (auto* box = qobject_cast<QBoxLayout*>(&layout))
+        box->addStrut(room);
+    else if (auto* grid = qobject_cast<QGridLayout*>(&layout))   // a row of its own below the content
+        grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
 
 Dialogs& dialogs() { return installed ? *installed : realDialogs(); }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QDialog;
+class QLayout;
 class QWidget;
 
 namespace platform {
@@ -56,6 +57,14 @@ public:
 Dialogs& dialogs();
 // Installs `d` (not owned) and returns the previous one; nullptr restores the real one.
 Dialogs* installDialogs(Dialogs* d);
+
+// A window manager cuts a caption wider than the window's title bar leaves room for
+// ("Tamb...lvane"). The width that keeps `caption` whole in a title bar, in a bold
+// title font beside the bar's icon and buttons:
+int captionRoom(const QString& caption);
+// Keeps `window`, laid out by `layout` (a vertical box or a grid), at least that wide
+// for its caption; the controls keep their own sizes.
+void showCaptionWhole(QWidget& window, QLayout& layout);
 
 // Convenience forms used throughout the program.
 void showMessage(const QString& text);                                  // information, OK

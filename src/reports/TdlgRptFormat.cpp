@@ -31,7 +31,7 @@ TdlgRptFormat::TdlgRptFormat(QWidget* parent) : QDialog(parent)
     // OK closes the dialog through its handler, once the choice is stored.
     row.ok->disconnect(this);
     connect(row.ok, &QPushButton::clicked, this, dbw::guardedSlot([this] { OKBtnClick(); }));
-    dbw::showCaptionWhole(*this, *layout);
+    platform::showCaptionWhole(*this, *layout);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

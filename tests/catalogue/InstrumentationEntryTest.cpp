@@ -236,5 +236,5 @@ TEST_F(InstrumentationEntryTest, QuickEntryIsWideEnoughForItsWholeCaption)
     TfrmPartsQuickEntry quickEntry;
     quickEntry.show();
     QApplication::processEvents();
-    EXPECT_GE(quickEntry.width(), dbw::captionRoom("Instrumentation Quick Entry"));
+    EXPECT_GE(quickEntry.width(), platform::captionRoom("Instrumentation Quick Entry"));
 }

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -681,8 +682,7 @@ TEST_F(TfrmMusicMainTest, NewTitleIsNumberedPostedAndLeftInEdit)
         db::Table& titles = *dm->tbSheetMusicMain;
         EXPECT_EQ(titles.state(), db::DataSetState::Edit);
         EXPECT_EQ(titles.fieldByName("ReferenceNum").asInteger(), c.expected);
-        titles.cancel();   // the title is already saved: Cancel only drops the edit
-        EXPECT_EQ(rows("SheetMusicMain"), before + 1);
+        EXPECT_EQ(rows("SheetMusicMain"), before + 1);   // already saved, while it is edited
         auto t = title(c.expected);
         EXPECT_EQ(t->fieldByName("CatalogNum").asString(), QString::number(c.expected));
         EXPECT_FALSE(t->fieldByName("Rental").asBoolean());
@@ -692,6 +692,7 @@ TEST_F(TfrmMusicMainTest, NewTitleIsNumberedPostedAndLeftInEdit)
         auto counter = fresh("SheetMusicNum");
         EXPECT_EQ(counter->recordCount(), 1);
         EXPECT_EQ(counter->fieldByName("ReferenceNum").asInteger(), c.expected);
+        titles.post();
     }
     EXPECT_EQ(script.messages(), QStringList{});
     EXPECT_FALSE(dm->tbSheetMusicNum->isActive());

@@ -81,3 +81,36 @@ TEST(DialogsTest, EnterPressesTheDefaultButton)
     pressEnter();
     EXPECT_EQ(messageDlg("Close without saving?", MsgType::Confirmation, mbYes | mbNo), mbYes);
 }
+
+// A window manager cuts a caption its title bar has no room for ("Tamb...lvane"): a box
+// with a short text and an input box are as wide as their captions need, and the box's
+// text and buttons keep their own sizes.
+TEST(DialogsTest, BoxesAreWideEnoughForTheirWholeCaptions)
+{
+    const QString caption = "Tamblor Folvane Library Manager";
+    QApplication::setApplicationDisplayName(caption);
+    int boxWidth = 0, inputWidth = 0;
+    int textHeight = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        boxWidth = box->width();
+        for (const QLabel* label : box->findChildren<QLabel*>())
+            if (label->text() == "Delete record?")
+                textHeight = label->height();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    EXPECT_EQ(messageDlg("Delete record?", MsgType::Confirmation, mbOK | mbCancel), mbCancel);
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            inputWidth = dialog->width();
+            dialog->reject();
+        }
+    });
+    inputBox(caption, "Copy number?", "1");
+    QApplication::setApplicationDisplayName(QString());
+    EXPECT_GE(boxWidth, captionRoom(caption));
+    EXPECT_GE(inputWidth, captionRoom(caption));
+    EXPECT_EQ(textHeight, QLabel("Delete record?").sizeHint().height());   // one line, as before
+}

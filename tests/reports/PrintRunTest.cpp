@@ -227,6 +227,6 @@ TEST_F(PrintRunTest, PrintOptionsIsWideEnoughForItsWholeCaptionAndKeepsItsOption
     const int optionsHeight = plain.findChild<QWidget*>("rgPrintOptions")->height();
     plain.show();
     QApplication::processEvents();
-    EXPECT_GE(plain.width(), dbw::captionRoom("Print Options"));
+    EXPECT_GE(plain.width(), platform::captionRoom("Print Options"));
     EXPECT_EQ(plain.findChild<QWidget*>("rgPrintOptions")->height(), optionsHeight);
 }
