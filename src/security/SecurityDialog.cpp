@@ -1,5 +1,6 @@
 #include "security/SecurityDialog.h"
 
+#include "dbengine/Error.h"
 #include "dbengine/Field.h"
 #include "dbengine/Query.h"
 #include "dbengine/Table.h"
@@ -97,29 +98,31 @@ db::LocateOptions keyMatch(const QString& keyField)
     return keyField == QLatin1String("UserName") ? db::LocateCaseInsensitive : db::LocateExact;
 }
 
-// Removes an account or group: its grants (a detail of `owners`), its memberships, its
-// row, all or none of them. `mayRemove`, when given, decides inside the transaction,
-// which also holds `alsoRead`; false removes nothing and is returned.
-bool removeOwner(db::Table* owners, const QString& keyField, const QString& key, db::Table* grants,
-                 db::Table* members, const std::function<bool()>& mayRemove = {}, db::Table* alsoRead = nullptr)
+// Removes an account or group: its grants (a detail of `owners`), its memberships, its row.
+void removeOwner(db::Table* owners, const QString& keyField, const QString& key, db::Table* grants,
+                 db::Table* members)
 {
-    if (!owners->locate(keyField, key)) return true;
-    QList<db::Table*> tables{owners, grants, members};
-    if (alsoRead) tables << alsoRead;
-    bool removed = true;
-    allOrNothing(tables, [&] {
-        if (mayRemove && !mayRemove()) {
-            removed = false;
-            return;
-        }
-        while (!grants->isEmpty()) {
-            grants->first();
-            grants->deleteRecord();
-        }
-        deleteRows(members, keyField, key, keyMatch(keyField));
-        if (owners->locate(keyField, key)) owners->deleteRecord();
-    });
-    return removed;
+    if (!owners->locate(keyField, key)) return;
+    while (!grants->isEmpty()) {
+        grants->first();
+        grants->deleteRecord();
+    }
+    deleteRows(members, keyField, key, keyMatch(keyField));
+    if (owners->locate(keyField, key)) owners->deleteRecord();
+}
+
+// The refusals of a change that would leave no enabled account holding AdminPolicy,
+// for the account that holds it last and for the group through which all holders do.
+QString lastAdministrator(const QString& user, const QString& cannot)
+{
+    return "The user " + user + " is the last enabled account holding AdminPolicy and cannot " + cannot
+           + ": nobody could open the User Manager again.";
+}
+
+QString lastAdministratorsGroup(const QString& group, const QString& cannot)
+{
+    return "The group " + group + " gives AdminPolicy to every enabled account holding it and cannot " + cannot
+           + ": nobody could open the User Manager again.";
 }
 
 // The users and the groups pages: a list, the permissions of its current entry,
@@ -391,34 +394,52 @@ void SecurityDialog::editUser()
     dlg.cbEnabled->setChecked(s.users->fieldByName("Enabled").asBoolean());
     if (platform::dialogs().execDialog(dlg) != QDialog::Accepted) return;
     const QString hash = dlg.edPassword->text().isEmpty() ? QString() : hashPassword(dlg.edPassword->text());
-    if (!s.users->locate("UserName", name)) return;
-    s.users->edit();
-    writeRow(s.users, [&] {
-        s.users->fieldByName("FullName").setValue(dlg.edFullName->text().trimmed());
-        s.users->fieldByName("Enabled").setValue(dlg.cbEnabled->isChecked());
-        if (!hash.isEmpty()) s.users->fieldByName("Password").setValue(hash);
-    });
+    const bool enabled = dlg.cbEnabled->isChecked();
+    if (!enabled && name.compare(loggedIn, Qt::CaseInsensitive) == 0) {
+        platform::showError("You are logged in as " + name + ": your own account cannot be disabled.");
+        return;
+    }
+    keepAnAdministrator([&] {
+        if (!s.users->locate("UserName", name)) return;
+        s.users->edit();
+        writeRow(s.users, [&] {
+            s.users->fieldByName("FullName").setValue(dlg.edFullName->text().trimmed());
+            s.users->fieldByName("Enabled").setValue(enabled);
+            if (!hash.isEmpty()) s.users->fieldByName("Password").setValue(hash);
+        });
+    }, lastAdministrator(name, "be disabled"));
     reloadUsers();
 }
 
-bool SecurityDialog::administratorBesides(const QString& userName)
+int SecurityDialog::administrators()
 {
     // Hidden service accounts count: they log in like any other. Policies are named
     // without regard to case, as the log-in grants them.
     db::Query q;
     q.setDatabase(s.users->database());
     q.setSql({"select count(*) as Administrators from SEC_Users",
-              " where Enabled = TRUE and upper(UserName) <> upper(:UserName)",
+              " where Enabled = TRUE",
               " and (upper(UserName) in (select upper(UserName) from SEC_UserAccess",
               "                           where upper(Permission) = 'ADMINPOLICY')",
               "  or upper(UserName) in (select upper(SEC_GroupMembers.UserName) from SEC_GroupMembers, SEC_GroupAccess",
               "                         where SEC_GroupMembers.GroupName = SEC_GroupAccess.GroupName",
               "                         and upper(SEC_GroupAccess.Permission) = 'ADMINPOLICY'))"});
-    q.setParam("UserName", userName);
     q.open();
-    const bool found = q.fieldByName("Administrators").asInteger() > 0;
+    const int count = q.fieldByName("Administrators").asInteger();
     q.close();
-    return found;
+    return count;
+}
+
+void SecurityDialog::keepAnAdministrator(const std::function<void()>& change, const QString& refusal)
+{
+    // Counted under the transaction's locks: two workstations each taking AdminPolicy
+    // from one of its last two holders cannot both succeed. A library that has no
+    // administrator already is not held to one.
+    allOrNothing({s.users, s.userAccess, s.groups, s.groupAccess, s.groupMembers}, [&] {
+        const bool held = administrators() > 0;
+        change();
+        if (held && administrators() == 0) throw db::Error(refusal);
+    });
 }
 
 void SecurityDialog::removeUser()
@@ -430,12 +451,8 @@ void SecurityDialog::removeUser()
         return;
     }
     if (!platform::confirm("Remove the user " + name + "?")) return;
-    // Read in the removal's transaction: two administrators removing each other at two
-    // workstations cannot both succeed.
-    if (!removeOwner(s.users, "UserName", name, s.userAccess, s.groupMembers,
-                     [&] { return administratorBesides(name); }, s.groupAccess))
-        platform::showError("The user " + name + " is the last enabled account holding AdminPolicy and cannot be "
-                            "removed: nobody could open the User Manager again.");
+    keepAnAdministrator([&] { removeOwner(s.users, "UserName", name, s.userAccess, s.groupMembers); },
+                        lastAdministrator(name, "be removed"));
     reloadUsers();
 }
 
@@ -497,7 +514,8 @@ void SecurityDialog::removeGroup()
 {
     const QString name = selectedGroup();
     if (name.isEmpty() || !platform::confirm("Remove the group " + name + "?")) return;
-    removeOwner(s.groups, "GroupName", name, s.groupAccess, s.groupMembers);
+    keepAnAdministrator([&] { removeOwner(s.groups, "GroupName", name, s.groupAccess, s.groupMembers); },
+                        lastAdministratorsGroup(name, "be removed"));
     reloadGroups();
 }
 
@@ -512,7 +530,9 @@ void SecurityDialog::permissionChanged(QListWidgetItem* item, db::Table* owners,
         grants->append();
         writeRow(grants, [&] { grants->fieldByName("Permission").setValue(permission); });
     } else {
-        allOrNothing({grants}, [&] { deleteRows(grants, "Permission", permission, db::LocateCaseInsensitive); });
+        keepAnAdministrator([&] {
+            if (owners->locate(keyField, key)) deleteRows(grants, "Permission", permission, db::LocateCaseInsensitive);
+        }, owners == s.users ? lastAdministrator(key, "lose it") : lastAdministratorsGroup(key, "lose it"));
     }
 }
 
@@ -530,9 +550,9 @@ void SecurityDialog::memberChanged(QListWidgetItem* item)
             s.groupMembers->fieldByName("UserName").setValue(user);
         });
     } else {
-        allOrNothing({s.groupMembers}, [&] {
+        keepAnAdministrator([&] {
             while (locateMembership(*s.groupMembers, group, user)) s.groupMembers->deleteRecord();
-        });
+        }, lastAdministrator(user, "leave the group " + group));
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QListWidget;
 class QListWidgetItem;
@@ -14,9 +16,10 @@ namespace sec {
 
 // The User Manager, "Security Settings": users (add, edit, remove, their own
 // permissions), groups (add, edit, remove, their permissions) and memberships.
-// Every change is written to the security tables at once. It keeps an administrator:
-// the account of `loggedInUser` and the last enabled account holding AdminPolicy are
-// not removed, so someone can always open it again.
+// Every change is written to the security tables at once. It keeps an administrator,
+// so someone can always open it again: the account of `loggedInUser` is neither removed
+// nor disabled, and no change (removing, disabling, taking AdminPolicy from an account
+// or a group, taking a member out of a group) leaves no enabled account holding AdminPolicy.
 class SecurityDialog : public QDialog {
     Q_OBJECT
 public:
@@ -61,7 +64,11 @@ private:
     bool userExists(const QString& userName);
     void fillChecklist(QListWidget* list, const QStringList& names, const QStringList& checked);
 
-    bool administratorBesides(const QString& userName);
+    // Enabled accounts holding AdminPolicy, by their own grant or a group's.
+    int administrators();
+    // Runs `change` as one transaction over the security tables; a change that leaves
+    // no enabled account holding AdminPolicy is undone and `refusal` thrown.
+    void keepAnAdministrator(const std::function<void()>& change, const QString& refusal);
 
     SecurityStores s;
     QString loggedIn;

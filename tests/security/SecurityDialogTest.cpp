@@ -287,6 +287,127 @@ TEST_F(SecurityDialogTest, TheUserManagerKeepsAnAdministrator)
     EXPECT_EQ(script.messages(), QStringList{"Remove the user admin?"});
 }
 
+// Disabling the last enabled account holding AdminPolicy, taking AdminPolicy from the
+// last account or group that gives it, taking its last holder out of that group or
+// removing the group are refused and change nothing; with another enabled holder each is
+// made. The account logged in is never disabled.
+struct LastAdministratorCase {
+    const char* name;
+    enum Change { Disable, UntickUserGrant, UntickGroupGrant, LeaveGroup, RemoveGroup } change;
+    const char* loggedIn;
+    bool ownGrant, groupGrant;   // how admin, the only administrator, holds AdminPolicy
+    QStringList refused;         // the texts shown while admin is the only one
+    QStringList withAnother;     // ... and once ida holds AdminPolicy too
+    bool keptWithAnother;        // whether the change is refused then as well
+};
+
+void PrintTo(const LastAdministratorCase& c, std::ostream* os) { *os << c.name; }
+
+class LastAdministratorTest : public SecurityDialogTest, public testing::WithParamInterface<LastAdministratorCase> {
+protected:
+    // Every stored row of the security tables.
+    QStringList stored()
+    {
+        QStringList rows;
+        for (const char* table : {"SEC_Users", "SEC_UserAccess", "SEC_Groups", "SEC_GroupAccess", "SEC_GroupMembers"}) {
+            db::Table t;
+            t.setDatabase(security->dbSecurity);
+            t.setTableName(table);
+            t.open();
+            for (t.first(); !t.eof(); t.next()) {
+                QStringList values{table};
+                for (int i = 0; i < t.fieldCount(); ++i) values << t.field(i).asString();
+                rows << values.join('|');
+            }
+        }
+        return rows;
+    }
+
+    static void withdraw(db::Table* owners, const QString& keyField, const QString& key, db::Table* grants)
+    {
+        ASSERT_TRUE(owners->locate(keyField, key));
+        ASSERT_TRUE(grants->locate("Permission", "AdminPolicy"));
+        grants->deleteRecord();
+    }
+
+    void make(sec::SecurityDialog& dialog, LastAdministratorCase::Change change)
+    {
+        switch (change) {
+        case LastAdministratorCase::Disable:
+            dialog.lstUsers->setCurrentItem(item(dialog.lstUsers, "admin"));
+            script.answerDialog([](QDialog& d) {
+                auto& u = static_cast<sec::UserEditDialog&>(d);
+                u.cbEnabled->setChecked(false);
+                u.OKBtn->click();
+                return d.result();
+            });
+            dialog.btnEditUser->click();
+            break;
+        case LastAdministratorCase::UntickUserGrant:
+            dialog.lstUsers->setCurrentItem(item(dialog.lstUsers, "admin"));
+            item(dialog.lstUserPermissions, "AdminPolicy")->setCheckState(Qt::Unchecked);
+            break;
+        case LastAdministratorCase::UntickGroupGrant:
+            dialog.lstGroups->setCurrentItem(item(dialog.lstGroups, "Administrators"));
+            item(dialog.lstGroupPermissions, "AdminPolicy")->setCheckState(Qt::Unchecked);
+            break;
+        case LastAdministratorCase::LeaveGroup:
+            dialog.cbMembershipGroup->setCurrentText("Administrators");
+            item(dialog.lstMembers, "admin")->setCheckState(Qt::Unchecked);
+            break;
+        case LastAdministratorCase::RemoveGroup:
+            dialog.lstGroups->setCurrentItem(item(dialog.lstGroups, "Administrators"));
+            script.answerMessage(platform::mbYes);
+            dialog.btnRemoveGroup->click();
+            break;
+        }
+        QCoreApplication::processEvents();   // a refused check mark is read again
+    }
+};
+
+TEST_P(LastAdministratorTest, IsKeptByEveryChangeOfTheUserManager)
+{
+    const LastAdministratorCase& c = GetParam();
+    if (!c.ownGrant) withdraw(security->tbSEC_Users, "UserName", "admin", security->tbSEC_UserAccess);
+    if (!c.groupGrant) withdraw(security->tbSEC_Groups, "GroupName", "Administrators", security->tbSEC_GroupAccess);
+    sec::SecurityDialog dialog(stores, c.loggedIn);
+
+    const QStringList before = stored();
+    make(dialog, c.change);
+    EXPECT_EQ(script.messages(), c.refused);
+    EXPECT_EQ(stored(), before);
+
+    addUser(*security, {"ida", "Ida Ives", "Ives-1", true, {}, {"AdminPolicy"}});
+    const QStringList withIda = stored();
+    script.clear();
+    make(dialog, c.change);
+    EXPECT_EQ(script.messages(), c.withAnother);
+    EXPECT_EQ(stored() == withIda, c.keptWithAnother);
+}
+
+const QString nobody = ": nobody could open the User Manager again.";
+const QString lastUser = "The user admin is the last enabled account holding AdminPolicy and cannot ";
+const QString lastGroup = "The group Administrators gives AdminPolicy to every enabled account holding it and cannot ";
+const QString ownAccount = "You are logged in as admin: your own account cannot be disabled.";
+
+INSTANTIATE_TEST_SUITE_P(
+    SecurityDialogTest, LastAdministratorTest,
+    testing::Values(
+        LastAdministratorCase{"Disabled", LastAdministratorCase::Disable, "kim", true, true,
+                              {lastUser + "be disabled" + nobody}, {}, false},
+        LastAdministratorCase{"DisabledByHimself", LastAdministratorCase::Disable, "Admin", true, true,
+                              {ownAccount}, {ownAccount}, true},
+        LastAdministratorCase{"OwnGrantUnticked", LastAdministratorCase::UntickUserGrant, "kim", true, false,
+                              {lastUser + "lose it" + nobody}, {}, false},
+        LastAdministratorCase{"GroupGrantUnticked", LastAdministratorCase::UntickGroupGrant, "kim", false, true,
+                              {lastGroup + "lose it" + nobody}, {}, false},
+        LastAdministratorCase{"TakenOutOfTheGroup", LastAdministratorCase::LeaveGroup, "kim", false, true,
+                              {lastUser + "leave the group Administrators" + nobody}, {}, false},
+        LastAdministratorCase{"GroupRemoved", LastAdministratorCase::RemoveGroup, "kim", false, true,
+                              {"Remove the group Administrators?", lastGroup + "be removed" + nobody},
+                              {"Remove the group Administrators?"}, false}),
+    [](const testing::TestParamInfo<LastAdministratorCase>& info) { return std::string(info.param.name); });
+
 // A removal that fails part-way (a table refuses one delete) leaves every row of the
 // account or group in place; the same removal afterwards takes them all.
 TEST_F(SecurityDialogTest, RemovalThatFailsPartWayLeavesTheAccountOrGroupWhole)
