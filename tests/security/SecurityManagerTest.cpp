@@ -2,9 +2,9 @@
 #include "security/FormPolicy.h"
 #include "security/SecurityManager.h"
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -72,22 +72,30 @@ TEST_F(SecurityManagerTest, LoginFindsNamesWithoutCaseAndComparesPasswordsWithCa
 }
 
 // How long a wrong password takes tells no one whether the user name exists:
-// an unknown name spends the same password-hash work as a known one.
+// an unknown name spends the same password-hash work as a known one. The work
+// is measured as the thread's processor time, and the two names take turns, so
+// that other work on a busy machine weighs on neither side.
 TEST_F(SecurityManagerTest, AnUnknownUserTakesAsLongAsAWrongPassword)
 {
-    auto median = [this](const char* user) {
-        std::vector<qint64> ns;
-        for (int i = 0; i < 5; ++i) {
-            QElapsedTimer t;
-            t.start();
-            EXPECT_FALSE(manager->login(user, "Wrong-1"));
-            ns.push_back(t.nsecsElapsed());
-        }
-        std::sort(ns.begin(), ns.end());
-        return double(ns[2]);
+    auto cpuNs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
     };
-    const double known = median("erin"), unknown = median("nobody");
-    EXPECT_GT(unknown / known, 0.6) << "known " << known / 1e6 << " ms, unknown " << unknown / 1e6 << " ms";
+    auto spent = [&](const char* user) {
+        const double start = cpuNs();
+        EXPECT_FALSE(manager->login(user, "Wrong-1"));
+        return cpuNs() - start;
+    };
+    std::vector<double> known, unknown;
+    for (int i = 0; i < 7; ++i) {
+        known.push_back(spent("erin"));
+        unknown.push_back(spent("nobody"));
+    }
+    std::sort(known.begin(), known.end());
+    std::sort(unknown.begin(), unknown.end());
+    const double k = known[3], u = unknown[3];
+    EXPECT_GT(u / k, 0.6) << "known " << k / 1e6 << " ms, unknown " << u / 1e6 << " ms";
 }
 
 TEST_F(SecurityManagerTest, PermissionsJoinUserAndGroupGrantsAndDriveThePolicies)
