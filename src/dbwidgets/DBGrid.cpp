@@ -268,8 +268,7 @@ protected:
                 if (!TypedText::leavesText(fe)) {
                     if (typed->holdsRefusedText())
                         return true;
-                } else if (!typed->takeTyped()) {
-                    TypedText::dropClickOf(fe);
+                } else if (typed->refusedOnLeaving(fe)) {
                     return true;
                 }
             }

@@ -212,10 +212,8 @@ void DBLookupComboBox::focusOutEvent(QFocusEvent* e)
         QWidget::focusOutEvent(e);
         return;
     }
-    if (TypedText::leavesText(e) && !takeTyped()) {
-        TypedText::dropClickOf(e);
+    if (refusedOnLeaving(e))
         return;   // the focus is back here, with the text
-    }
     QComboBox::focusOutEvent(e);
 }
 

@@ -390,10 +390,8 @@ void DateEdit::focusOutEvent(QFocusEvent* e)
         QWidget::focusOutEvent(e);
         return;
     }
-    if (TypedText::leavesText(e) && !takeTyped()) {
-        TypedText::dropClickOf(e);
+    if (refusedOnLeaving(e))
         return;   // the focus is back here, with the text
-    }
     QDateEdit::focusOutEvent(e);
 }
 

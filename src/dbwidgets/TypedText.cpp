@@ -48,6 +48,14 @@ bool TypedText::takeFocused()
     return !t || t->takeTyped();
 }
 
+bool TypedText::refusedOnLeaving(const QFocusEvent* e)
+{
+    if (!leavesText(e) || takeTyped())
+        return false;
+    dropClickOf(e);
+    return true;
+}
+
 bool TypedText::leavesText(const QFocusEvent* e)
 {
     return e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason;

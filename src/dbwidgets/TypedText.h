@@ -22,6 +22,11 @@ public:
     // Drops the typing; true when there was any.
     virtual bool dropTyped() = 0;
 
+    // On the control's focus-out: true when the focus move leaves a typed text the
+    // control refused (the refusal shown, the click that moved the focus dropped);
+    // the focus-out then goes no further.
+    bool refusedOnLeaving(const QFocusEvent* e);
+
     // The control `w` is, or sits in; nullptr when there is none.
     static TypedText* of(QWidget* w);
     // The control holding the focus takes its typed text; true when it did or there is none.
