@@ -312,6 +312,7 @@ TEST_F(InterruptedCommitTest, ACommitOverSeveralTablesWaitsForTheAnchor)
         }
         before.next();
         EXPECT_EQ(before.fieldByName("Title").asString(), "Mass");
+        EXPECT_EQ(before.recordCount(), 2);   // counted again in its result
         EXPECT_EQ(column(*openTable("Titles"), "Title"), QStringList({changed, "Mass"}));
         EXPECT_EQ(column(*openTable("Parts"), "NumOfCopies"), QStringList({"7"}));
     }
