@@ -164,4 +164,18 @@ void removeCommitLeftovers(const QString& folder)
     }
 }
 
+QString olderCommitPath(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& j : dir.entryList({QString("*") + JournalSuffix}, QDir::Files | QDir::Hidden)) {
+        const std::optional<Journal> journal = readJournal(dir.filePath(j));
+        if (!journal || !journal->startsHot || journal->superJournal.isEmpty() ||
+            sq::isVirtualName(journal->superJournal) || QFile::exists(journal->superJournal))
+            continue;
+        if (QFile::exists(dir.filePath(QFileInfo(journal->superJournal).fileName())))
+            return QFileInfo(journal->superJournal).absolutePath();
+    }
+    return {};
+}
+
 } // namespace db

@@ -19,4 +19,11 @@ inline constexpr char SetAsideSuffix[] = ".set-aside-";
 // the crash, as a back-up unpacked over the folder) is set aside, renamed.
 void removeCommitLeftovers(const QString& folder);
 
+// An interrupted commit that an earlier version of the program wrote names its
+// files by the path of the workstation that wrote it. SQLite finds its
+// super-journal only by that path: reached by another one, it would take the
+// commit for finished and leave it half done. The folder path such a commit
+// names where that path does not lead to it; empty when there is none.
+QString olderCommitPath(const QString& folder);
+
 } // namespace db

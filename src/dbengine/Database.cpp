@@ -263,6 +263,13 @@ void Database::connect()
     QString anchorFailure;
     sqlite3* conn = openConnection(dir, anchorFailure);
     removeCommitLeftovers(dir);
+    if (const QString older = olderCommitPath(dir); !older.isEmpty()) {
+        sqlite3_close_v2(conn);
+        throw Error(QString("A commit that an earlier version of the program left unfinished in %1 is finished only "
+                            "through the path that wrote it, %2: open the tables once through that path (or make "
+                            "it lead to this folder), then here")
+                        .arg(QDir::toNativeSeparators(dir), QDir::toNativeSeparators(older)));
+    }
     adopt(conn, anchorFailure);
     emit connectedChanged(true);
 }
@@ -535,15 +542,25 @@ void Database::copyTables(const QString& targetFolder)
         sqlite3* copy = nullptr;
         sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         const std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> closeCopy(copy, &sqlite3_close_v2);
-        tablekey::attachNew(copy, target, "copy", d->keys.value(schema.toLower()));
+        // The copy lies in a folder of the caller's for the while: its failure
+        // is named by the table and the cause.
+        auto copyFailed = [&](int code) {
+            throw Error(QString("Table %1 could not be copied: %2").arg(schema, QString::fromUtf8(sqlite3_errstr(code))),
+                        code, "backup " + schema);
+        };
+        try {
+            tablekey::attachNew(copy, target, "copy", d->keys.value(schema.toLower()));
+        } catch (const Error& e) {
+            copyFailed(e.extendedCode());
+        }
         // A full disk or a folder that cannot be written is the copy's; a
         // damaged or unreadable page is the table's own.
         auto failed = [&](int code) {
             const int primary = code & 0xff;
-            const bool copying = primary == SQLITE_FULL || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN;
-            throw Error(sq::namingFile(schema, copying ? target : tablePath(schema), code,
-                                       QString::fromUtf8(sqlite3_errmsg(copy))),
-                        code, "backup " + schema);
+            if (primary == SQLITE_FULL || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)
+                copyFailed(code);
+            throw Error(sq::namingFile(schema, tablePath(schema), code, QString::fromUtf8(sqlite3_errmsg(copy))), code,
+                        "backup " + schema);
         };
         sqlite3_backup* backup = sqlite3_backup_init(copy, "copy", conn, schema.toUtf8().constData());
         if (!backup)

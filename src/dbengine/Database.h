@@ -62,7 +62,8 @@ public:
     // workstation commits over several of them is in the copies whole or not at
     // all. Writers wait while the files are copied; a commit in progress is
     // waited for (the session's retries, then LockError). Error when a table
-    // file opens with none of the session's passwords.
+    // file opens with none of the session's passwords; a copy that cannot be
+    // written names its table and the cause, not the file in `targetFolder`.
     void copyTables(const QString& targetFolder);
     // Files beside the tables that belong to one commit, running or interrupted
     // (journals and super-journals): never part of a copy of the folder.

@@ -373,6 +373,38 @@ TEST_F(MaintenanceServiceTest, TheReadmesRestoreBringsBackTheArchiveWhateverACra
     EXPECT_GT(leftBehind, 2);
 }
 
+// A disk error at any write of a back-up (the list of who is logged in, the
+// copies of the tables) names the table and the archive, never the working
+// files the back-up writes them under for the while.
+TEST_F(MaintenanceServiceTest, AFailedBackUpNamesTheTableNeverItsWorkingFiles)
+{
+    dmSecurity->dbSecurity->disconnect();
+    dmTamblorMain->dbTamblorMain->disconnect();
+    FaultInjector injector;   // beneath every connection made from here on
+    dmSecurity->openTables();
+    int failed = 0, copies = 0;
+    for (int n : {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610, 987, 1597}) {
+        SCOPED_TRACE(n);
+        FaultInjector::faults = 0;
+        FaultInjector::countdown = n;
+        try {
+            service().backUp(databases(), archive());
+        } catch (const std::exception& e) {
+            const QString message = QString::fromUtf8(e.what());
+            ++failed;
+            copies += message.startsWith("Cannot write the back-up archive " + QDir::toNativeSeparators(archive()) +
+                                         ": Table ") &&
+                      message.endsWith(" could not be copied: database or disk is full");
+            for (const char* internal : {"engine_save", ".dat.new", ".backup-", "Table copy"})
+                EXPECT_FALSE(message.contains(internal)) << message.toStdString();
+        }
+        FaultInjector::countdown = 0;
+        if (FaultInjector::faults == 0)
+            break;
+    }
+    EXPECT_GT(copies, 0) << failed;
+}
+
 TEST_F(MaintenanceServiceTest, BackUpThatFailsNamesTheArchiveAndReconnectsTheLibrary)
 {
     const QString native = QDir::toNativeSeparators(tmp.filePath("no/such/folder/backup.zip"));

@@ -259,6 +259,45 @@ TEST_F(InterruptedCommitTest, ACommitWithOlderNamesKilledAtEachStepIsWholeOrAbse
     killEachStep(*this, path("Databases"), true, false);
 }
 
+// Reached by another path, a commit that an older version left interrupted is
+// refused, naming the path that finishes it; opened once through that path it
+// is whole or absent, through every path.
+TEST_F(InterruptedCommitTest, ACommitWithOlderNamesIsFinishedThroughItsOwnPathFirst)
+{
+    const QString folder = path("Databases"), elsewhere = folder + "-moved", pristine = folder + "-pristine";
+    createKeyedTables(pristine);
+    int refused = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        bool killed = false;
+        ASSERT_NO_FATAL_FAILURE(killed = commitKilledAt(folder, pristine, n, true));
+        ASSERT_TRUE(QDir().rename(folder, elsewhere));
+        ageSuperJournals(elsewhere);
+        try {
+            Database db(otherSession, "dbnElsewhere");
+            db.setDirectory(elsewhere);
+            db.connect();
+        } catch (const Error& e) {
+            ++refused;
+            EXPECT_EQ(e.message(), "A commit that an earlier version of the program left unfinished in " + elsewhere +
+                                       " is finished only through the path that wrote it, " + folder +
+                                       ": open the tables once through that path (or make it lead to this folder), "
+                                       "then here");
+        }
+        ASSERT_TRUE(QDir().rename(elsewhere, folder));
+        const QList<int> counts = rowCounts(folder);
+        EXPECT_TRUE(counts == QList<int>(Tables.size(), RowsAfter) || counts == QList<int>(Tables.size(), RowsBefore))
+            << counts[0] << ' ' << counts[1] << ' ' << counts[2];
+        ASSERT_TRUE(QDir().rename(folder, elsewhere));
+        EXPECT_EQ(rowCounts(elsewhere), counts);
+        ASSERT_TRUE(QDir().rename(elsewhere, folder));
+        if (!killed)
+            break;
+        ASSERT_LT(n, 100);
+    }
+    EXPECT_GT(refused, 0);
+}
+
 // Where the anchor cannot be made at opening (the folder closed to new files
 // for a moment) the tables are read as ever; once the folder takes files again,
 // a commit over several tables outside the engine's guard is refused, naming
