@@ -358,14 +358,15 @@ TEST_F(InterruptedCommitTest, ACommitOverSeveralTablesWaitsForTheAnchor)
 }
 
 // What killed commits leave and no journal needs goes at the next opening; a
-// journal that may still roll back keeps its super-journal, whatever path
-// wrote its name.
+// journal that may still roll back keeps its super-journal in either form of
+// its name (the shared one, or the folder's path as older versions wrote it),
+// and so does one that a journal names or that was written moments ago.
 TEST_F(InterruptedCommitTest, TheNextOpeningRemovesWhatNoJournalNeeds)
 {
     createTitles({{1, "Mozart", "Requiem"}});
     createParts({{1, "Violin"}});
     database->disconnect();
-    const QByteArray here = "/:library-folder:/";
+    const QByteArray here = "/:library-folder:/", older = QFile::encodeName(path());
     struct Leftover {
         const char* file;
         QByteArray bytes;
@@ -377,8 +378,8 @@ TEST_F(InterruptedCommitTest, TheNextOpeningRemovesWhatNoJournalNeeds)
         {".commit-mjSPENT", here + "Titles.dat-journal" + '\0' + here + "Parts.dat-journal" + '\0', false},
         {"Kept.dat-journal", journalNaming(here + ".commit-mjKEPT"), true},             // to roll back
         {".commit-mjKEPT", here + "Kept.dat-journal" + '\0', true},
-        {"Older.dat-journal", journalNaming("/elsewhere/Databases/.commit-mjOLDER"), true},   // another path's name
-        {".commit-mjOLDER", QByteArray("/elsewhere/Databases/Older.dat-journal") + '\0', true},
+        {"Older.dat-journal", journalNaming(older + "/.commit-mjOLDER"), true},   // the folder's path, as older ones
+        {".commit-mjOLDER", older + "/Older.dat-journal" + '\0', true},
         {"Named.dat-journal", journalNaming(here + ".commit-mjNAMED"), true},           // named, though it lists none
         {".commit-mjNAMED", {}, true},
         {".commit-mjFRESH", here + "Coming.dat-journal" + '\0', true, true},
