@@ -72,21 +72,49 @@ bool isSpent(const QString& folder, const Journal& journal)
     return !journal.startsHot || (!journal.superJournal.isEmpty() && !writtenFileExists(folder, journal.superJournal));
 }
 
+QString tableOf(const QString& journalPath)
+{
+    return journalPath.chopped(int(qstrlen(JournalSuffix)));
+}
+
+// A journal holds its table's pages as they were when the journal was made, and
+// SQLite writes a table file only after its journal exists. A table file not
+// written since then holds those pages still, so playing the journal back
+// changes nothing of it; unless the file is another one put in its place
+// since (a back-up unpacked over the folder keeps the time each file had),
+// which the journal would tear. Either way the journal is not played. Where
+// the file system keeps no time of a file's making, nothing can be told.
+bool cannotBelong(const QString& journalPath)
+{
+    const QString table = tableOf(journalPath);
+    const QDateTime made = QFileInfo(journalPath).birthTime();
+    const QDateTime written = QFileInfo(table).lastModified();
+    return made.isValid() && written.isValid() && written < made;
+}
+
+enum class Leftover { Spent, Foreign };
+
 // Under the table's write lock, as SQLite removes a journal it found spent: no
 // writer can be making a fresh journal of that name meanwhile, and no other
-// workstation is rolling it back.
-void removeIfSpent(const QString& folder, const QString& journalFile)
+// workstation is rolling it back. A spent journal is removed; one that cannot
+// belong to its table file is renamed, kept for whoever looks into the crash.
+void clearUnderLock(const QString& folder, const QString& journalFile, Leftover kind)
 {
     const QString journalPath = folder + '/' + journalFile;
-    const QString table = journalPath.chopped(int(qstrlen(JournalSuffix)));
+    const QString table = tableOf(journalPath);
     if (!QFileInfo(table).isFile())
         return;
     sq::LayerFile lock(table, sq::LayerFile::Access::Write);
     if (!lock.reserve())
         return;
     const std::optional<Journal> journal = readJournal(journalPath);
-    if (journal && isSpent(folder, *journal))
+    if (!journal)
+        return;
+    if (kind == Leftover::Spent && isSpent(folder, *journal))
         QFile::remove(journalPath);
+    if (kind == Leftover::Foreign && !isSpent(folder, *journal) && cannotBelong(journalPath))
+        QFile::rename(journalPath, journalPath + SetAsideSuffix +
+                                       QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmsszzz"));
 }
 
 std::optional<QStringList> listedJournals(const QString& superJournalPath)
@@ -111,8 +139,8 @@ void removeCommitLeftovers(const QString& folder)
     bool everyJournalRead = true;
     for (const QString& j : dir.entryList({QString("*") + JournalSuffix}, QDir::Files | QDir::Hidden)) {
         std::optional<Journal> journal = readJournal(dir.filePath(j));
-        if (journal && isSpent(folder, *journal)) {
-            removeIfSpent(folder, j);
+        if (journal && (isSpent(folder, *journal) || cannotBelong(dir.filePath(j)))) {
+            clearUnderLock(folder, j, isSpent(folder, *journal) ? Leftover::Spent : Leftover::Foreign);
             journal = readJournal(dir.filePath(j));
         }
         everyJournalRead = everyJournalRead && (journal || !QFile::exists(dir.filePath(j)));
@@ -134,6 +162,20 @@ void removeCommitLeftovers(const QString& folder)
         if (!listedLeft)
             QFile::remove(super.filePath());
     }
+}
+
+QString olderCommitPath(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& j : dir.entryList({QString("*") + JournalSuffix}, QDir::Files | QDir::Hidden)) {
+        const std::optional<Journal> journal = readJournal(dir.filePath(j));
+        if (!journal || !journal->startsHot || journal->superJournal.isEmpty() ||
+            sq::isVirtualName(journal->superJournal) || QFile::exists(journal->superJournal))
+            continue;
+        if (QFile::exists(dir.filePath(QFileInfo(journal->superJournal).fileName())))
+            return QFileInfo(journal->superJournal).absolutePath();
+    }
+    return {};
 }
 
 } // namespace db

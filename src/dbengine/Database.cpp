@@ -26,6 +26,7 @@
 #include <QSet>
 #include <QThread>
 #include <QUrl>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -54,10 +55,11 @@ QString canonicalFolder(const QString& folder)
 // workstation opens the same file: read-only, it takes no lock that another
 // one waits for. Anything else in its place is refused, never worked around:
 // tables in it would shadow the library's own in every statement, and a main
-// database in memory would let each file commit on its own. Only a folder where
-// it cannot be made (a read-only one) is opened with a main database in memory,
-// for reading: a commit over several table files is then refused, and the
-// anchor is tried again before each transaction.
+// database in memory would let each file commit on its own. Only where it
+// cannot be made (a folder read-only for the moment) is the connection opened
+// on the file as if it were there and empty, for reading: a commit over several
+// table files is then refused, and the anchor is made before the next
+// transaction, on the same connection, so open queries keep their place.
 
 QString anchorRefused(const QString& anchor)
 {
@@ -82,37 +84,43 @@ QString anchorPath(const QString& folder)
     return QFileInfo(folder + '/' + CommitAnchor).absoluteFilePath();
 }
 
+// Makes the anchor when it is missing; false with the cause when it cannot.
+bool makeAnchor(const QString& anchor, QString& failure)
+{
+    failure = sq::makeEmptyFile(anchor);
+    return failure.isEmpty();
+}
+
 // Opens a connection to `folder` through its file layer; `anchorFailure`
 // receives why the anchor could not be made (empty when the connection has it).
 sqlite3* openConnection(const QString& folder, QString& anchorFailure)
 {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
-    const QByteArray vfs = sq::folderVfs(folder);
     const QString anchor = anchorPath(folder);
+    // A commit's super-journal is the longest name the engine makes there.
+    if (const QString cause = sq::pathTooLong(anchor + "-mj0123456789"); !cause.isEmpty())
+        throw Error(QString("Cannot open the tables in %1: %2").arg(QDir::toNativeSeparators(folder), cause));
+    const QByteArray vfs = sq::folderVfs(folder);
     const QFileInfo info(anchor);
-    bool made = info.exists() || info.isSymLink();
-    if (made && (info.isSymLink() || !info.isFile() || info.size() != 0))
+    if ((info.exists() || info.isSymLink()) && (info.isSymLink() || !info.isFile() || info.size() != 0))
         throw Error(anchorRefused(anchor));
     anchorFailure.clear();
-    if (!made) {
-        QFile file(anchor);
-        made = file.open(QIODevice::WriteOnly);
-        if (!made)
-            anchorFailure = file.errorString();
-    }
+    const bool made = makeAnchor(anchor, anchorFailure);
+    QByteArray uri = "file:" + QUrl::toPercentEncoding(anchor, "/") + "?mode=ro";
+    if (!made)
+        uri += QByteArray("&") + sq::MissingIsEmpty + "=1";
     sqlite3* conn = nullptr;
-    if (made) {
-        const QByteArray uri = "file:" + QUrl::toPercentEncoding(anchor, "/") + "?mode=ro";
-        if (sqlite3_open_v2(uri.constData(), &conn, flags, vfs.constData()) == SQLITE_OK && anchorIsEmpty(conn))
-            return conn;
+    if (sqlite3_open_v2(uri.constData(), &conn, flags, vfs.constData()) != SQLITE_OK) {
+        const int error = conn ? sqlite3_system_errno(conn) : 0;
         sqlite3_close_v2(conn);
-        throw Error(anchorRefused(anchor));
+        throw Error(QString("Cannot open %1, the file that keeps commits over several tables whole: %2")
+                        .arg(QDir::toNativeSeparators(anchor),
+                             error ? QString::fromLocal8Bit(std::strerror(error)) : QString("unable to open it")));
     }
-    if (const int rc = sqlite3_open_v2(":memory:", &conn, flags, vfs.constData()); rc != SQLITE_OK) {
-        sqlite3_close_v2(conn);
-        throw Error("Cannot open the database engine", rc);
-    }
-    return conn;
+    if (anchorIsEmpty(conn))
+        return conn;
+    sqlite3_close_v2(conn);
+    throw Error(anchorRefused(anchor));
 }
 
 // A commit over several table files of a connection without the anchor would
@@ -144,6 +152,11 @@ quint64 nextConnectionSerial()
 }
 
 } // namespace
+
+QString Database::pathTooLong(const QString& path)
+{
+    return sq::pathTooLong(path);
+}
 
 QString Database::baseTableName(const QString& name)
 {
@@ -250,24 +263,21 @@ void Database::connect()
     QString anchorFailure;
     sqlite3* conn = openConnection(dir, anchorFailure);
     removeCommitLeftovers(dir);
+    if (const QString older = olderCommitPath(dir); !older.isEmpty()) {
+        sqlite3_close_v2(conn);
+        throw Error(QString("A commit that an earlier version of the program left unfinished in %1 is finished only "
+                            "through the path that wrote it, %2: open the tables once through that path (or make "
+                            "it lead to this folder), then here")
+                        .arg(QDir::toNativeSeparators(dir), QDir::toNativeSeparators(older)));
+    }
     adopt(conn, anchorFailure);
     emit connectedChanged(true);
 }
 
 void Database::anchorCommits()
 {
-    if (!d->conn || d->anchorFailure.isEmpty() || !sqlite3_get_autocommit(d->conn))
-        return;
-    QString anchorFailure;
-    sqlite3* conn = openConnection(dir, anchorFailure);
-    if (!anchorFailure.isEmpty()) {
-        sqlite3_close_v2(conn);
-        d->anchorFailure = anchorFailure;
-        return;
-    }
-    sqlite3* before = d->conn;
-    adopt(conn, {});
-    sqlite3_close_v2(before);
+    if (d->conn && !d->anchorFailure.isEmpty() && makeAnchor(anchorPath(dir), d->anchorFailure))
+        d->anchorFailure.clear();
 }
 
 void Database::adopt(sqlite3* conn, const QString& anchorFailure)
@@ -532,15 +542,25 @@ void Database::copyTables(const QString& targetFolder)
         sqlite3* copy = nullptr;
         sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         const std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> closeCopy(copy, &sqlite3_close_v2);
-        tablekey::attachNew(copy, target, "copy", d->keys.value(schema.toLower()));
+        // The copy lies in a folder of the caller's for the while: its failure
+        // is named by the table and the cause.
+        auto copyFailed = [&](int code) {
+            throw Error(QString("Table %1 could not be copied: %2").arg(schema, QString::fromUtf8(sqlite3_errstr(code))),
+                        code, "backup " + schema);
+        };
+        try {
+            tablekey::attachNew(copy, target, "copy", d->keys.value(schema.toLower()));
+        } catch (const Error& e) {
+            copyFailed(e.extendedCode());
+        }
         // A full disk or a folder that cannot be written is the copy's; a
         // damaged or unreadable page is the table's own.
         auto failed = [&](int code) {
             const int primary = code & 0xff;
-            const bool copying = primary == SQLITE_FULL || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN;
-            throw Error(sq::namingFile(schema, copying ? target : tablePath(schema), code,
-                                       QString::fromUtf8(sqlite3_errmsg(copy))),
-                        code, "backup " + schema);
+            if (primary == SQLITE_FULL || primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN)
+                copyFailed(code);
+            throw Error(sq::namingFile(schema, tablePath(schema), code, QString::fromUtf8(sqlite3_errmsg(copy))), code,
+                        "backup " + schema);
         };
         sqlite3_backup* backup = sqlite3_backup_init(copy, "copy", conn, schema.toUtf8().constData());
         if (!backup)
@@ -553,7 +573,7 @@ void Database::copyTables(const QString& targetFolder)
 
 QStringList Database::commitFilePatterns()
 {
-    return {"*-journal", "*-wal", "*-shm", QString(CommitAnchor) + "-mj*"};
+    return {"*-journal", "*-wal", "*-shm", QString(CommitAnchor) + "-mj*", QString("*-journal") + SetAsideSuffix + '*'};
 }
 
 void Database::runExclusive(const QString& tableName, const std::function<void()>& work)

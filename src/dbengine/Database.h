@@ -62,7 +62,8 @@ public:
     // workstation commits over several of them is in the copies whole or not at
     // all. Writers wait while the files are copied; a commit in progress is
     // waited for (the session's retries, then LockError). Error when a table
-    // file opens with none of the session's passwords.
+    // file opens with none of the session's passwords; a copy that cannot be
+    // written names its table and the cause, not the file in `targetFolder`.
     void copyTables(const QString& targetFolder);
     // Files beside the tables that belong to one commit, running or interrupted
     // (journals and super-journals): never part of a copy of the folder.
@@ -82,8 +83,7 @@ public:
     // For the engine's own classes.
     sqlite3* handle();                          // connects on first use
     // Before a transaction: a connection opened without the commit anchor (the
-    // folder could not be written then) makes it now and connects through it.
-    // Outside a transaction only; a new connection serial when it did.
+    // folder could not be written then) makes it now, on the same connection.
     void anchorCommits();
     quint64 connectionSerial() const;           // new with every connect; 0 while disconnected
     void registerDataSet(DataSet* ds);
@@ -98,6 +98,9 @@ public:
 
     // Every database of this process whose directory is `folder`.
     static QList<Database*> databasesOn(const QString& folder);
+    // For a path longer than the engine opens, the cause to name ("its path is
+    // too long for the database engine (N bytes, at most M)"); else empty.
+    static QString pathTooLong(const QString& path);
     // "X" and "X.dat" -> "X".
     static QString baseTableName(const QString& name);
     // The file of a table in a folder, matched without regard to case.

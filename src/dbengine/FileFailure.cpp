@@ -3,6 +3,7 @@
 #include "dbengine/FolderVfs.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -35,6 +36,28 @@ bool concernsFolder(int code)
            primary == SQLITE_PERM;
 }
 
+// SQLite opens a table's journal (never through a symbolic link) before it
+// reads the table after a crash, and blames the table when it cannot: the
+// journal is what to look at then.
+QString journalCause(const QString& tablePath, int code)
+{
+    const int primary = code & 0xff;
+    if (primary != SQLITE_CANTOPEN && primary != SQLITE_IOERR)
+        return {};
+    const QString journal = tablePath + "-journal";
+    const QFileInfo info(journal);
+    QString cause;
+    if (info.isSymLink()) {
+        cause = "it is a symbolic link";
+    } else {
+        QFile file(journal);
+        if (!info.isFile() || file.open(QIODevice::ReadWrite))
+            return {};
+        cause = file.errorString();
+    }
+    return QString("the journal %1 beside it cannot be opened (%2): ").arg(QDir::toNativeSeparators(journal), cause);
+}
+
 QStringList writingSchemas(sqlite3* conn)
 {
     QStringList out;
@@ -55,7 +78,7 @@ QString namingFile(const QString& schema, const QString& path, int extendedCode,
 {
     if (!concernsFile(extendedCode))
         return message;
-    QString out = tableAndFile(schema, path) + ": " + message;
+    QString out = tableAndFile(schema, path) + ": " + journalCause(path, extendedCode) + message;
     if (concernsFolder(extendedCode))
         out += " (folder " + QDir::toNativeSeparators(QFileInfo(path).absolutePath()) + ")";
     return out;
@@ -71,7 +94,8 @@ QString namingFiles(sqlite3* conn, int extendedCode, const QString& message, con
         const QString path = realFileName(conn, schema);
         if (schema == "main" || schema == "temp" || path.isEmpty())
             continue;
-        tables << tableAndFile(schema, path);
+        const QString journal = journalCause(path, extendedCode);
+        tables << tableAndFile(schema, path) + (journal.isEmpty() ? QString() : ", " + journal.chopped(2));
         folder = QFileInfo(path).absolutePath();
     }
     // The connection's main file lies in the tables' folder.

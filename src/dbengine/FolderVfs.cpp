@@ -1,11 +1,15 @@
 #include "dbengine/FolderVfs.h"
 
+#include "dbengine/CommitLeftovers.h"
 #include "dbengine/Error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -42,6 +46,37 @@ QByteArray realName(const Layer* layer, const char* name)
     return isVirtual(name) ? layer->folder + '/' + (name + PrefixLength) : QByteArray(name);
 }
 
+// An empty file that is not there: it reads as a database without tables and
+// takes no lock, and it lends a connection a main file's name.
+namespace standin {
+int close(sqlite3_file*) { return SQLITE_OK; }
+int read(sqlite3_file*, void* into, int bytes, sqlite3_int64)
+{
+    std::memset(into, 0, size_t(bytes));
+    return SQLITE_IOERR_SHORT_READ;
+}
+int write(sqlite3_file*, const void*, int, sqlite3_int64) { return SQLITE_READONLY; }
+int truncate(sqlite3_file*, sqlite3_int64) { return SQLITE_READONLY; }
+int sync(sqlite3_file*, int) { return SQLITE_OK; }
+int size(sqlite3_file*, sqlite3_int64* bytes)
+{
+    *bytes = 0;
+    return SQLITE_OK;
+}
+int lock(sqlite3_file*, int) { return SQLITE_OK; }
+int reserved(sqlite3_file*, int* out)
+{
+    *out = 0;
+    return SQLITE_OK;
+}
+int control(sqlite3_file*, int, void*) { return SQLITE_NOTFOUND; }
+int sector(sqlite3_file*) { return 512; }
+int device(sqlite3_file*) { return 0; }
+const sqlite3_io_methods methods = {1,      close,  read,    write,   truncate, sync,    size,    lock,   lock,
+                                    reserved, control, sector, device, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr};
+} // namespace standin
+
 // SQLite reads the parameters of an open file's name up to a double NUL, and
 // looks back for four NULs before it: the real name is given the same frame.
 int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
@@ -58,13 +93,53 @@ int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags,
     std::memset(frame, 0, 4);
     std::memcpy(frame + 4, real.constData(), size_t(real.size()));
     std::memset(frame + 4 + real.size(), 0, 2);
-    return layer->lower->xOpen(layer->lower, frame + 4, file, flags, outFlags);
+    const int rc = layer->lower->xOpen(layer->lower, frame + 4, file, flags, outFlags);
+    int exists = 1;
+    if (rc == SQLITE_OK || !(flags & SQLITE_OPEN_MAIN_DB) || !(flags & SQLITE_OPEN_READONLY) ||
+        !sqlite3_uri_boolean(name, MissingIsEmpty, 0) ||
+        layer->lower->xAccess(layer->lower, real.constData(), SQLITE_ACCESS_EXISTS, &exists) != SQLITE_OK || exists)
+        return rc;
+    file->pMethods = &standin::methods;
+    if (outFlags)
+        *outFlags = flags;
+    return SQLITE_OK;
+}
+
+struct CommitPointState {
+    bool watching = false;
+    bool seen = false;
+    CommitPoint outcome = CommitPoint::NotReached;
+};
+thread_local CommitPointState commitPoint;
+
+// SQLite removes a super-journal with the folder's sync only at the commit
+// point; the removals without it clear up after a failure before it.
+bool isCommitPoint(const char* name, int syncDir)
+{
+    const char* slash = name ? std::strrchr(name, '/') : nullptr;
+    const QByteArray file = slash ? QByteArray(slash + 1) : QByteArray(name);
+    return (syncDir & 1) && file.startsWith(QByteArray(CommitAnchor) + "-mj");
 }
 
 int remove(sqlite3_vfs* vfs, const char* name, int syncDir)
 {
     Layer* layer = layerOf(vfs);
-    return layer->lower->xDelete(layer->lower, realName(layer, name).constData(), syncDir);
+    sqlite3_vfs* lower = layer->lower;
+    const QByteArray real = realName(layer, name);
+    const int rc = lower->xDelete(lower, real.constData(), syncDir);
+    if (commitPoint.watching && !commitPoint.seen && isCommitPoint(name, syncDir)) {
+        commitPoint.seen = true;
+        int exists = 0;
+        // A file already gone is no sign of this commit's removal.
+        if (rc == SQLITE_OK)
+            commitPoint.outcome = CommitPoint::Passed;
+        else if (rc == SQLITE_IOERR_DELETE_NOENT ||
+                 lower->xAccess(lower, real.constData(), SQLITE_ACCESS_EXISTS, &exists) != SQLITE_OK)
+            commitPoint.outcome = CommitPoint::Unknown;
+        else
+            commitPoint.outcome = exists ? CommitPoint::NotReached : CommitPoint::Passed;
+    }
+    return rc;
 }
 
 int access(sqlite3_vfs* vfs, const char* name, int flags, int* result)
@@ -145,8 +220,12 @@ QByteArray fullFolderName(sqlite3_vfs* lower, const QString& folder)
     QByteArray out(lower->mxPathname + 1, '\0');
     const QByteArray in = QFile::encodeName(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     const int rc = lower->xFullPathname(lower, in.constData(), int(out.size()), out.data());
-    if (rc != SQLITE_OK && rc != SQLITE_OK_SYMLINK)
-        throw Error(QString("Cannot open the database engine on %1").arg(QDir::toNativeSeparators(folder)), rc);
+    if (rc != SQLITE_OK && rc != SQLITE_OK_SYMLINK) {
+        const QString cause = pathTooLong(QString::fromLocal8Bit(in));
+        throw Error(QString("Cannot open the database engine on %1%2")
+                        .arg(QDir::toNativeSeparators(folder), cause.isEmpty() ? QString() : ": " + cause),
+                    rc);
+    }
     out.truncate(int(std::strlen(out.constData())));
     while (out.size() > 1 && out.endsWith('/'))
         out.chop(1);
@@ -209,6 +288,71 @@ QByteArray folderVfs(const QString& folder)
         layer = std::move(made);
     }
     return CipherPrefix + layer->name;
+}
+
+CommitPointWatch::CommitPointWatch()
+{
+    commitPoint = CommitPointState{true};
+}
+
+CommitPointWatch::~CommitPointWatch()
+{
+    commitPoint = CommitPointState{};
+}
+
+CommitPoint CommitPointWatch::outcome() const
+{
+    return commitPoint.outcome;
+}
+
+QString makeEmptyFile(const QString& path)
+{
+    sqlite3_vfs* lower = lowerLayer();
+    // SQLite's file names end in a second NUL (no URI parameters follow).
+    const QByteArray name = QFile::encodeName(path) + QByteArray(2, '\0');
+    const std::unique_ptr<sqlite3_file, decltype(&sqlite3_free)> file(
+        static_cast<sqlite3_file*>(sqlite3_malloc(lower->szOsFile)), &sqlite3_free);
+    if (!file)
+        return "out of memory";
+    std::memset(file.get(), 0, size_t(lower->szOsFile));
+    // Opened as a journal is, not as a table file: closing it ends no lock
+    // this process holds on another file.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_MAIN_JOURNAL;
+    int out = 0;
+    errno = 0;
+    if (lower->xOpen(lower, name.constData(), file.get(), flags, &out) == SQLITE_OK) {
+        file->pMethods->xClose(file.get());
+        return {};
+    }
+    const int layerError = lower->xGetLastError ? lower->xGetLastError(lower, 0, nullptr) : errno;
+    if (file->pMethods)
+        file->pMethods->xClose(file.get());
+    if (QFileInfo::exists(path))
+        return {};
+    // The operating system's layer tries once more read-only, so its last
+    // error is not the cause: the creation tried alone tells it. Where that
+    // goes through, the refusal was the layer's own.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int error = fd < 0 ? errno : layerError;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(native.constData());
+    }
+    return error ? QString::fromLocal8Bit(std::strerror(error)) : QString("the file cannot be made");
+}
+
+int pathLimit()
+{
+    return lowerLayer()->mxPathname;
+}
+
+QString pathTooLong(const QString& path)
+{
+    const qsizetype bytes = QFile::encodeName(path).size();
+    if (bytes <= pathLimit())
+        return {};
+    return QString("its path is too long for the database engine (%1 bytes, at most %2)").arg(bytes).arg(pathLimit());
 }
 
 QString fileInFolder(const QString& folder, const QString& name)

@@ -3,6 +3,7 @@
 #include "dbengine/DataSource.h"
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
+#include "dbengine/FileFailure.h"
 #include "dbengine/PlanRunner.h"
 #include "dbengine/PrivateFiles.h"
 #include "dbengine/SqlDialect.h"
@@ -183,11 +184,12 @@ bool writeTableFile(Database& database, const QString& folder, const QString& ta
             throw Error(QString("Table %1 is in use").arg(base));
 
     const QString temp = folder + '/' + base + ".dat.new";
+    const QString target = folder + '/' + base + ".dat";
     QFile::remove(temp);
     sqlite3* conn = database.handle();
-    Database::attachFile(conn, temp, "engine_save", {}, true);
     bool made = false;
     try {
+        Database::attachFile(conn, temp, "engine_save", {}, true);
         // Nothing waits for the disk: a result table is written again from its
         // query before anything reads it, so a file that a power cut left half
         // written is never read as it lies, and one whose writing fails is removed.
@@ -196,6 +198,12 @@ bool writeTableFile(Database& database, const QString& folder, const QString& ta
         made = fill(conn, base);
         tx.commit();
         sq::exec(conn, "DETACH DATABASE engine_save");
+    } catch (const Error& e) {
+        sqlite3_exec(conn, "DETACH DATABASE engine_save", nullptr, nullptr, nullptr);
+        QFile::remove(temp);
+        // The file written is the table's, under a name of its own for the while.
+        throw Error(QString(e.message()).replace(sq::tableAndFile("engine_save", temp), sq::tableAndFile(base, target)),
+                    e.extendedCode(), e.sql());
     } catch (...) {
         sqlite3_exec(conn, "DETACH DATABASE engine_save", nullptr, nullptr, nullptr);
         QFile::remove(temp);
@@ -209,7 +217,6 @@ bool writeTableFile(Database& database, const QString& folder, const QString& ta
         other->detachTable(base);
     const QString old = Database::findTableFile(folder, base);
     QFile::remove(old);
-    const QString target = folder + '/' + base + ".dat";
     if (!QFile::rename(temp, target)) {
         QFile::remove(temp);
         throw Error(QString("Cannot write table %1 in %2").arg(base, folder));

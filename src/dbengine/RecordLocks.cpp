@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -50,8 +52,11 @@ bool openLockFile(const std::pair<quint64, QString>& key, const QString& lockFil
 {
     if (lf.fd < 0)
         lf.fd = ::open(lockFile.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (lf.fd < 0)
+    if (lf.fd < 0) {
+        const int error = errno;   // the caller names the cause
         registry.erase(key);
+        errno = error;
+    }
     return lf.fd >= 0;
 }
 
@@ -62,8 +67,12 @@ void RecordLocks::acquire(const Session& session, const QString& lockFile, const
     std::unique_lock guard(registryMutex);
     auto key = std::make_pair(session.id(), keyPath(lockFile));
     LockFile& lf = registry[key];
-    if (!openLockFile(key, lockFile, lf))
-        throw Error(QString("Cannot open the lock file of table %1").arg(tableName));
+    if (!openLockFile(key, lockFile, lf)) {
+        const QString cause = QString::fromLocal8Bit(std::strerror(errno));
+        throw Error(QString("Cannot open the lock file of table %1, file %2: %3 (folder %4)")
+                        .arg(tableName, QDir::toNativeSeparators(lockFile), cause,
+                             QDir::toNativeSeparators(QFileInfo(lockFile).absolutePath())));
+    }
     if (auto it = lf.held.find(rowId); it != lf.held.end()) {
         ++it->second;
         return;

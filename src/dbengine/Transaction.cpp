@@ -3,6 +3,7 @@
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
 #include "dbengine/FileFailure.h"
+#include "dbengine/FolderVfs.h"
 #include "dbengine/RecordLocks.h"
 #include "dbengine/Session.h"
 #include "dbengine/Sqlite.h"
@@ -148,7 +149,13 @@ void Transaction::commit()
         throw Error("Cannot commit: the transaction was rolled back after an earlier error, and nothing of it was "
                     "saved");
     }
-    if (sqlite3_exec(d->conn, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+    const sq::CommitPointWatch commitPoint;
+    const bool committed = sqlite3_exec(d->conn, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const int code = sqlite3_extended_errcode(d->conn);
+    // A failure after the commit point (the folder's sync after the
+    // super-journal went) leaves every table changed: the work is saved, and
+    // entering it again would store it twice.
+    if (committed || (!sq::isBusy(code) && commitPoint.outcome() == sq::CommitPoint::Passed)) {
         d->open = false;
         // A workstation waiting for one of these tables gets its turn before
         // this one can take them again.
@@ -158,19 +165,21 @@ void Transaction::commit()
             RecordLocks::yieldToWaiting(turns, int(std::max<qint64>(0, MaxTurnMs - yielding.elapsed())));
         return;
     }
-    const int code = sqlite3_extended_errcode(d->conn);
     const QString message =
         sq::commitRefusal(d->conn).isEmpty() ? QString::fromUtf8(sqlite3_errmsg(d->conn)) : sq::commitRefusal(d->conn);
-    // A busy commit leaves the transaction open; any other failure has rolled
-    // it back already. Either way nothing of it stays.
+    // A busy commit leaves the transaction open; any other failure before the
+    // commit point has rolled it back already. Either way nothing of it stays.
     QStringList written;
     if (sq::isBusy(code) && !sqlite3_get_autocommit(d->conn))
         written = d->writtenTables();
     d->rollback();
     if (sq::isBusy(code))
         throw LockError(written.join(", "));
-    throw Error(QString("The changes were not saved: %1").arg(sq::namingFiles(d->conn, code, message, d->tables)), code,
-                "COMMIT");
+    const QString cause = sq::namingFiles(d->conn, code, message, d->tables);
+    if (commitPoint.outcome() == sq::CommitPoint::Unknown)
+        throw Error(QString("The changes may have been saved: check before entering them again (%1)").arg(cause), code,
+                    "COMMIT");
+    throw Error(QString("The changes were not saved: %1").arg(cause), code, "COMMIT");
 }
 
 } // namespace db

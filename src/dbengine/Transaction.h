@@ -21,7 +21,10 @@ class Database;
 // of the commit the next reader finds all of them changed or none. A failed
 // commit throws (the lock error when other workstations kept a table busy past
 // the session's retries) and leaves every table as it was; so does a commit
-// after the database was disconnected.
+// after the database was disconnected. A failure after the commit point (the
+// folder's sync once every table holds the changes) is no failure of the work:
+// commit() returns, the changes saved. Where it cannot be told whether the
+// commit point was passed, the error says the changes may have been saved.
 class Transaction {
 public:
     Transaction(Database& database, const QStringList& tables);

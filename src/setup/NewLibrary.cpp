@@ -11,9 +11,11 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
+#include <algorithm>
 #include <sodium.h>
 
 namespace setup {
@@ -65,6 +67,41 @@ void createSecurity(db::Database& security, const QString& adminPasswordHash)
                {{AdminUserName, "Administrator", adminPasswordHash, 0, QDate::currentDate(),
                  QTime::currentTime(), true}});
 }
+
+// Until kept, removes on destruction whatever was made under `folder` (the
+// folder itself when it was missing): a creation that failed half-way leaves
+// nothing that would refuse the next try.
+class MadeFiles {
+public:
+    explicit MadeFiles(const QString& folder) : folder(folder), before(entries()) {}
+    ~MadeFiles()
+    {
+        if (kept) return;
+        QStringList made = entries();
+        // Deepest first: a folder is empty of what was made before it goes.
+        std::sort(made.begin(), made.end(), [](const QString& a, const QString& b) { return a > b; });
+        for (const QString& path : made)
+            if (!before.contains(path) && !QFile::remove(path)) QDir().rmdir(path);
+    }
+    MadeFiles(const MadeFiles&) = delete;
+    MadeFiles& operator=(const MadeFiles&) = delete;
+    void keep() { kept = true; }
+
+private:
+    QStringList entries() const
+    {
+        QStringList out;
+        if (QFileInfo(folder).isDir()) out << folder;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) out << it.next();
+        return out;
+    }
+
+    QString folder;
+    QStringList before;
+    bool kept = false;
+};
 
 } // namespace
 
@@ -122,6 +159,17 @@ NewLibraryResult createLibrary(const NewLibraryOptions& options)
     const QString securityFolder = databases + "/Security";
     if (QFileInfo::exists(iniFile) || holdsTables(databases) || holdsTables(securityFolder))
         throw db::Error(QStringLiteral("%1 already holds a library; nothing was changed").arg(folder));
+    // The longest name the engine makes for each table is its journal's.
+    for (const auto& [tablesFolder, tables] : {std::pair{databases, schema::libraryTables()},
+                                               std::pair{securityFolder, schema::securityTables()}})
+        for (const db::TableDef& t : tables)
+            if (const QString journal = tablesFolder + "/" + t.name + ".dat-journal";
+                !db::Database::pathTooLong(journal).isEmpty())
+                throw db::Error(QStringLiteral("Cannot create a library in %1: the file %2 would be too long a path: %3; "
+                                               "nothing was changed")
+                                    .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(journal),
+                                         db::Database::pathTooLong(journal)));
+    MadeFiles made(databases);
     if (!QDir().mkpath(securityFolder)) throw db::Error(QStringLiteral("Cannot create the folder %1").arg(securityFolder));
 
     NewLibraryResult result;
@@ -151,9 +199,14 @@ NewLibraryResult createLibrary(const NewLibraryOptions& options)
         security.disconnect();
         session.close();
     }
-    // Written last: a library whose creation failed half-way has no settings file
-    // and can be created again after its folder is removed.
-    writeSettingsFile(iniFile, tablePassword);
+    // Written last: a library is whole once its settings file names its key.
+    try {
+        writeSettingsFile(iniFile, tablePassword);
+    } catch (...) {
+        QFile::remove(iniFile);
+        throw;
+    }
+    made.keep();
     return result;
 }
 

@@ -1,14 +1,18 @@
 #include "app/AppFixture.h"
 #include "app/MaintenanceService.h"
 #include "common/ChildProcess.h"
+#include "dbengine/FaultVfs.h"
 #include "data/LibrarySettings.h"
 #include "platform/IniFile.h"
 #include "security/SecurityManager.h"
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
+#include "dbengine/Table.h"
 #include "dbengine/Transaction.h"
 
 #include <QDirIterator>
+#include <QProcess>
+#include <QRegularExpression>
 #include <algorithm>
 #include <iostream>
 #include <zip.h>
@@ -188,9 +192,44 @@ QString libraryKey(const QString& programFolder)
     return settings::tablePassword(platform::IniFile(settings::iniFileNameFor(programFolder + "/Tamblor")));
 }
 
+// Each table of `databases` and its security folder with its rows, read with
+// `key`, each passing the integrity check.
+QMap<QString, int> tableRows(const QString& databases, const QString& key)
+{
+    db::Session session("Restored");
+    session.addPassword(key);
+    QMap<QString, int> out;
+    for (const QString& folder : {databases, databases + "/Security"}) {
+        db::Database tables(session, "dbnRestored");
+        tables.setDirectory(folder);
+        for (const QString& name : tables.tableNames()) {
+            db::Table t;
+            t.setDatabase(&tables);
+            t.setTableName(name);
+            EXPECT_NO_THROW(t.repair(false)) << name.toStdString();
+            t.open();
+            out.insert(QDir(databases).relativeFilePath(folder) + "/" + name, t.recordCount());
+        }
+    }
+    return out;
+}
+
 // Run only as the child of the next test: another workstation entering titles
 // with their parts and loans, one transaction each, until it is killed.
 class BackUpWriter : public ProgramFolderTest {};
+
+// Title `n` with its part and loan, in one transaction.
+void enterTitle(db::Database& library, int n)
+{
+    db::Transaction tx(library, TitleTables);
+    library.execSql(
+        QString("INSERT INTO SheetMusicMain (ReferenceNum, Composer, Title) VALUES (%1, 'Writer', 'Title %1')").arg(n));
+    library.execSql(
+        QString("INSERT INTO SheetMusicDetail (ReferenceNum, Part, NumOfCopies) VALUES (%1, 'Violin', 2)").arg(n));
+    library.execSql(
+        QString("INSERT INTO SMCheckedOut (ReferenceNum, Part, BorrowerNum) VALUES (%1, 'Violin', 1)").arg(n));
+    tx.commit();
+}
 
 TEST_F(BackUpWriter, DISABLED_CommitsTitlesWithTheirPartsAndLoans)
 {
@@ -203,18 +242,32 @@ TEST_F(BackUpWriter, DISABLED_CommitsTitlesWithTheirPartsAndLoans)
     std::cout << "READY" << std::endl;
     for (int n = FirstWrittenTitle;; ++n) {
         try {
-            db::Transaction tx(library, TitleTables);
-            library.execSql(QString("INSERT INTO SheetMusicMain (ReferenceNum, Composer, Title) "
-                                    "VALUES (%1, 'Writer', 'Title %1')").arg(n));
-            library.execSql(QString("INSERT INTO SheetMusicDetail (ReferenceNum, Part, NumOfCopies) "
-                                    "VALUES (%1, 'Violin', 2)").arg(n));
-            library.execSql(QString("INSERT INTO SMCheckedOut (ReferenceNum, Part, BorrowerNum) "
-                                    "VALUES (%1, 'Violin', 1)").arg(n));
-            tx.commit();
+            enterTitle(library, n);
         } catch (const ::db::Error& e) {
             std::cout << "ERROR " << e.message().toStdString() << std::endl;
         }
     }
+}
+
+// Run only as the child of the README's restore test: another workstation
+// enters ten titles, then is killed (SIGKILL) inside the commit of the next
+// one, at its Nth sync or file removal (TAMBLOR_KILL_AT).
+TEST_F(BackUpWriter, DISABLED_EntersTitlesUntilKilledInsideACommit)
+{
+    FaultInjector injector;
+    FaultInjector::kill = true;
+    FaultInjector::skipWrites = true;
+    const QString programFolder = qEnvironmentVariable("TAMBLOR_WRITER_FOLDER");
+    db::Session session("Writer");
+    session.addPassword(libraryKey(programFolder));
+    db::Database library(session, "dbnWriter");
+    library.setDirectory(programFolder + "/Databases");
+    for (int n = FirstWrittenTitle; n < FirstWrittenTitle + 10; ++n)
+        enterTitle(library, n);
+    FaultInjector::countdown = qEnvironmentVariableIntValue("TAMBLOR_KILL_AT");
+    enterTitle(library, FirstWrittenTitle + 10);
+    FaultInjector::countdown = 0;
+    std::cout << "COMMITTED" << std::endl;
 }
 
 // Backed up again and again while another workstation commits: each archive
@@ -236,16 +289,7 @@ TEST_F(MaintenanceServiceTest, BackUpWhileAnotherWorkstationCommitsIsOneMomentOf
         for (const Entry& e : zipEntries(archive()))
             EXPECT_FALSE(e.name.endsWith("-journal") || e.name.contains(".commit-mj")) << e.name.toStdString();
 
-        for (const QString& folder : {restored, restored + "/Security"}) {
-            db::Database tables(restoredSession, "dbnRestored");
-            tables.setDirectory(folder);
-            for (const QString& name : tables.tableNames()) {
-                db::Table t;
-                t.setDatabase(&tables);
-                t.setTableName(name);
-                EXPECT_NO_THROW(t.repair(false)) << name.toStdString();
-            }
-        }
+        tableRows(restored, libraryKey(programFolder));
         db::Database tables(restoredSession, "dbnRestored");
         tables.setDirectory(restored);
         QList<QStringList> written;
@@ -268,6 +312,97 @@ TEST_F(MaintenanceServiceTest, BackUpWhileAnotherWorkstationCommitsIsOneMomentOf
     writer->waitForFinished();
     EXPECT_GE(grew, 15);   // the writer went on committing between the back-ups
     EXPECT_FALSE(writer->readAllStandardOutput().contains("ERROR"));
+}
+
+namespace {
+
+// The commands of the README's restore steps, in order, for `programFolder`
+// and the archive `zipFile`.
+QStringList readmeRestoreCommands(const QString& programFolder, const QString& zipFile)
+{
+    QFile readme(QString(TAMBLOR_SOURCE_DIR) + "/README.md");
+    EXPECT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype from = text.indexOf("To restore a library from an archive");
+    const QString steps = text.mid(from, text.indexOf("\n\n", text.indexOf("\n1. ", from)) - from);
+    QStringList out;
+    static const QRegularExpression code("`([^`]*<program folder>[^`]*)`");
+    for (auto it = code.globalMatch(steps); it.hasNext();) {
+        QString command = it.next().captured(1);
+        command.replace("<program folder>", programFolder).replace("<archive>.zip", zipFile);
+        out << command;
+    }
+    return out;
+}
+
+} // namespace
+
+// The README's restore steps, run as written, bring back exactly the archive's
+// tables after another workstation wrote more and was killed inside a commit
+// over three tables, whatever step of the commit it came to.
+TEST_F(MaintenanceServiceTest, TheReadmesRestoreBringsBackTheArchiveWhateverACrashLeft)
+{
+    ASSERT_NO_THROW(service().backUp(databases(), archive()));
+    const QString reference = tmp.filePath("reference");
+    unzip(archive(), reference + "/Databases");
+    ASSERT_TRUE(QFile::rename(reference + "/Databases/Tamblor.INI", reference + "/Tamblor.INI"));
+    const QMap<QString, int> archived = tableRows(reference + "/Databases", libraryKey(reference));
+    const QStringList commands = readmeRestoreCommands(programFolder, archive());
+    ASSERT_EQ(commands.size(), 3);
+    // The program quit.
+    dmTamblorMain->dbTamblorMain->disconnect();
+    dmSecurity->dbSecurity->disconnect();
+
+    int leftBehind = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        auto writer = startChildTest("BackUpWriter.DISABLED_EntersTitlesUntilKilledInsideACommit",
+                                     {{"TAMBLOR_WRITER_FOLDER", programFolder}, {"TAMBLOR_KILL_AT", QString::number(n)}});
+        ASSERT_TRUE(writer->waitForFinished(60000));
+        const bool killed = writer->exitStatus() == QProcess::CrashExit;
+        if (!killed)
+            ASSERT_TRUE(writer->readAllStandardOutput().contains("COMMITTED")) << writer->readAllStandardError().data();
+        leftBehind += !QDir(databases()).entryList({"*-journal"}, QDir::Files).isEmpty();
+        for (const QString& command : commands)
+            ASSERT_EQ(QProcess::execute("/bin/sh", {"-c", command}), 0) << command.toStdString();
+        EXPECT_EQ(tableRows(programFolder + "/Databases", libraryKey(programFolder)), archived);
+        if (!killed)
+            break;
+        ASSERT_LT(n, 100);
+    }
+    EXPECT_GT(leftBehind, 2);
+}
+
+// A disk error at any write of a back-up (the list of who is logged in, the
+// copies of the tables) names the table and the archive, never the working
+// files the back-up writes them under for the while.
+TEST_F(MaintenanceServiceTest, AFailedBackUpNamesTheTableNeverItsWorkingFiles)
+{
+    dmSecurity->dbSecurity->disconnect();
+    dmTamblorMain->dbTamblorMain->disconnect();
+    FaultInjector injector;   // beneath every connection made from here on
+    dmSecurity->openTables();
+    int failed = 0, copies = 0;
+    for (int n : {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610, 987, 1597}) {
+        SCOPED_TRACE(n);
+        FaultInjector::faults = 0;
+        FaultInjector::countdown = n;
+        try {
+            service().backUp(databases(), archive());
+        } catch (const std::exception& e) {
+            const QString message = QString::fromUtf8(e.what());
+            ++failed;
+            copies += message.startsWith("Cannot write the back-up archive " + QDir::toNativeSeparators(archive()) +
+                                         ": Table ") &&
+                      message.endsWith(" could not be copied: database or disk is full");
+            for (const char* internal : {"engine_save", ".dat.new", ".backup-", "Table copy"})
+                EXPECT_FALSE(message.contains(internal)) << message.toStdString();
+        }
+        FaultInjector::countdown = 0;
+        if (FaultInjector::faults == 0)
+            break;
+    }
+    EXPECT_GT(copies, 0) << failed;
 }
 
 TEST_F(MaintenanceServiceTest, BackUpThatFailsNamesTheArchiveAndReconnectsTheLibrary)

@@ -2,7 +2,9 @@
 #include "dbengine/Sqlite.h"
 #include "dbengine/StoredValue.h"
 
+#include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <sqlite3.h>
 
 using namespace db;
@@ -21,6 +23,31 @@ TEST_F(DatabaseTest, ConnectNeedsAnExistingFolder)
     }
     EXPECT_FALSE(missing.isConnected());
     EXPECT_THROW(database->setDirectory(path()), Error);   // refused while connected
+}
+
+// A folder whose path leaves the engine no room for the files of a commit is
+// refused at connecting, naming the cause, whether the folder itself is within
+// the engine's reach or not; nothing is made in it.
+TEST_F(DatabaseTest, AFolderTooLongForTheEngineIsNamedSo)
+{
+    for (const int length : {500, 530}) {
+        SCOPED_TRACE(length);
+        QString deep = path(QString::number(length));
+        while (deep.size() < length)
+            deep += "/" + QString(std::min<qsizetype>(60, length - deep.size() - 1), 'd');
+        ASSERT_TRUE(QDir().mkpath(deep));
+        Database far(session, "dbnFar");
+        far.setDirectory(deep);
+        try {
+            far.connect();
+            ADD_FAILURE() << "connected";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith("Cannot open the tables in " + deep +
+                                               ": its path is too long for the database engine ("))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(QDir(deep).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
 }
 
 TEST_F(DatabaseTest, TableDefinitionsRoundTrip)

@@ -3,6 +3,7 @@
 #include "FaultVfs.h"
 
 #include "dbengine/Query.h"
+#include "dbengine/Sqlite.h"
 #include "dbengine/Transaction.h"
 
 #include <QFile>
@@ -165,5 +166,54 @@ TEST_F(FaultTest, AFailedWriteLeavesPostDeleteSaveAndCommitAllOrNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_GT(faultLoop({"Titles", "Parts"}, c.command, c.check), 2);
+    }
+}
+
+// A disk error at the removal of a commit's super-journal, the commit point of
+// a transaction over several tables: before the file goes nothing is saved and
+// the commit says so; after it went every row is stored and the commit
+// returns; where the folder cannot be read to tell, it says the changes may
+// have been saved.
+TEST_F(FaultTest, ADiskErrorAtTheCommitPointIsReportedAsWhatHappened)
+{
+    session.removeAllPasswords();
+    createTitles({{1, "Mozart", "Requiem"}});
+    createParts({{1, "Violin"}});
+    using At = FaultInjector::AtCommitPoint;
+    struct Case {
+        const char* name;
+        At at;
+        const char* says;   // the start of the error; none: committed
+        bool saved;
+    } cases[] = {
+        {"before the removal", At::Before, "The changes were not saved: ", false},
+        {"after the removal", At::After, nullptr, true},
+        {"after it, the folder unreadable", At::AfterUnreadable,
+         "The changes may have been saved: check before entering them again (", true},
+    };
+    int ref = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++ref;
+        QString error;
+        try {
+            Transaction tx(*database, {"Titles", "Parts"});
+            database->execSql(QString("INSERT INTO Titles (ReferenceNum, Title) VALUES (%1, 'New')").arg(ref));
+            database->execSql(QString("INSERT INTO Parts (ReferenceNum, Part) VALUES (%1, 'Oboe')").arg(ref));
+            FaultInjector::atCommitPoint = c.at;
+            tx.commit();
+        } catch (const Error& e) {
+            error = e.message();
+        }
+        EXPECT_EQ(FaultInjector::atCommitPoint, At::None);   // the commit removed a super-journal
+        FaultInjector::unreadable = false;
+        if (c.says)
+            EXPECT_TRUE(error.startsWith(c.says)) << error.toStdString();
+        else
+            EXPECT_EQ(error, "");
+        const QString stored = QString("SELECT count(*) FROM %1 WHERE ReferenceNum = %2");
+        for (const QString table : {"Titles", "Parts"})
+            EXPECT_EQ(sq::scalar(database->handle(), stored.arg(table).arg(ref)).toInt(), c.saved ? 1 : 0)
+                << table.toStdString();
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <utility>
 #include <sqlite3.h>
 
 // A VFS over the default one that fails the Nth write or sync of any file,
@@ -12,6 +15,14 @@ struct FaultInjector {
     static inline int faults = 0;
     static inline bool kill = false;
     static inline bool skipWrites = false;
+    // A disk error at the removal of a commit's super-journal (with the
+    // folder's sync): before the file goes, after it went, or after it went
+    // with the folder unreadable from then on.
+    enum class AtCommitPoint { None, Before, After, AfterUnreadable };
+    static inline AtCommitPoint atCommitPoint = AtCommitPoint::None;
+    static inline bool unreadable = false;
+    // New files are refused as on a read-only share (errno EROFS).
+    static inline bool refuseNewFiles = false;
 
     struct File {
         sqlite3_file base;
@@ -64,6 +75,12 @@ struct FaultInjector {
     {
         File* file = self(f);
         file->base.pMethods = nullptr;
+        int exists = 0;
+        if (refuseNewFiles && (flags & SQLITE_OPEN_CREATE) &&
+            parent->xAccess(parent, name, SQLITE_ACCESS_EXISTS, &exists) == SQLITE_OK && !exists) {
+            errno = EROFS;
+            return SQLITE_CANTOPEN;
+        }
         int rc = parent->xOpen(parent, name, file->real(), flags, outFlags);
         if (rc == SQLITE_OK)
             file->base.pMethods = &methods;
@@ -73,9 +90,20 @@ struct FaultInjector {
     {
         if (kill)
             failNow();
+        if (atCommitPoint != AtCommitPoint::None && (d & 1) && std::strstr(n, "-mj")) {
+            const AtCommitPoint at = std::exchange(atCommitPoint, AtCommitPoint::None);
+            if (at == AtCommitPoint::Before)
+                return SQLITE_IOERR_DELETE;
+            parent->xDelete(parent, n, 0);
+            unreadable = at == AtCommitPoint::AfterUnreadable;
+            return SQLITE_IOERR_DIR_FSYNC;
+        }
         return parent->xDelete(parent, n, d);
     }
-    static int access(sqlite3_vfs*, const char* n, int f, int* r) { return parent->xAccess(parent, n, f, r); }
+    static int access(sqlite3_vfs*, const char* n, int f, int* r)
+    {
+        return unreadable ? SQLITE_IOERR_ACCESS : parent->xAccess(parent, n, f, r);
+    }
     static int fullPath(sqlite3_vfs*, const char* n, int s, char* o) { return parent->xFullPathname(parent, n, s, o); }
     static int randomness(sqlite3_vfs*, int n, char* o) { return parent->xRandomness(parent, n, o); }
     static int sleep(sqlite3_vfs*, int us) { return parent->xSleep(parent, us); }
@@ -110,6 +138,9 @@ struct FaultInjector {
     ~FaultInjector()
     {
         countdown = 0;
+        atCommitPoint = AtCommitPoint::None;
+        unreadable = false;
+        refuseNewFiles = false;
         sqlite3_vfs_register(previousDefault, 1);
         sqlite3mc_vfs_destroy("multipleciphers-enginefault");
         sqlite3_vfs_unregister(&vfs);

@@ -100,8 +100,20 @@ TEST_F(FileFailureTest, EachFailureOfATableFileNamesTableFileAndFolder)
          "Table Titles, file " + file("Titles") + ": unable to open database file (folder " + folder() + ")"},
         {"a full disk under the copies of the tables", [] { FaultInjector::countdown = 1; },
          [this] { database->copyTables(path("copies")); },
-         "Table Parts, file " + QDir::toNativeSeparators(path("copies/Parts.dat")) +
-             ": database or disk is full (folder " + QDir::toNativeSeparators(path("copies")) + ")"},
+         "Table Parts could not be copied: database or disk is full"},
+        // Another user's journal, which this one cannot open, blocks the table the same way.
+        {"a journal that is a symbolic link",
+         [this] {
+             QFile target(path("elsewhere"));
+             ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+             target.write(QByteArray(1024, 'x'));
+             target.close();
+             ASSERT_TRUE(QFile::link(path("elsewhere"), path("Titles.dat-journal")));
+         },
+         [this] { openTable("Titles")->last(); },
+         "Table Titles, file " + file("Titles") + ": the journal " + file("Titles") +
+             "-journal beside it cannot be opened (it is a symbolic link): unable to open database file (folder " +
+             folder() + ")"},
         {"a table cut short", [this] { QFile::resize(path("Titles.dat"), 100); },
          [this] {
              openTable("Parts");
@@ -119,6 +131,7 @@ TEST_F(FileFailureTest, EachFailureOfATableFileNamesTableFileAndFolder)
         SCOPED_TRACE(c.what);
         database->disconnect();
         QDir(path("Titles.dat-journal")).removeRecursively();
+        QFile::remove(path("Titles.dat-journal"));
         for (const QString& t : {"Titles.dat", "Parts.dat"}) {
             QFile::remove(path(t));
             ASSERT_TRUE(QFile::copy(pristine + "/" + t, path(t)));

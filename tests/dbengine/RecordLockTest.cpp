@@ -1,5 +1,8 @@
 #include "EngineFixture.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -80,6 +83,22 @@ TEST_F(RecordLockTest, ARowInEditModeIsLockedForOtherSessionsUntilPostOrCancel)
     mine->open();
     mine->edit();
     EXPECT_NO_THROW(sameSession->edit()); // one session does not lock itself out
+}
+
+// A lock file that cannot be made (its name taken by a folder here; a folder
+// that cannot be written the same) is named, with the cause and the folder.
+TEST_F(RecordLockTest, ALockFileThatCannotBeMadeIsNamedWithItsCause)
+{
+    auto mine = openTable("Titles");
+    ASSERT_TRUE(QDir().mkpath(path("Titles.lck")));
+    try {
+        mine->edit();
+        ADD_FAILURE() << "edited without a lock";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "Cannot open the lock file of table Titles, file " + path("Titles.lck") + ": " +
+                                   QString::fromLocal8Bit(std::strerror(EISDIR)) + " (folder " + path() + ")");
+    }
+    EXPECT_EQ(mine->state(), DataSetState::Browse);
 }
 
 // Run only as the child process of the next test: holds a lock until killed.

@@ -172,6 +172,38 @@ TEST_F(NewLibraryTest, RefusesAFolderThatHoldsALibrary)
     EXPECT_TRUE(sec::verifyPassword(hash, "first"));
 }
 
+// A program folder whose path leaves no room for the tables' journals is refused
+// before anything is made, naming the cause; a creation that fails half-way
+// removes what it made, so that the next try, the cause mended, goes through.
+TEST_F(NewLibraryTest, AFailedCreationLeavesNothingThatRefusesTheNextTry)
+{
+    QString deep = path();
+    while (deep.size() < 480) deep += "/" + QString(60, 'd');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    try {
+        setup::createLibrary({deep, "first", false});
+        ADD_FAILURE() << "created";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.message().contains("too long a path: its path is too long for the database engine ("))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(QDir(deep).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+
+    // A journal's name taken by a folder: that table cannot be written.
+    const QString blocker = path("Library/Databases/Security/SEC_Users.dat-journal");
+    ASSERT_TRUE(QDir().mkpath(blocker));
+    EXPECT_THROW(create("first"), db::Error);
+    EXPECT_EQ(QDir(path("Library/Databases")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"Security"}));
+    EXPECT_EQ(QDir(path("Library/Databases/Security")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"SEC_Users.dat-journal"}));
+    EXPECT_FALSE(QFile::exists(path("Library/Tamblor.INI")));
+    ASSERT_TRUE(QDir(blocker).removeRecursively());
+    create("first");
+    const QString hash = rows("Databases/Security", "SEC_Users", {"Password"}).value(0);
+    EXPECT_TRUE(sec::verifyPassword(hash, "first"));
+}
+
 // The program's data module opens a new library without a message, at the current layout.
 TEST_F(NewLibraryTest, SampleLibraryOpensInTheProgram)
 {
