@@ -4,6 +4,7 @@
 
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/PageControl.h"
 #include "dbwidgets/FieldText.h"
 #include "dbwidgets/GridColumn.h"
 #include "dbwidgets/RecordViewDialog.h"
@@ -284,8 +285,49 @@ TEST_F(TfrmCheckedOutBTTest, ALoanReturnedElsewhereKeepsItsDate)
     window->btnCheckPartInClick();
     EXPECT_EQ(script.messages(), QStringList{"This part was already checked in on "
                                              + dbw::fieldText(db::FieldType::Date, yesterday) + "."});
-    EXPECT_EQ(loansOf(Albinoni, {"ReturnedDate"}), QStringList{day(-1)});
+    EXPECT_EQ(loansOf(Albinoni, {"ReturnedDate"}), QStringList{yesterday.toString(Qt::ISODate)});
     EXPECT_EQ(dm->tbSMCheckedOut->state(), db::DataSetState::Browse);
+}
+
+// This workstation lists two loans, the violin's current; the other checks the cello
+// in. A click on the cello's row says in plain words what happened and lists the
+// loans as they now are, the violin's still current.
+TEST_F(TfrmCheckedOutBTTest, AClickOnALoanReturnedElsewhereSaysSoAndListsTheLoansAsTheyAre)
+{
+    for (const char* part : {"Cello", "Violin I"}) {
+        goToPart(part);
+        answerChooser("Okafor");
+        window->btnCheckOutToClick();
+    }
+    script.clear();
+    window->resize(1448, 908);
+    window->show();
+    window->PageControl1->setCurrentWidget(window->tsCheckedOut);
+    QApplication::processEvents();
+    dbw::DBGrid* grid = window->dbgrdSMCheckedOut;
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    ASSERT_EQ(grid->value(1, "Part").toString(), "Cello");
+    ASSERT_EQ(grid->currentRow(), 0);
+    onOtherWorkstation("OtherWorkstation.DISABLED_ChecksTheCelloIn");
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, grid->columnOf("DueDate"))).center());
+    EXPECT_EQ(script.messages(), QStringList{"This row was changed or removed at another workstation. "
+                                             "The list now shows the rows as they are."});
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->value(0, "Part").toString(), "Violin I");
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(dm->tbSMCheckedOut->fieldByName("Part").asString(), "Violin I");
+}
+
+TEST_F(OtherWorkstation, DISABLED_ChecksTheCelloIn)
+{
+    TfrmCheckedOutBT window;
+    ASSERT_TRUE(dm->tbSheetMusicMain->locate("ReferenceNum", Albinoni));
+    ASSERT_TRUE(dm->tbSMCheckedOut->locate("Part", "Cello"));
+    window.btnCheckPartIn->click();
+    EXPECT_EQ(libraryRows("select * from SMCheckedOut where ReturnedDate is not null", {"Part"}),
+              QStringList{"Cello"});
 }
 
 TEST_F(OtherWorkstation, DISABLED_MarksTheViolinLost)
