@@ -387,20 +387,23 @@ TEST_F(TfrmCheckedOutBTTest, TheRecordViewCannotSetLostAroundTheCommand)
 
 TEST_F(TfrmCheckedOutBTTest, OverdueDueDatesShowBoldAndRed)
 {
-    const QList<std::pair<QVariant, bool>> cases{{QDate::currentDate().addDays(-1), true},
-                                                 {QDate::currentDate(), false},
-                                                 {QDate::currentDate().addDays(5), false},
-                                                 {QVariant(), true}};
+    // Days from today (none: no due date), and whether that is overdue.
+    const QList<std::pair<std::optional<int>, bool>> cases{{-1, true}, {0, false}, {5, false}, {std::nullopt, true}};
     dbw::DBGrid* grid = window->dbgrdSMCheckedOut;
     const int due = grid->columnOf("DueDate");
     const int part = grid->columnOf("Part");
     lendViolin();
-    for (const auto& [date, overdue] : cases) {
-        SCOPED_TRACE(date.toString().toStdString());
-        dm->tbSMCheckedOut->edit();
-        dm->tbSMCheckedOut->fieldByName("DueDate").setValue(date);
-        dm->tbSMCheckedOut->post();
-        const dbw::CellStyle style = grid->cellStyle(0, due);
+    for (const auto& [days, overdue] : cases) {
+        SCOPED_TRACE(days.value_or(9999));
+        dbw::CellStyle style;
+        QDate today;
+        do {   // set and shown on one day, even in a run that crosses midnight
+            today = QDate::currentDate();
+            dm->tbSMCheckedOut->edit();
+            dm->tbSMCheckedOut->fieldByName("DueDate").setValue(days ? QVariant(today.addDays(*days)) : QVariant());
+            dm->tbSMCheckedOut->post();
+            style = grid->cellStyle(0, due);
+        } while (today != QDate::currentDate());
         EXPECT_EQ(style.font.bold(), overdue);
         EXPECT_EQ(style.foreground == QColor(Qt::red), overdue);
         EXPECT_FALSE(grid->cellStyle(0, part).font.bold());
