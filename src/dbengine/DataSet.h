@@ -59,8 +59,10 @@ struct RowData {
 //    post, cancel or close;
 //  - post() writes only the changed fields; it fails, keeping the edit, with
 //    "Record has been changed by another user" when one of them changed since the
-//    row was read (statements take no record locks), or "Record has been deleted
-//    by another user" when the row is gone;
+//    row was read (statements take no record locks);
+//  - edit() or post() of a row another connection deleted fails with "Record has
+//    been deleted by another user", the edit dropped (it has no row to go to) and
+//    the cursor on the row that now takes the deleted one's place;
 //  - a posted row that the filter, the user filter or the master link no longer
 //    shows leaves the set: the cursor goes to the row after it (before it at the
 //    end) and the details follow; a move that posted it counts that as a step;
@@ -112,6 +114,11 @@ public:
     bool bookmarkValid(Bookmark b) const;
     void gotoBookmark(Bookmark b);                        // Error when the row is gone or hidden
     void refresh();                                       // re-reads, keeping the current row when it still shows
+    // Re-reads the rows, as refresh() but leaving a pending edit alone, when another
+    // connection committed to the relation since the readers were last told of the
+    // rows; true when it did. Readers call it before they show or act on rows read
+    // earlier, so that no list mixes the rows it counted with rows added since.
+    bool catchUpWithOtherCommits();
 
     // Moves to the first row (in the current order) whose fields equal the values;
     // returns false and leaves the cursor when none matches.

@@ -9,6 +9,14 @@
 
 namespace db {
 
+namespace {
+
+// The row a post writes to is gone: thrown inside the write's transaction, so
+// that it rolls back, and told by post() once the data set let the row go.
+struct RowGone {};
+
+} // namespace
+
 bool EditBuffer::modified() const
 {
     return std::any_of(changed.begin(), changed.end(), [](bool b) { return b; });
@@ -113,7 +121,7 @@ void DataSet::Impl::writeUpdate()
         // that would lose the other change. Changes to other fields are kept.
         const auto now = readById(cur.id, false);
         if (!now)
-            throw Error("Record has been deleted by another user");
+            throw RowGone{};
         for (int i = 0; i < reader.defs.size(); ++i)
             if (edit.changed[size_t(i)] && now->vals.value(i) != edit.orig.value(i))
                 throw Error("Record has been changed by another user");
@@ -251,8 +259,10 @@ void DataSet::edit()
     try {
         auto r = d->readById(d->cur.id, false);
         if (!r)
-            throw Error("Record has been deleted by another user");
+            throw RowGone{};
         d->cur = *r;
+    } catch (const RowGone&) {
+        d->loseDeletedRow();
     } catch (...) {
         d->dropLock();
         throw;
@@ -276,10 +286,15 @@ void DataSet::post()
             throw Error(QString("Field '%1' must have a value").arg(defs[i].name));
     const bool inserting = currentState == DataSetState::Insert;
     const Row asRead = d->cur;
-    if (inserting)
+    if (inserting) {
         d->writeInsert();
-    else
-        d->writeUpdate();
+    } else {
+        try {
+            d->writeUpdate();
+        } catch (const RowGone&) {
+            d->loseDeletedRow();
+        }
+    }
     d->dropLock();
     d->ahead.clear();
     // A new row takes its place by its own values, an edited one leaves from
@@ -345,6 +360,26 @@ void DataSet::deleteRecord()
     d->announceRows();
     d->announceMove();
     d->call(afterDelete);
+}
+
+// Another connection deleted the row being edited (or about to be): there is no
+// row left to write to, so the edit goes, and the cursor takes the row now in the
+// deleted one's place, lest a list keep showing a row that no longer exists.
+void DataSet::Impl::loseDeletedRow()
+{
+    dropLock();
+    edit.vals = edit.orig;
+    edit.changed.assign(size_t(reader.defs.size()), false);
+    setState(DataSetState::Browse);
+    try {
+        beforeChangeOfDetails();
+    } catch (...) {
+        // The row's own loss is what the user is told; the details follow it regardless.
+    }
+    reposition();
+    announceRows();
+    announceMove();
+    throw Error("Record has been deleted by another user");
 }
 
 bool DataSet::modified() const

@@ -215,6 +215,7 @@ struct DataSet::Impl {
     void dropLock();
     void writeInsert();
     void writeUpdate();
+    [[noreturn]] void loseDeletedRow();
     bool leaveIfHidden(const Row& place);
     void beginInsert(bool atEnd);
 };

@@ -697,6 +697,14 @@ void DataSet::reopenKeepingPosition()
     d->announceMove();
 }
 
+bool DataSet::catchUpWithOtherCommits()
+{
+    if (!d->rowsChangedElsewhere())
+        return false;
+    rowsChangedOutside();
+    return true;
+}
+
 void DataSet::rowsChangedOutside()
 {
     if (!isActive())

@@ -41,6 +41,10 @@ GridColumn::Editor effectiveEditor(const GridColumn& c, db::FieldType type)
     }
 }
 
+// Said when a row the librarian picked in the list is no longer there to go to.
+const QString RowGoneElsewhere = QStringLiteral(
+    "This row was changed or removed at another workstation. The list now shows the rows as they are.");
+
 const char* const EnteredProperty = "dbwEntered";
 const char* const RowProperty = "dbwRow";
 const char* const ColumnProperty = "dbwColumn";
@@ -664,17 +668,40 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         if (ds) {
             // Go to the row by its identity: leaving the current row saves it, and a
             // saved row may take another place in the order, shifting the positions.
-            const db::Bookmark target = gm->bookmark(current.row());
-            moving = true;
-            if (target != db::NoBookmark)
-                platform::guarded([&] { ds->gotoBookmark(target); });
-            moving = false;
+            goToListedRow(gm->bookmark(current.row()));
         }
         if (currentIndex().row() != gm->currentRow())
             syncCurrent();
     }
     if (!syncing && current.isValid() && contains(QApplication::focusWidget()))
         openCellEditor();
+}
+
+// Moves the cursor to a row as the grid listed it. A row that another workstation
+// removed, or changed so that the list no longer holds it, is not there to go to:
+// the librarian is told so in plain words and sees the rows as they now are.
+void DBGrid::goToListedRow(db::Bookmark target)
+{
+    db::DataSet* ds = link->active() ? link->dataSet() : nullptr;
+    if (!ds || target == db::NoBookmark)
+        return;
+    bool gone = false;
+    moving = true;
+    platform::guarded([&] {
+        try {
+            ds->gotoBookmark(target);
+        } catch (const std::exception&) {
+            // A save of the row being left that failed is told as it is.
+            if (ds->isEditing() || ds->bookmarkValid(target))
+                throw;
+            gone = true;
+        }
+    });
+    moving = false;
+    if (!gone)
+        return;
+    platform::guarded([&] { ds->refresh(); });
+    platform::showMessage(RowGoneElsewhere);
 }
 
 void DBGrid::openCellEditor()
@@ -768,6 +795,18 @@ void DBGrid::mousePressEvent(QMouseEvent* e)
         return;
     const bool on = i.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     gm->setData(i, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+}
+
+bool DBGrid::viewportEvent(QEvent* e)
+{
+    // The rows are read again before they are painted when another workstation
+    // committed to the table: a list never mixes the positions it read with rows
+    // added since. This paint is dropped for one of the rows read again.
+    if (e->type() == QEvent::Paint && !resetting && gm->catchUp()) {
+        viewport()->update();
+        return true;
+    }
+    return QTableView::viewportEvent(e);
 }
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* e)

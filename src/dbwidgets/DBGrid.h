@@ -105,12 +105,14 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class GridDelegate;
     void syncCurrent();
+    void goToListedRow(db::Bookmark target);
     void afterReset();
     void openCellEditor();
     void onFocusChanged(QWidget* old, QWidget* now);

@@ -132,6 +132,20 @@ void DBGridModel::settleCount()
     touchRow(std::min(bottom, count) - 1);   // the former last row may no longer end its group
 }
 
+bool DBGridModel::catchUp()
+{
+    db::DataSet* ds = link->active() ? link->dataSet() : nullptr;
+    if (!ds || ds->isEditing())
+        return false;
+    try {
+        return ds->catchUpWithOtherCommits();   // the data set's rowsChanged reloads this model
+    } catch (const std::exception&) {
+        // Called before a paint: the rows stay as read, and a read of them that
+        // fails as well is reported once the paint is over.
+        return false;
+    }
+}
+
 void DBGridModel::queueSettle() const
 {
     if (countKnown || settleQueued)

@@ -53,6 +53,11 @@ public:
     qint64 rowsRead() const { return readCount; }      // rows fetched from the data set so far
     bool countSettled() const { return countKnown; }   // rowCount() is the data set's exact count
     void settleCount();                                // counts the rows now if not yet known
+    // Reads the rows again when another workstation committed to the table since
+    // they were read, so that the rows listed, their count and the cursor's row come
+    // from one reading; true when it did. A row being edited keeps its editor: the
+    // rows are read again once it is saved or dropped.
+    bool catchUp();
 
     // Style of a cell (Qt::FontRole, ForegroundRole, BackgroundRole) from the grid.
     std::function<QVariant(const QModelIndex&, int role)> styleData;

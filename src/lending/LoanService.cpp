@@ -202,11 +202,13 @@ int LoanService::addRequests(const std::function<std::vector<LoanPart>()>& readP
     return int(parts.size());
 }
 
-bool LoanService::deliverRequest()
+DeliveryOutcome LoanService::deliverRequest()
 {
     db::Table& requests = *library.tbSMPartsRequested;
-    if (!requests.isActive() || requests.isEmpty() || requests.state() == db::DataSetState::Insert) return false;
-    if (requests.fieldByName("BorrowerNum").isNull() || !requests.fieldByName("DeliveredDate").isNull()) return false;
+    if (!requests.isActive() || requests.isEmpty() || requests.state() == db::DataSetState::Insert) return {};
+    if (requests.fieldByName("BorrowerNum").isNull()) return {};
+    if (const db::Field& delivered = requests.fieldByName("DeliveredDate"); !delivered.isNull())
+        return {DeliveryOutcome::Kind::AlreadyDelivered, delivered.asDate()};
 
     db::Table loans;
     loans.setDatabase(library.dbTamblorMain);
@@ -217,9 +219,14 @@ bool LoanService::deliverRequest()
         // The request as stored now, under its lock: another workstation may have
         // delivered it since this one read it.
         if (!requests.isEditing()) requests.edit();
-        if (requests.fieldByName("BorrowerNum").isNull() || !requests.fieldByName("DeliveredDate").isNull()) {
+        if (requests.fieldByName("BorrowerNum").isNull()) {
             requests.cancel();
-            return false;
+            return {};
+        }
+        if (const db::Field& delivered = requests.fieldByName("DeliveredDate"); !delivered.isNull()) {
+            const QDate deliveredOn = delivered.asDate();
+            requests.cancel();
+            return {DeliveryOutcome::Kind::AlreadyDelivered, deliveredOn};
         }
         const LoanPart part = partOf(requests);
         const int borrowerNum = requests.fieldByName("BorrowerNum").asInteger();
@@ -246,7 +253,7 @@ bool LoanService::deliverRequest()
     }
     // Lending windows open now show the new loan.
     if (library.tbSMCheckedOut->isActive()) library.tbSMCheckedOut->refresh();
-    return true;
+    return {DeliveryOutcome::Kind::Delivered, today};
 }
 
 ReturnOutcome LoanService::returnLoan()

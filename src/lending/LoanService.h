@@ -33,6 +33,13 @@ struct ReturnOutcome {
     QDate returnedOn;
 };
 
+// What "Part Delivered" found: the request delivered today, a request delivered
+// earlier (on `deliveredOn`, which it keeps), or no request with a borrower to deliver.
+struct DeliveryOutcome {
+    enum class Kind { Delivered, AlreadyDelivered, NoRequest } kind = Kind::NoRequest;
+    QDate deliveredOn;
+};
+
 // The rules by which every lending window makes, returns and marks loans. It writes
 // through the data module's loan table ("tbSMCheckedOut"), which the window has open,
 // so the loan lists show each change at once; a command that writes several rows
@@ -63,9 +70,9 @@ public:
     int requestAllParts(int referenceNum, int borrowerNum);
     // Delivers the current request of "tbSMPartsRequested": marks it delivered today and
     // lends its part to its borrower, due a calendar month from today, with no copy
-    // number; both stored together. False, with nothing written, when there is no
-    // request, it has no borrower, or it was delivered before.
-    bool deliverRequest();
+    // number; both stored together. Nothing is written when there is no request, it
+    // has no borrower, or it was delivered before (here or on another workstation).
+    DeliveryOutcome deliverRequest();
 
     // Returns the current loan today. A loan already returned keeps its first date.
     ReturnOutcome returnLoan();

@@ -10,6 +10,7 @@
 #include "dbwidgets/DBEdit.h"
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/FieldText.h"
 #include "dbwidgets/FormHelpers.h"
 #include "dbwidgets/LocateDialog.h"
 #include "dbwidgets/PageControl.h"
@@ -266,7 +267,10 @@ void TfrmPartsRequested::btnRequestAllPartsClick()
 
 void TfrmPartsRequested::btnCheckPartInClick()
 {
-    LoanService(dm()).deliverRequest();
+    const DeliveryOutcome outcome = LoanService(dm()).deliverRequest();
+    if (outcome.kind == DeliveryOutcome::Kind::AlreadyDelivered)
+        platform::showMessage("This part was already delivered on "
+                              + dbw::fieldText(db::FieldType::Date, outcome.deliveredOn) + ".");
 }
 
 void TfrmPartsRequested::ItemsCheckedOutforthisTitle1Click()

@@ -695,11 +695,11 @@ TEST_F(DataSetTest, APostThatFailsKeepsTheEditForAnotherTry)
     auto check = openTable("Titles");
     EXPECT_EQ(check->fieldByName("Title").asString(), "kept");
 
-    // A statement takes no record locks: a row it removed fails the post.
+    // A statement takes no record locks: a row it removed fails the post, and the
+    // edit, which has no row left to go to, goes with it.
     t->edit();
     t->fieldByName("Title").setValue("lost");
     database->execSql("DELETE FROM Titles WHERE ReferenceNum = 1");
     EXPECT_THROW(t->post(), Error);
-    EXPECT_EQ(t->state(), DataSetState::Edit);
-    t->cancel();
+    EXPECT_EQ(t->state(), DataSetState::Browse);
 }

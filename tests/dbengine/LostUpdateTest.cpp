@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QProcess>
+#include <functional>
 
 using namespace db;
 
@@ -43,16 +44,17 @@ protected:
         ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
     }
 
-    // The post fails with `message` and the data set stays in edit.
-    static void expectPostFails(DataSet& t, const QString& message)
+    // `step` (a post, unless told) fails with `message`, leaving the data set in `state`.
+    static void expectPostFails(DataSet& t, const QString& message, DataSetState state = DataSetState::Edit,
+                                const std::function<void()>& step = {})
     {
         try {
-            t.post();
-            ADD_FAILURE() << "the post went through";
+            step ? step() : t.post();
+            ADD_FAILURE() << "the step went through";
         } catch (const Error& e) {
             EXPECT_EQ(e.message(), message);
         }
-        EXPECT_EQ(t.state(), DataSetState::Edit);
+        EXPECT_EQ(t.state(), state);
     }
 
     QVariant stored(const QString& field)
@@ -94,10 +96,26 @@ TEST_F(LostUpdateTest, APostOverAnotherWorkstationsChangeFailsAndKeepsTheEdit)
     EXPECT_EQ(stored("Composer").toString(), "W. A. Mozart");
     EXPECT_EQ(stored("Title").toString(), "Credo");
 
+}
+
+// A row another workstation deleted has nowhere to take an edit: the edit goes and
+// the cursor leaves the row for the one now in its place, whether the row went
+// before the edit started or while it was typed.
+TEST_F(LostUpdateTest, AnEditOfARowDeletedElsewhereLeavesTheRow)
+{
+    auto t = openTable("Titles", "Composer");   // Bach, Mozart
+    ASSERT_TRUE(t->locate("Composer", "Bach"));
     t->edit();
     t->fieldByName("Title").setValue("Lost");
+    otherWorkstationRuns("DELETE FROM Titles WHERE ReferenceNum = 2");
+    expectPostFails(*t, "Record has been deleted by another user", DataSetState::Browse);
+    EXPECT_EQ(t->fieldByName("Composer").asString(), "Mozart");
+    EXPECT_EQ(t->recordCount(), 1);
+
     otherWorkstationRuns("DELETE FROM Titles WHERE ReferenceNum = 1");
-    expectPostFails(*t, "Record has been deleted by another user");
+    expectPostFails(*t, "Record has been deleted by another user", DataSetState::Browse, [&] { t->edit(); });
+    EXPECT_TRUE(t->isEmpty());
+    EXPECT_EQ(t->recordCount(), 0);
 }
 
 TEST_F(LostUpdateTest, ARowOfEveryKindOfValueReadsBackUnchangedAndPostsAgain)

@@ -195,6 +195,36 @@ TEST_F(OtherWorkstation, DISABLED_AddsBorrowerMendes)
     EXPECT_EQ(libraryRows("select * from Borrowers", {"LastName"}).size(), 3);
 }
 
+// The other workstation deletes the borrower this one shows as current. Edit here
+// says so, and the borrower neither stays current nor stays listed.
+TEST_F(TfrmCheckedOutBBTest, ABorrowerDeletedElsewhereDoesNotStayCurrent)
+{
+    setup::appendRows(*dm->dbTamblorMain, "Borrowers", {"BorrowerNum", "LastName", "FirstName", "Active"},
+                      {{3, "Mendes", "Ana", true}});
+    open();
+    dbw::DBGrid* grid = window->wwDBGrid3;
+    ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Mendes"));
+    grid->viewport()->grab();   // the borrowers as shown
+    onOtherWorkstation("OtherWorkstation.DISABLED_DeletesBorrowerMendes");
+
+    press(window->dbNavBorrowers, dbw::NavButton::Edit);
+    EXPECT_EQ(script.messages(), QStringList{"Record has been deleted by another user"});
+    EXPECT_EQ(dm->tbBorrowers->state(), db::DataSetState::Browse);
+    EXPECT_EQ(dm->tbBorrowers->fieldByName("LastName").asString(), "Okafor");
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(grid->value(grid->currentIndex().row(), "LastName").toString(), "Okafor");
+    EXPECT_EQ(grid->currentIndex().row(), grid->currentRow());
+}
+
+TEST_F(OtherWorkstation, DISABLED_DeletesBorrowerMendes)
+{
+    TfrmCheckedOutBB window;
+    ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Mendes"));
+    script.answerMessage(platform::mbOK);   // "Delete record?"
+    window.dbNavBorrowersDeleteClick();
+    EXPECT_EQ(libraryRows("select * from Borrowers", {"LastName"}).size(), 2);
+}
+
 // "Show all" lists every borrower, also after the Filter dialog narrowed the list,
 // and the next window finds the register unfiltered.
 TEST_F(TfrmCheckedOutBBTest, ShowAllClearsTheFilterDialogsFilter)

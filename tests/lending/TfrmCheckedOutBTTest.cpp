@@ -4,6 +4,7 @@
 
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBNavigator.h"
+#include "dbwidgets/PageControl.h"
 #include "dbwidgets/FieldText.h"
 #include "dbwidgets/GridColumn.h"
 #include "dbwidgets/RecordViewDialog.h"
@@ -284,8 +285,49 @@ TEST_F(TfrmCheckedOutBTTest, ALoanReturnedElsewhereKeepsItsDate)
     window->btnCheckPartInClick();
     EXPECT_EQ(script.messages(), QStringList{"This part was already checked in on "
                                              + dbw::fieldText(db::FieldType::Date, yesterday) + "."});
-    EXPECT_EQ(loansOf(Albinoni, {"ReturnedDate"}), QStringList{day(-1)});
+    EXPECT_EQ(loansOf(Albinoni, {"ReturnedDate"}), QStringList{yesterday.toString(Qt::ISODate)});
     EXPECT_EQ(dm->tbSMCheckedOut->state(), db::DataSetState::Browse);
+}
+
+// This workstation lists two loans, the violin's current; the other checks the cello
+// in. A click on the cello's row says in plain words what happened and lists the
+// loans as they now are, the violin's still current.
+TEST_F(TfrmCheckedOutBTTest, AClickOnALoanReturnedElsewhereSaysSoAndListsTheLoansAsTheyAre)
+{
+    for (const char* part : {"Cello", "Violin I"}) {
+        goToPart(part);
+        answerChooser("Okafor");
+        window->btnCheckOutToClick();
+    }
+    script.clear();
+    window->resize(1448, 908);
+    window->show();
+    window->PageControl1->setCurrentWidget(window->tsCheckedOut);
+    QApplication::processEvents();
+    dbw::DBGrid* grid = window->dbgrdSMCheckedOut;
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    ASSERT_EQ(grid->value(1, "Part").toString(), "Cello");
+    ASSERT_EQ(grid->currentRow(), 0);
+    onOtherWorkstation("OtherWorkstation.DISABLED_ChecksTheCelloIn");
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, grid->columnOf("DueDate"))).center());
+    EXPECT_EQ(script.messages(), QStringList{"This row was changed or removed at another workstation. "
+                                             "The list now shows the rows as they are."});
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->value(0, "Part").toString(), "Violin I");
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(dm->tbSMCheckedOut->fieldByName("Part").asString(), "Violin I");
+}
+
+TEST_F(OtherWorkstation, DISABLED_ChecksTheCelloIn)
+{
+    TfrmCheckedOutBT window;
+    ASSERT_TRUE(dm->tbSheetMusicMain->locate("ReferenceNum", Albinoni));
+    ASSERT_TRUE(dm->tbSMCheckedOut->locate("Part", "Cello"));
+    window.btnCheckPartIn->click();
+    EXPECT_EQ(libraryRows("select * from SMCheckedOut where ReturnedDate is not null", {"Part"}),
+              QStringList{"Cello"});
 }
 
 TEST_F(OtherWorkstation, DISABLED_MarksTheViolinLost)
@@ -345,20 +387,23 @@ TEST_F(TfrmCheckedOutBTTest, TheRecordViewCannotSetLostAroundTheCommand)
 
 TEST_F(TfrmCheckedOutBTTest, OverdueDueDatesShowBoldAndRed)
 {
-    const QList<std::pair<QVariant, bool>> cases{{QDate::currentDate().addDays(-1), true},
-                                                 {QDate::currentDate(), false},
-                                                 {QDate::currentDate().addDays(5), false},
-                                                 {QVariant(), true}};
+    // Days from today (none: no due date), and whether that is overdue.
+    const QList<std::pair<std::optional<int>, bool>> cases{{-1, true}, {0, false}, {5, false}, {std::nullopt, true}};
     dbw::DBGrid* grid = window->dbgrdSMCheckedOut;
     const int due = grid->columnOf("DueDate");
     const int part = grid->columnOf("Part");
     lendViolin();
-    for (const auto& [date, overdue] : cases) {
-        SCOPED_TRACE(date.toString().toStdString());
-        dm->tbSMCheckedOut->edit();
-        dm->tbSMCheckedOut->fieldByName("DueDate").setValue(date);
-        dm->tbSMCheckedOut->post();
-        const dbw::CellStyle style = grid->cellStyle(0, due);
+    for (const auto& [days, overdue] : cases) {
+        SCOPED_TRACE(days.value_or(9999));
+        dbw::CellStyle style;
+        QDate today;
+        do {   // set and shown on one day, even in a run that crosses midnight
+            today = QDate::currentDate();
+            dm->tbSMCheckedOut->edit();
+            dm->tbSMCheckedOut->fieldByName("DueDate").setValue(days ? QVariant(today.addDays(*days)) : QVariant());
+            dm->tbSMCheckedOut->post();
+            style = grid->cellStyle(0, due);
+        } while (today != QDate::currentDate());
         EXPECT_EQ(style.font.bold(), overdue);
         EXPECT_EQ(style.foreground == QColor(Qt::red), overdue);
         EXPECT_FALSE(grid->cellStyle(0, part).font.bold());

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include "dbwidgets/DBGrid.h"
+#include "dbwidgets/FieldText.h"
 #include "dbwidgets/PageControl.h"
 
 namespace {
@@ -139,18 +140,71 @@ TEST_F(TfrmPartsRequestedTest, PartDeliveredLendsToTheRequesterOnce)
 }
 
 // A request this window still shows as open, delivered meanwhile on another
-// workstation, is not delivered again: no second loan.
+// workstation, is not delivered again, and the librarian is told when it was.
 TEST_F(TfrmPartsRequestedTest, ARequestDeliveredElsewhereIsNotLentAgain)
 {
     requestAll("Okafor");
     ASSERT_TRUE(dm->tbSMPartsRequested->locate("Part", "Cello"));
-    storeDateElsewhere("SMPartsRequested", "Cello", "DeliveredDate", QDate::currentDate().addDays(-1));
+    onOtherWorkstation("OtherWorkstation.DISABLED_DeliversTheCelloRequest");
+    const QStringList delivered = requestsOf(Albinoni, {"Part", "DeliveredDate"});
+    ASSERT_EQ(delivered.size(), 3);
+    const QString deliveredOn = delivered.last().section('|', 1);
+    ASSERT_FALSE(deliveredOn.isEmpty());
+    ASSERT_TRUE(dm->tbSMPartsRequested->fieldByName("DeliveredDate").isNull());   // as this window last read it
+
     window->btnCheckPartIn->click();
-    EXPECT_EQ(script.messages(), QStringList{});
-    EXPECT_EQ(requestsOf(Albinoni, {"Part", "DeliveredDate"}),
-              (QStringList{"Viola|", "Violin I|", "Cello|" + day(-1)}));
-    EXPECT_TRUE(loansOf(Albinoni, {"Part"}).isEmpty());
+    EXPECT_EQ(script.messages(),
+              QStringList{"This part was already delivered on "
+                          + dbw::fieldText(db::FieldType::Date, QDate::fromString(deliveredOn, Qt::ISODate)) + "."});
+    EXPECT_EQ(requestsOf(Albinoni, {"Part", "DeliveredDate"}), delivered);
+    EXPECT_EQ(loansOf(Albinoni, {"Part", "MtceBy"}), QStringList{"Cello|other"});
     EXPECT_EQ(dm->tbSMPartsRequested->state(), db::DataSetState::Browse);
+    EXPECT_FALSE(dm->tbSMPartsRequested->fieldByName("DeliveredDate").isNull());
+}
+
+TEST_F(OtherWorkstation, DISABLED_DeliversTheCelloRequest)
+{
+    TfrmPartsRequested window;
+    ASSERT_TRUE(dm->tbSheetMusicMain->locate("ReferenceNum", Albinoni));
+    ASSERT_TRUE(dm->tbSMPartsRequested->locate("Part", "Cello"));
+    window.btnCheckPartIn->click();
+    EXPECT_TRUE(script.messages().isEmpty());
+}
+
+TEST_F(OtherWorkstation, DISABLED_RequestsAllPartsForLindqvist)
+{
+    TfrmPartsRequested window;
+    EXPECT_EQ(LoanService(*dm).requestAllParts(Albinoni, 1), 3);
+}
+
+// This workstation requests every part of the concerto for Okafor with its Master
+// List page shown; the other then requests them for Lindqvist. The Requested List,
+// opened only now, lists all six requests, and the row it highlights is the request
+// the "Requested by:" panel names and Part Delivered delivers.
+TEST_F(TfrmPartsRequestedTest, ARequestListOpenedAfterTheOtherWorkstationsRequestsShowsTheRowItActsOn)
+{
+    window->resize(1448, 908);
+    window->show();
+    requestAll("Okafor");
+    ASSERT_TRUE(dm->tbSMPartsRequested->locate("Part", "Cello"));
+    QApplication::processEvents();
+    onOtherWorkstation("OtherWorkstation.DISABLED_RequestsAllPartsForLindqvist");
+
+    window->PageControl1->setCurrentWidget(window->tsCheckedOut);
+    QApplication::processEvents();
+    dbw::DBGrid* grid = window->wwDBGrid2;
+    ASSERT_EQ(grid->model()->rowCount(), 6);
+    QStringList listed;
+    for (int row = 0; row < 6; ++row)
+        listed << grid->value(row, "Part").toString() + "|" + grid->value(row, "BorrowerNum").toString();
+    EXPECT_EQ(listed, (QStringList{"Viola|2", "Viola|1", "Violin I|2", "Violin I|1", "Cello|2", "Cello|1"}));
+    const int row = grid->currentIndex().row();
+    ASSERT_EQ(row, grid->currentRow());
+    EXPECT_EQ(listed.value(row), "Cello|2");
+    EXPECT_EQ(dm->tbBorrowersResult->fieldByName("LastName").asString(), "Okafor");
+
+    window->btnCheckPartIn->click();
+    EXPECT_EQ(loansOf(Albinoni, {"Part", "BorrowerNum"}), QStringList{"Cello|2"});
 }
 
 TEST_F(TfrmPartsRequestedTest, ADeliveryWhoseLoanCannotBeStoredLeavesTheRequestOpen)

@@ -530,11 +530,11 @@ TEST(GeneratorTest, GetTextAndPrintEventsChangeTextColourAndStyleOnEveryRow)
     report.detail.addDataText("ppdbtxtGrouName", &pl, QString(), {60000, 0, 40000, 4000}).onGetText = libraryTitle;
     report.detail.addLabel("lblGroupName", "lblGroupName", {100000, 0, 40000, 4000}).onGetText = libraryTitle;
     int calls = 0;
-    due.onPrint = [&](Component& c) {
+    due.onPrint = [&, today](Component& c) {
         ++calls;
         auto& t = static_cast<TextComponent&>(c);
         const QDate d = static_cast<DataText&>(c).value().toDate();
-        const bool overdue = !d.isValid() || d < QDate::currentDate();
+        const bool overdue = !d.isValid() || d < today;   // the day the rows were made for
         t.color = overdue ? QColor(Qt::red) : QColor(Qt::black);
         t.font.bold = overdue;
     };

@@ -111,38 +111,52 @@ protected:
 
 TEST_F(LoanTemplatesTest, OverdueDatesPrintRedAndBoldInBothTemplates)
 {
-    const QDate today = QDate::currentDate();
     const struct {
-        QVariant due;
+        std::optional<int> days;   // from today; none: no due date
         bool overdue;
     } cases[] = {
-        {today.addDays(-1), true},
-        {today, false},           // the row after a red one starts black again
-        {QVariant(), true},       // no due date reads as the zero date
-        {today.addDays(1), false},
-        {today.addYears(-3), true},
+        {-1, true},
+        {0, false},              // the row after a red one starts black again
+        {std::nullopt, true},    // no due date reads as the zero date
+        {1, false},
+        {-3 * 365, true},
     };
-    QList<Loan> list;
-    for (const auto& c : cases)
-        list << Loan{1, QString("Part %1").arg(list.size()), 5, c.due};
-    writeLoans(list);
-    writeTitles(dm->tbSheetMusicMainResult, "SheetMusicMainResult", {{1, "Holst", "Planets"}});
-    writeTitles(dm->tbSheetMusicMainResult2, "SheetMusicMainResult2", {{1, "Holst", "Planets"}});
-    writeBorrowers(dm->tbBorrowersResult2, "BorrowersResult2", {{5, "Ann", "Lee"}});
-    writeBorrowers(dm->tbBorrowersResult, "BorrowersResult", {{5, "Ann", "Lee"}}, "Loans");
+    const std::pair<rpt::Report*, const char*> templates[] = {{&loans->rptCheckedOutByTitle, "dbtxtDueDate"},
+                                                              {&loans->rptCheckedOutByBorrower, "ppDBText36"}};
+    QDate today;
+    QList<QVariant> dues;
+    QList<QList<TextItem>> printedDates;
+    do {   // written and printed on one day, even in a run that crosses midnight
+        today = QDate::currentDate();
+        dues.clear();
+        QList<Loan> list;
+        for (const auto& c : cases) {
+            dues << (c.days ? QVariant(today.addDays(*c.days)) : QVariant());
+            list << Loan{1, QString("Part %1").arg(list.size()), 5, dues.last()};
+        }
+        writeLoans(list);
+        writeTitles(dm->tbSheetMusicMainResult, "SheetMusicMainResult", {{1, "Holst", "Planets"}});
+        writeTitles(dm->tbSheetMusicMainResult2, "SheetMusicMainResult2", {{1, "Holst", "Planets"}});
+        writeBorrowers(dm->tbBorrowersResult2, "BorrowersResult2", {{5, "Ann", "Lee"}});
+        writeBorrowers(dm->tbBorrowersResult, "BorrowersResult", {{5, "Ann", "Lee"}}, "Loans");
+        printedDates.clear();
+        for (auto [report, component] : templates) {
+            printedDates << printed(*report, {component});
+            report->reset();
+        }
+    } while (today != QDate::currentDate());
 
-    for (auto [report, component] : {std::pair{&loans->rptCheckedOutByTitle, "dbtxtDueDate"},
-                                     std::pair{&loans->rptCheckedOutByBorrower, "ppDBText36"}}) {
+    for (size_t t = 0; t < std::size(templates); ++t) {
+        const char* component = templates[t].second;
         SCOPED_TRACE(component);
-        const QList<TextItem> dates = printed(*report, {component});
+        const QList<TextItem>& dates = printedDates[qsizetype(t)];
         ASSERT_EQ(dates.size(), std::size(cases));
         for (size_t i = 0; i < std::size(cases); ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(dates[i].color, cases[i].overdue ? QColor(Qt::red) : QColor(Qt::black));
             EXPECT_EQ(dates[i].font.bold, cases[i].overdue);
-            EXPECT_EQ(dates[i].text, cases[i].due.isNull() ? QString() : cases[i].due.toDate().toString("M/d/yyyy"));
+            EXPECT_EQ(dates[i].text, dues[qsizetype(i)].isNull() ? QString() : dues[qsizetype(i)].toDate().toString("M/d/yyyy"));
         }
-        report->reset();
     }
 }
 
