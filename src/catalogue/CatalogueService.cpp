@@ -214,13 +214,6 @@ void CatalogueService::defaultMissingCopies()
         missing.setAsInteger(0);
 }
 
-void CatalogueService::requirePartName(db::DataSet& parts)
-{
-    if (parts.fieldByName("Part").asString().trimmed().isEmpty())
-        throw db::Error(QStringLiteral("This part row has no part name. Choose the part under \"Detailed "
-                                       "Instrumentation\", or press Cancel to drop the row."));
-}
-
 std::optional<int> CatalogueService::parseOrdering(const QString& text, int emptyValue)
 {
     const QString t = text.trimmed();
@@ -449,15 +442,9 @@ OpenLoans CatalogueService::deleteTitle()
 {
     db::Table& titles = *dm.tbSheetMusicMain;
     try {
-        db::Transaction tx(*dm.dbTamblorMain, {titles.tableName(), dm.tbSMCheckedOut->tableName(),
-                                               dm.tbSMPartsRequested->tableName()});
-        // A title without a number (imported so) has nothing lent under it.
-        if (const db::Field& number = titles.fieldByName("ReferenceNum"); !number.isNull()) {
-            const OpenLoans open = OpenLoans::count(*dm.dbTamblorMain, QStringLiteral("ReferenceNum"), number.asInteger());
-            if (open.any()) return open;
-        }
         titles.deleteRecord();
-        tx.commit();
+    } catch (const OpenLoansError& refused) {
+        return refused.open;
     } catch (...) {
         forgetUndone({&titles}, titles);
         throw;

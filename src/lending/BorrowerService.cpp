@@ -13,13 +13,10 @@ BorrowerService::BorrowerService(TdmTamblorMain& library) : library(library) {}
 
 int BorrowerService::addBorrower()
 {
-    const int number = NextBorrowerNum();
+    // The borrower table numbers every new borrower itself.
     db::Table& borrowers = *library.tbBorrowers;
     borrowers.insert();
-    borrowers.fieldByName("BorrowerNum").setAsInteger(number);
-    borrowers.fieldByName("Active").setAsBoolean(true);
-    borrowers.fieldByName("MtceDate").setAsDate(QDate::currentDate());
-    return number;
+    return borrowers.fieldByName("BorrowerNum").asInteger();
 }
 
 bool BorrowerService::emptyBorrowers()

@@ -175,11 +175,7 @@ void TfrmChooseBorrower::dbNavBorrowersButtonNewClick()
     db::Table& t = borrowers();
     // A borrower still being typed is saved before the next one starts.
     if (t.isEditing()) t.post();
-    const int number = NextBorrowerNum();
-    t.insert();
-    t.fieldByName("BorrowerNum").setAsInteger(number);
-    t.fieldByName("Active").setAsBoolean(true);
-    t.fieldByName("MtceDate").setAsDate(QDate::currentDate());
+    t.insert();   // numbered by the borrower table
     wwDBGrid1->setFocus();
 }
 
