@@ -1,13 +1,10 @@
 #include "lending/BorrowerService.h"
 
 #include "data/TdmTamblorMain.h"
-#include "data/UnitUtilsTamblor.h"
 #include "dbengine/Database.h"
 #include "dbengine/Field.h"
 #include "dbengine/Query.h"
 #include "dbengine/Table.h"
-
-#include <QDate>
 
 BorrowerService::BorrowerService(TdmTamblorMain& library) : library(library) {}
 
