@@ -82,10 +82,7 @@ void CatalogueService::updateLastDatePerformed()
 
 int CatalogueService::nextReferenceNum()
 {
-    const int n = NextCounterValue(*dm.dbTamblorMain, QStringLiteral("SheetMusicNum"), QStringLiteral("ReferenceNum"),
-                                   QStringLiteral("SheetMusicMain"));
-    dm.tbSheetMusicNum->close();
-    return n;
+    return NextReferenceNum();
 }
 
 int CatalogueService::newTitle()

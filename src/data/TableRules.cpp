@@ -38,6 +38,7 @@ void TdmTamblorMain::installTableRules()
     tbBorrowers->beforeDelete = [this](db::DataSet& ds) { tbBorrowersBeforeDelete(ds); };
     tbBorrowers->setDeleteTables({tbBorrowers->tableName(), LoanTable, RequestTable});
     tbSheetMusicMain->beforeDelete = [this](db::DataSet& ds) { tbSheetMusicMainBeforeDelete(ds); };
+    tbSheetMusicMain->beforePost = &TdmTamblorMain::tbSheetMusicMainBeforePost;
     tbSheetMusicMain->setDeleteTables({tbSheetMusicMain->tableName(), LoanTable, RequestTable});
     tbSheetMusicDetail->beforeDelete = [this](db::DataSet& ds) { tbSheetMusicDetailBeforeDelete(ds); };
     tbSheetMusicDetail->setDeleteTables({tbSheetMusicDetail->tableName(), LoanTable, RequestTable});
@@ -66,6 +67,13 @@ void TdmTamblorMain::tbSheetMusicMainBeforeDelete(db::DataSet& titles)
     if (const db::Field& number = titles.fieldByName("ReferenceNum"); !number.isNull())
         refuseWhileOut(OpenLoans::count(*dbTamblorMain, QStringLiteral("ReferenceNum"), number.asInteger()),
                        QStringLiteral("title"));
+}
+
+void TdmTamblorMain::tbSheetMusicMainBeforePost(db::DataSet& titles)
+{
+    if (db::Field& number = titles.fieldByName("ReferenceNum");
+        titles.state() == db::DataSetState::Insert && number.isNull())
+        number.setAsInteger(NextReferenceNum());
 }
 
 void TdmTamblorMain::tbSheetMusicDetailBeforeDelete(db::DataSet& parts)

@@ -50,6 +50,9 @@ public:
     // stays: OpenLoansError, counted in the delete's own transaction.
     void tbBorrowersBeforeDelete(db::DataSet& borrowers);
     void tbSheetMusicMainBeforeDelete(db::DataSet& titles);
+    // A new title saved without a number (one begun by typing into an empty list)
+    // takes the next one; the catalogue's New and rental titles are numbered first.
+    static void tbSheetMusicMainBeforePost(db::DataSet& titles);
     void tbSheetMusicDetailBeforeDelete(db::DataSet& parts);
     // A part row is saved only with a part name: one without never prints and gets no label.
     static void tbSheetMusicDetailBeforePost(db::DataSet& parts);

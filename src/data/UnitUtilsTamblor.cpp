@@ -177,6 +177,15 @@ int NextBorrowerNum()
     return n;
 }
 
+int NextReferenceNum()
+{
+    TdmTamblorMain& dm = mainModule();
+    const int n = NextCounterValue(*dm.dbTamblorMain, QStringLiteral("SheetMusicNum"), QStringLiteral("ReferenceNum"),
+                                   QStringLiteral("SheetMusicMain"));
+    dm.tbSheetMusicNum->close();
+    return n;
+}
+
 void BuildBorrowersResult()
 {
     TdmTamblorMain& dm = mainModule();
