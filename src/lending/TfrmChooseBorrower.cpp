@@ -65,7 +65,7 @@ TfrmChooseBorrower::TfrmChooseBorrower(QWidget* parent) : QDialog(parent)
     wwDBGrid1 = new dbw::DBGrid(this);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
     wwDBGrid1->setTitleBold(true);
-    // A borrower needs a number, and only New hands one out.
+    // Borrowers are added with New, which saves the one still being typed first.
     wwDBGrid1->setKeyboardInsert(false);
     wwDBGrid1->setColumns({column("LastName", 25, "Last Name"), column("FirstName", 25, "First Name"),
                            column("IdentificationNumber", 15, "ID #"), column("Address1", 35, "Address 1"),
