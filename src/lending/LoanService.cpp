@@ -83,9 +83,9 @@ bool LoanService::borrowerExists(int borrowerNum)
 void LoanService::requireStored(int referenceNum, int borrowerNum)
 {
     if (!borrowerExists(borrowerNum))
-        throw db::Error(QStringLiteral("This borrower was deleted at another workstation. Nothing was stored."));
+        throw db::Error(QStringLiteral("This borrower is no longer in the register. Nothing was stored."));
     if (!rowStored(*library.dbTamblorMain, TitleTable, QStringLiteral("ReferenceNum"), referenceNum))
-        throw db::Error(QStringLiteral("This title was deleted at another workstation. Nothing was stored."));
+        throw db::Error(QStringLiteral("This title is no longer in the library. Nothing was stored."));
 }
 
 LoanPart LoanService::currentPart()
@@ -157,7 +157,7 @@ LoanPart LoanService::storedPart(const LoanPart& part)
     parts.setTableName(PartTable);
     parts.open();
     if (!parts.bookmarkValid(part.row))
-        throw db::Error(QStringLiteral("This part was deleted at another workstation. Nothing was stored."));
+        throw db::Error(QStringLiteral("This part is no longer among its title's parts. Nothing was stored."));
     parts.gotoBookmark(part.row);
     LoanPart stored = partOf(parts);
     parts.close();

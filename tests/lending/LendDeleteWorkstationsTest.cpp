@@ -4,6 +4,7 @@
 #include "data/OpenLoans.h"
 #include "dbengine/Error.h"
 #include "dbengine/Transaction.h"
+#include "lending/BorrowerService.h"
 
 #include <QThread>
 #include <functional>
@@ -98,19 +99,19 @@ TEST_F(LendDeleteWorkstationsTest, ALendOrRequestOfARowDeletedElsewhereStoresNot
     db::Database& library = *dm->dbTamblorMain;
     const QList<Case> cases{
         {"borrower", {lendOne, lendAll, requestOne, requestAll},
-         "This borrower was deleted at another workstation. Nothing was stored.",
+         "This borrower is no longer in the register. Nothing was stored.",
          [&] {
              setup::appendRows(library, "Borrowers", {"BorrowerNum", "LastName", "FirstName", "Active"},
                                {{Okafor, "Okafor", "Daniel", true}});
          }},
         // The concerto's part rows stay behind it: only the title says it is gone.
         {"title", {lendOne, lendAll, requestOne, requestAll},
-         "This title was deleted at another workstation. Nothing was stored.",
+         "This title is no longer in the library. Nothing was stored.",
          [&] {
              setup::appendRows(library, "SheetMusicMain", {"ReferenceNum", "Composer", "Title"},
                                {{Albinoni, "Albinoni, Tomaso", "Concerto in D"}});
          }},
-        {"part", {lendOne, requestOne}, "This part was deleted at another workstation. Nothing was stored.", [] {}},
+        {"part", {lendOne, requestOne}, "This part is no longer among its title's parts. Nothing was stored.", [] {}},
     };
     for (const Case& c : cases) {
         const LoanPart part = violin();
@@ -130,6 +131,24 @@ TEST_F(LendDeleteWorkstationsTest, ALendOrRequestOfARowDeletedElsewhereStoresNot
         dm->tbBorrowers->refresh();
         dm->tbSheetMusicMain->refresh();
     }
+}
+
+// Emptying the register keeps the requests of its borrowers: delivering one then
+// lends to nobody, so Part Delivered refuses in plain words and leaves it open.
+TEST_F(LendDeleteWorkstationsTest, ARequestOfABorrowerNoLongerInTheRegisterIsNotDelivered)
+{
+    LoanService service(*dm);
+    ASSERT_EQ(service.requestPart(violin(), Okafor), 1);
+    ASSERT_TRUE(BorrowerService(*dm).emptyBorrowers());
+    dm->tbSMPartsRequested->first();
+    try {
+        service.deliverRequest();
+        ADD_FAILURE() << "delivered";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.message(), "This borrower is no longer in the register. Nothing was stored.");
+    }
+    EXPECT_EQ(stored(), "0|1");
+    EXPECT_EQ(libraryRows("select * from SMPartsRequested", {"DeliveredDate"}), QStringList{""});
 }
 
 TEST_F(OtherWorkstation, DISABLED_DeletesARow)
