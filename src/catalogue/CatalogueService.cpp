@@ -82,10 +82,7 @@ void CatalogueService::updateLastDatePerformed()
 
 int CatalogueService::nextReferenceNum()
 {
-    const int n = NextCounterValue(*dm.dbTamblorMain, QStringLiteral("SheetMusicNum"), QStringLiteral("ReferenceNum"),
-                                   QStringLiteral("SheetMusicMain"));
-    dm.tbSheetMusicNum->close();
-    return n;
+    return NextReferenceNum();
 }
 
 int CatalogueService::newTitle()
@@ -212,13 +209,6 @@ void CatalogueService::defaultMissingCopies()
     db::Field& missing = parts.fieldByName("NumOfCopiesMissing");
     if (changing(parts) && missing.isNull())
         missing.setAsInteger(0);
-}
-
-void CatalogueService::requirePartName(db::DataSet& parts)
-{
-    if (parts.fieldByName("Part").asString().trimmed().isEmpty())
-        throw db::Error(QStringLiteral("This part row has no part name. Choose the part under \"Detailed "
-                                       "Instrumentation\", or press Cancel to drop the row."));
 }
 
 std::optional<int> CatalogueService::parseOrdering(const QString& text, int emptyValue)
@@ -449,15 +439,9 @@ OpenLoans CatalogueService::deleteTitle()
 {
     db::Table& titles = *dm.tbSheetMusicMain;
     try {
-        db::Transaction tx(*dm.dbTamblorMain, {titles.tableName(), dm.tbSMCheckedOut->tableName(),
-                                               dm.tbSMPartsRequested->tableName()});
-        // A title without a number (imported so) has nothing lent under it.
-        if (const db::Field& number = titles.fieldByName("ReferenceNum"); !number.isNull()) {
-            const OpenLoans open = OpenLoans::count(*dm.dbTamblorMain, QStringLiteral("ReferenceNum"), number.asInteger());
-            if (open.any()) return open;
-        }
         titles.deleteRecord();
-        tx.commit();
+    } catch (const OpenLoansError& refused) {
+        return refused.open;
     } catch (...) {
         forgetUndone({&titles}, titles);
         throw;

@@ -75,9 +75,6 @@ public:
     void copySectionOrdering(const QString& partName);
     // A part row being changed and saved with no count of missing copies has none missing.
     void defaultMissingCopies();
-    // A part row is saved only with a part name: one without never prints and gets no
-    // label. Throws, so the row stays for mending (Cancel drops it).
-    static void requirePartName(db::DataSet& parts);
 
     // The ordering typed into the parts list's Ordering cell: nothing for a text
     // that is not a whole number; an empty text is `emptyValue`.
@@ -120,9 +117,9 @@ public:
     void addPart(int referenceNum, const QString& part, const QString& publisher, int sectionOrdering);
 
     // Deletes the current title alone (its part, performance and rental rows stay),
-    // unless loans of it are not returned or requests of it not delivered: those are
-    // counted in the transaction that deletes, which holds the loan and request
-    // tables. Returns what refused the delete (none: deleted).
+    // unless loans of it are not returned or requests of it not delivered (the title
+    // table's rule, counted in the delete's own transaction). Returns what refused
+    // the delete (none: deleted).
     OpenLoans deleteTitle();
 
 private:

@@ -206,7 +206,6 @@ void TfrmMusicMain::buildMenu()
 void TfrmMusicMain::FormCreate()
 {
     const bool performances = dm.tbPerformanceDetail->exists();
-    dm.tbSheetMusicDetail->beforePost = [](db::DataSet& parts) { CatalogueService::requirePartName(parts); };
     // The title New made is stored before the librarian fills it in: cancelling it
     // (Cancel, Esc) drops it again, once saved it stays.
     dm.tbSheetMusicMain->afterPost = [this](db::DataSet&) { unsavedTitle = 0; };
@@ -262,7 +261,6 @@ void TfrmMusicMain::done(int result)
 void TfrmMusicMain::FormClose()
 {
     formClosed = true;
-    dm.tbSheetMusicDetail->beforePost = nullptr;
     dm.tbSheetMusicMain->afterPost = nullptr;
     dm.tbSheetMusicMain->afterCancel = nullptr;
     // What is still pending was not saved: dropped here, so closing a master
@@ -380,17 +378,6 @@ void TfrmMusicMain::Style1Click() { newLookupValue(dm.tblkStyle, "Style", " Add 
 void TfrmMusicMain::Composer1Click() { CatalogueService(dm).sortMasterList(CatalogueService::SortOrder::ByComposer); }
 
 void TfrmMusicMain::itle1Click() { CatalogueService(dm).sortMasterList(CatalogueService::SortOrder::ByTitle); }
-
-void TfrmMusicMain::dbNavSheetMusicMainDeleteClick()
-{
-    db::Table& titles = *dm.tbSheetMusicMain;
-    if (!titles.isActive() || titles.isEmpty()) return;
-    if (platform::messageDlg("Delete record?", platform::MsgType::Confirmation, platform::mbOK | platform::mbCancel)
-        != platform::mbOK)
-        return;
-    if (const OpenLoans open = CatalogueService(dm).deleteTitle(); open.any())
-        platform::showError(open.refusal(QStringLiteral("title")));
-}
 
 void TfrmMusicMain::MasterListofMusic1Click()
 {

@@ -183,7 +183,6 @@ public:
     void dbNavSheetMusicMain2EditClick();
     // Every Delete of a title (the three title navigators, the Title Listing): asks,
     // then deletes the title alone unless parts of it are out or requested.
-    void dbNavSheetMusicMainDeleteClick();
     void wwNavButton69Click();
     void dbNavlkPartsEditClick();
     void btnAddRentalDealerClick();

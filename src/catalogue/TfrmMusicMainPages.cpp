@@ -290,8 +290,6 @@ void TfrmMusicMain::buildMasterList()
     buttonOf(b, NavButton::Locate).hint = QStringLiteral("Locate a specific record");
     buttonOf(b, NavButton::Insert) =
         Button{NavButton::Insert, QStringLiteral("New"), [this] { dbNavSheetMusicMainInsertClick(); }, true};
-    Button& del = buttonOf(b, NavButton::Delete);
-    del = Button{NavButton::Delete, del.caption, [this] { dbNavSheetMusicMainDeleteClick(); }, true};
     buttonOf(b, NavButton::Edit).handler = [this] { dbNavSheetMusicMain2EditClick(); };
     dbNavSheetMusicMain = navigator(tsMasterList, "dbNavSheetMusicMain", {4, 4, 780, 26}, dm.dsSheetMusicMain, true, b,
                                     locdlgSheetMusicMain);
@@ -335,8 +333,6 @@ void TfrmMusicMain::buildDetails()
                            NavButton::Cancel});
     buttonOf(b, NavButton::Insert) =
         Button{NavButton::Insert, QStringLiteral("New"), [this] { dbNavSheetMusicMainInsertClick(); }, true};
-    Button& del = buttonOf(b, NavButton::Delete);
-    del = Button{NavButton::Delete, del.caption, [this] { dbNavSheetMusicMainDeleteClick(); }, true};
     buttonOf(b, NavButton::Edit).handler = [this] { dbNavSheetMusicMain2EditClick(); };
     dbNavSheetMusicMain2 = navigator(p, "dbNavSheetMusicMain2", {4, 4, 660, 26}, titles, true, b, locdlgSheetMusicMain);
     dbNavSheetMusicMain2->setToolTip(QStringLiteral("Navigation bar for Titles"));
@@ -458,8 +454,6 @@ void TfrmMusicMain::buildRentalManagement()
     db::DataSource* titles = dm.dsSheetMusicMain;
     Buttons b = standardButtons(ListButtons);
     buttonOf(b, NavButton::Insert) = Button{NavButton::Insert, {}, [this] { wwNavButton67Click(); }, true};
-    Button& del = buttonOf(b, NavButton::Delete);
-    del = Button{NavButton::Delete, del.caption, [this] { dbNavSheetMusicMainDeleteClick(); }, true};
     buttonOf(b, NavButton::Edit).handler = [this] { wwNavButton69Click(); };
     dbNavSMMainRental = navigator(p, "dbNavSMMainRental", {4, 4, 290, 26}, titles, false, b, locdlgSheetMusicMain);
 
@@ -601,10 +595,6 @@ void TfrmMusicMain::buildDialogs()
          viewField("RevisedBy", "Revised by"), viewField("ReturnedDate", "Returned Date")},
         {NB::First, NB::Prior, NB::Next, NB::Last, NB::Delete, NB::Edit, NB::Post, NB::Cancel, NB::Refresh, NB::Locate},
         locdlgSheetMusicMain);
-    rvdlgSheetMusicMain->navigator()->button(NB::Delete)->onClick = [this](bool& doAction) {
-        doAction = false;
-        dbNavSheetMusicMainDeleteClick();
-    };
 
     dbw::RecordViewField ordering = viewField("SectionOrdering", "Section Ordering", NumberMask);
     ordering.readOnly = true;

@@ -4,6 +4,7 @@
 #include "dbengine/Query.h"
 
 #include <QStringList>
+#include <tuple>
 
 namespace {
 
@@ -30,6 +31,25 @@ OpenLoans OpenLoans::count(db::Database& library, const QString& field, int numb
 {
     return {countRows(library, QStringLiteral("SMCheckedOut"), field, number, QStringLiteral("ReturnedDate")),
             countRows(library, QStringLiteral("SMPartsRequested"), field, number, QStringLiteral("DeliveredDate"))};
+}
+
+OpenLoans OpenLoans::countPart(db::Database& library, int referenceNum, const QString& part, const QString& publisher)
+{
+    OpenLoans open;
+    for (auto [table, openField, counter] : {std::tuple{"SMCheckedOut", "ReturnedDate", &open.loans},
+                                              std::tuple{"SMPartsRequested", "DeliveredDate", &open.requests}}) {
+        db::Query q;
+        q.setDatabase(&library);
+        q.setSql({QStringLiteral("select Part, Publisher from %1").arg(table),
+                  QStringLiteral(" where ReferenceNum = :Number and %1 = NULL").arg(openField)});
+        q.setParam(QStringLiteral("Number"), referenceNum);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            if (q.fieldByName("Part").asString() == part && q.fieldByName("Publisher").asString() == publisher)
+                ++*counter;
+        q.close();
+    }
+    return open;
 }
 
 QString OpenLoans::refusal(const QString& what) const

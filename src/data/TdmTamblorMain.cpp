@@ -177,6 +177,7 @@ void TdmTamblorMain::createComponents()
 
     for (db::Table* stamped : {tbSheetMusicMain, tbSMCheckedOut, tbBorrowers, tbSMPartsRequested})
         stamped->afterEdit = [this](db::DataSet& ds) { TimeStampEdit(ds); };
+    installTableRules();
 
     qrySheetMusicMain = workQuery("qrySheetMusicMain", dsSheetMusicMain);
     qrySheetMusicMain->setSql({"select  *  from SheetMusicMain ", "where Composer = :Composer"});

@@ -41,6 +41,25 @@ public:
     // Stamps "MtceDate" and "MtceBy" when an existing row of a stamped table enters edit mode.
     void TimeStampEdit(db::DataSet& dataSet);
 
+    // The rules of the tables, run by the tables' own events, so that every way of
+    // inserting, saving or deleting a row meets them: a navigator, a grid's keys, a
+    // record view, a dialog or a command (TableRules.cpp).
+    // A new borrower takes the next number, active, stamped today.
+    void tbBorrowersAfterInsert(db::DataSet& borrowers);
+    // A borrower, title or part row with loans not returned or requests not delivered
+    // stays: OpenLoansError, counted in the delete's own transaction.
+    void tbBorrowersBeforeDelete(db::DataSet& borrowers);
+    void tbSheetMusicMainBeforeDelete(db::DataSet& titles);
+    // A new title saved without a number (one begun by typing into an empty list)
+    // takes the next one; the catalogue's New and rental titles are numbered first.
+    static void tbSheetMusicMainBeforePost(db::DataSet& titles);
+    void tbSheetMusicDetailBeforeDelete(db::DataSet& parts);
+    // A part row is saved only with a part name: one without never prints and gets no label.
+    static void tbSheetMusicDetailBeforePost(db::DataSet& parts);
+    // A new loan or request is saved only naming its title and its borrower.
+    static void tbSMCheckedOutBeforePost(db::DataSet& loans);
+    static void tbSMPartsRequestedBeforePost(db::DataSet& requests);
+
     // Brings a database folder of the older layout up to date; every step is safe to repeat.
     void UpdateDatabaseTables();
 
@@ -128,6 +147,7 @@ public:
 
 private:
     void createComponents();
+    void installTableRules();
     db::Table* permanentTable(const QString& component, const QString& tableName);
     db::Table* resultTable(const QString& component, const QString& tableName);
     db::DataSource* dataSource(const QString& component, db::DataSet* dataSet, bool autoEdit);

@@ -167,14 +167,27 @@ int NextCounterValue(db::Database& database, const QString& tableName, const QSt
     return result;
 }
 
+namespace {
+
+// The next number of the counter component `counter` for the field `fieldName` of
+// `numberedTable`; the component ends closed, as after its own open-edit-post-close cycle.
+int nextNumberOf(db::Table& counter, const QString& fieldName, const QString& numberedTable)
+{
+    const int n = NextCounterValue(*mainModule().dbTamblorMain, counter.tableName(), fieldName, numberedTable);
+    counter.close();
+    return n;
+}
+
+} // namespace
+
 int NextBorrowerNum()
 {
-    TdmTamblorMain& dm = mainModule();
-    const int n = NextCounterValue(*dm.dbTamblorMain, QStringLiteral("BorrowerNum"), QStringLiteral("BorrowerNum"),
-                                   QStringLiteral("Borrowers"));
-    // The counter component ends closed, as after its own open-edit-post-close cycle.
-    dm.tbBorrowerNum->close();
-    return n;
+    return nextNumberOf(*mainModule().tbBorrowerNum, QStringLiteral("BorrowerNum"), QStringLiteral("Borrowers"));
+}
+
+int NextReferenceNum()
+{
+    return nextNumberOf(*mainModule().tbSheetMusicNum, QStringLiteral("ReferenceNum"), QStringLiteral("SheetMusicMain"));
 }
 
 void BuildBorrowersResult()

@@ -47,6 +47,9 @@ void TimeStampPost(db::DataSet& table);
 // the counter table "BorrowerNum", so two workstations never receive the same one;
 // a number a borrower already holds (an imported one) is skipped.
 int NextBorrowerNum();
+// The same for title numbers: the counter table "SheetMusicNum", numbers a title
+// already holds skipped. Every call uses a number up.
+int NextReferenceNum();
 // The same step on any counter table of `database` (one integer column, normally
 // one row holding the last number handed out): an empty table, or a row whose
 // value is empty, hands out 2. With `numberedTable`, the table whose field of the

@@ -146,6 +146,12 @@ public:
     void post();
     void cancel();
     void deleteRecord();
+    // The tables whose rows decide whether a row may go, its own table among them.
+    // When set, a delete takes their write locks before its before-delete event runs,
+    // and the event, the delete and its commit are one transaction: what the event
+    // counts in them stays so until the row is gone, however the delete was asked
+    // for (a navigator, a grid key, a record view, a command).
+    void setDeleteTables(const QStringList& tables) { deleteTableList = tables; }
     bool modified() const;                                // the edit buffer holds a change
     bool canModify() const { return !readOnly; }
     void setReadOnly(bool on) { readOnly = on; }
@@ -226,6 +232,7 @@ private:
     DataSource* master = nullptr;
     QString masterFieldList;
     QString detailFieldList;
+    QStringList deleteTableList;
 };
 
 } // namespace db

@@ -3,8 +3,10 @@
 #include "dbengine/Database.h"
 #include "dbengine/Error.h"
 #include "dbengine/RecordLocks.h"
+#include "dbengine/Transaction.h"
 
 #include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 
 namespace db {
@@ -338,6 +340,9 @@ void DataSet::deleteRecord()
         throw Error("Cannot perform this operation on an empty data set");
     if (readOnly)
         throw Error("Cannot modify a read-only data set");
+    std::optional<Transaction> guard;
+    if (!deleteTableList.isEmpty())
+        guard.emplace(*db, deleteTableList);
     d->call(beforeDelete);
     d->beforeChangeOfDetails();
     const bool hadLock = d->edit.lockHeld;
@@ -354,6 +359,8 @@ void DataSet::deleteRecord()
         throw;
     }
     d->dropLock();
+    if (guard)
+        guard->commit();
     if (currentState == DataSetState::Edit)
         d->setState(DataSetState::Browse);
     d->reposition();

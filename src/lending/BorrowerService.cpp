@@ -1,25 +1,19 @@
 #include "lending/BorrowerService.h"
 
 #include "data/TdmTamblorMain.h"
-#include "data/UnitUtilsTamblor.h"
 #include "dbengine/Database.h"
 #include "dbengine/Field.h"
 #include "dbengine/Query.h"
 #include "dbengine/Table.h"
 
-#include <QDate>
-
 BorrowerService::BorrowerService(TdmTamblorMain& library) : library(library) {}
 
 int BorrowerService::addBorrower()
 {
-    const int number = NextBorrowerNum();
+    // The borrower table numbers every new borrower itself.
     db::Table& borrowers = *library.tbBorrowers;
     borrowers.insert();
-    borrowers.fieldByName("BorrowerNum").setAsInteger(number);
-    borrowers.fieldByName("Active").setAsBoolean(true);
-    borrowers.fieldByName("MtceDate").setAsDate(QDate::currentDate());
-    return number;
+    return borrowers.fieldByName("BorrowerNum").asInteger();
 }
 
 bool BorrowerService::emptyBorrowers()

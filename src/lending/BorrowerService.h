@@ -10,8 +10,8 @@ class BorrowerService {
 public:
     explicit BorrowerService(TdmTamblorMain& library);
 
-    // Inserts a borrower with the next number from the counter, active and stamped
-    // today, and leaves it in insert mode for its details. Returns its number.
+    // Inserts a borrower (the borrower table numbers it from the counter, active and
+    // stamped today) and leaves it in insert mode for its details. Returns its number.
     int addBorrower();
 
     // Closes the borrower table and deletes every borrower; loans, requests and the

@@ -17,6 +17,27 @@ const QString LoanTable = QStringLiteral("SMCheckedOut");
 const QString PartTable = QStringLiteral("SheetMusicDetail");
 const QString RequestTable = QStringLiteral("SMPartsRequested");
 const QString BorrowerTable = QStringLiteral("Borrowers");
+const QString TitleTable = QStringLiteral("SheetMusicMain");
+
+// What a command that makes loans or requests writes about, besides `written`: the
+// borrower, the title and the part rows, whose deletes take the loan and request
+// tables too, so the two never pass each other. All are taken as the command begins.
+QStringList lendingTables(const QString& written)
+{
+    return {written, BorrowerTable, TitleTable, PartTable};
+}
+
+bool rowStored(db::Database& library, const QString& table, const QString& field, int value)
+{
+    db::Query q;
+    q.setDatabase(&library);
+    q.setSql({"select " + field + " from " + table, " where " + field + " = :Value"});
+    q.setParam(QStringLiteral("Value"), value);
+    q.open();
+    const bool found = !q.isEmpty();
+    q.close();
+    return found;
+}
 
 // A date the tables can store: the SQL text carries years of four digits.
 bool storable(const QDate& d) { return d.isValid() && d.year() >= 1 && d.year() <= 9999; }
@@ -55,14 +76,16 @@ LoanService::LoanService(TdmTamblorMain& library) : library(library) {}
 
 bool LoanService::borrowerExists(int borrowerNum)
 {
-    if (borrowerNum < 0) return false;
-    db::Query q;
-    q.setDatabase(library.dbTamblorMain);
-    q.setSql({"select BorrowerNum from Borrowers", " where BorrowerNum = " + QString::number(borrowerNum)});
-    q.open();
-    const bool found = !q.isEmpty();
-    q.close();
-    return found;
+    return borrowerNum >= 0 && rowStored(*library.dbTamblorMain, BorrowerTable, QStringLiteral("BorrowerNum"), borrowerNum);
+}
+
+// The borrower and the title as stored now; call it with their tables taken.
+void LoanService::requireStored(int referenceNum, int borrowerNum)
+{
+    if (!borrowerExists(borrowerNum))
+        throw db::Error(QStringLiteral("This borrower is no longer in the register. Nothing was stored."));
+    if (!rowStored(*library.dbTamblorMain, TitleTable, QStringLiteral("ReferenceNum"), referenceNum))
+        throw db::Error(QStringLiteral("This title is no longer in the library. Nothing was stored."));
 }
 
 LoanPart LoanService::currentPart()
@@ -96,8 +119,8 @@ void LoanService::lendPart(const LoanPart& part, int borrowerNum, int copyNum, i
 {
     db::Table& loans = *library.tbSMCheckedOut;
     try {
-        db::Transaction tx(*library.dbTamblorMain, {LoanTable});
-        tx.reserve(PartTable);
+        db::Transaction tx(*library.dbTamblorMain, lendingTables(LoanTable));
+        requireStored(part.referenceNum, borrowerNum);
         const LoanPart stored = storedPart(part);
         loans.insert();
         fillLoan(stored, borrowerNum, copyNum, QDate::currentDate().addDays(days));
@@ -133,7 +156,8 @@ LoanPart LoanService::storedPart(const LoanPart& part)
     parts.setDatabase(library.dbTamblorMain);
     parts.setTableName(PartTable);
     parts.open();
-    if (!parts.bookmarkValid(part.row)) throw db::Error(QStringLiteral("Record has been deleted by another user"));
+    if (!parts.bookmarkValid(part.row))
+        throw db::Error(QStringLiteral("This part is no longer among its title's parts. Nothing was stored."));
     parts.gotoBookmark(part.row);
     LoanPart stored = partOf(parts);
     parts.close();
@@ -146,9 +170,10 @@ int LoanService::lendAllParts(int referenceNum, int borrowerNum)
     const QDate due = monthAhead(QDate::currentDate());
     std::vector<LoanPart> parts;
     try {
-        db::Transaction tx(*library.dbTamblorMain, {LoanTable});
-        // The parts as stored now, kept so until the loans are: one loan per part.
-        tx.reserve(PartTable);
+        db::Transaction tx(*library.dbTamblorMain, lendingTables(LoanTable));
+        // The borrower, the title and its parts as stored now, kept so until the
+        // loans are: one loan per part.
+        requireStored(referenceNum, borrowerNum);
         parts = partsOf(referenceNum);
         for (const LoanPart& p : parts) {
             loans.insert();
@@ -165,23 +190,24 @@ int LoanService::lendAllParts(int referenceNum, int borrowerNum)
 
 int LoanService::requestPart(const LoanPart& part, int borrowerNum)
 {
-    return addRequests([&] { return std::vector<LoanPart>{storedPart(part)}; }, borrowerNum);
+    return addRequests(part.referenceNum, [&] { return std::vector<LoanPart>{storedPart(part)}; }, borrowerNum);
 }
 
 int LoanService::requestAllParts(int referenceNum, int borrowerNum)
 {
-    return addRequests([&] { return partsOf(referenceNum); }, borrowerNum);
+    return addRequests(referenceNum, [&] { return partsOf(referenceNum); }, borrowerNum);
 }
 
 // `readParts` reads the parts to request inside the transaction, with the part
-// table reserved: the requests name the parts as they are stored.
-int LoanService::addRequests(const std::function<std::vector<LoanPart>()>& readParts, int borrowerNum)
+// table taken: the requests name the parts as they are stored.
+int LoanService::addRequests(int referenceNum, const std::function<std::vector<LoanPart>()>& readParts,
+                             int borrowerNum)
 {
     db::Table& requests = *library.tbSMPartsRequested;
     std::vector<LoanPart> parts;
     try {
-        db::Transaction tx(*library.dbTamblorMain, {RequestTable});
-        tx.reserve(PartTable);
+        db::Transaction tx(*library.dbTamblorMain, lendingTables(RequestTable));
+        requireStored(referenceNum, borrowerNum);
         parts = readParts();
         for (const LoanPart& p : parts) {
             requests.insert();
@@ -215,7 +241,7 @@ DeliveryOutcome LoanService::deliverRequest()
     loans.setTableName(LoanTable);
     const QDate today = QDate::currentDate();
     try {
-        db::Transaction tx(*library.dbTamblorMain, {RequestTable, LoanTable});
+        db::Transaction tx(*library.dbTamblorMain, {RequestTable, LoanTable, BorrowerTable, TitleTable});
         // The request as stored now, under its lock: another workstation may have
         // delivered it since this one read it.
         if (!requests.isEditing()) requests.edit();
@@ -230,6 +256,7 @@ DeliveryOutcome LoanService::deliverRequest()
         }
         const LoanPart part = partOf(requests);
         const int borrowerNum = requests.fieldByName("BorrowerNum").asInteger();
+        requireStored(part.referenceNum, borrowerNum);
         requests.fieldByName("DeliveredDate").setAsDate(today);
         StampMaintenance(requests);
         requests.post();
@@ -342,23 +369,6 @@ void LoanService::stampChange()
 {
     db::Table& loans = *library.tbSMCheckedOut;
     if (loans.isEditing() && loans.modified()) StampMaintenance(loans);
-}
-
-OpenLoans LoanService::deleteBorrower()
-{
-    db::Table& borrowers = *library.tbBorrowers;
-    try {
-        db::Transaction tx(*library.dbTamblorMain, {BorrowerTable, LoanTable, RequestTable});
-        const OpenLoans open = OpenLoans::count(*library.dbTamblorMain, QStringLiteral("BorrowerNum"),
-                                                borrowers.fieldByName("BorrowerNum").asInteger());
-        if (open.any()) return open;
-        borrowers.deleteRecord();
-        tx.commit();
-    } catch (...) {
-        forgetAttempt({&borrowers});
-        throw;
-    }
-    return {};
 }
 
 int LoanService::parseCopyNum(const QString& text, bool* ok)

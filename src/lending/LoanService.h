@@ -1,7 +1,5 @@
 #pragma once
 
-#include "data/OpenLoans.h"
-
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -44,6 +42,10 @@ struct DeliveryOutcome {
 // through the data module's loan table ("tbSMCheckedOut"), which the window has open,
 // so the loan lists show each change at once; a command that writes several rows
 // does so in one transaction, and after a failure no row is left half-changed.
+// A command that makes a loan or a request reads its borrower, its title and its
+// part rows again inside its transaction, holding the tables a delete of them
+// takes: one deleted at another workstation meanwhile is refused with a message
+// (db::Error), and nothing is stored.
 class LoanService {
 public:
     explicit LoanService(TdmTamblorMain& library);
@@ -87,12 +89,6 @@ public:
     // The loan navigator's post: a loan with unsaved changes gets the maintenance stamp.
     void stampChange();
 
-    // Deletes the current borrower of "tbBorrowers", unless loans not returned or
-    // requests not delivered name them: those are counted in the transaction that
-    // deletes, which holds the loan and request tables, so nobody lends to the
-    // borrower in between. Returns what refused the delete (none: deleted).
-    OpenLoans deleteBorrower();
-
     // The copy number and the days typed into the input boxes; `ok` is false when the
     // text is no whole number, or the days give a date the tables cannot hold.
     static int parseCopyNum(const QString& text, bool* ok);
@@ -107,7 +103,8 @@ public:
 private:
     std::vector<LoanPart> partsOf(int referenceNum);
     LoanPart storedPart(const LoanPart& part);
-    int addRequests(const std::function<std::vector<LoanPart>()>& parts, int borrowerNum);
+    void requireStored(int referenceNum, int borrowerNum);
+    int addRequests(int referenceNum, const std::function<std::vector<LoanPart>()>& parts, int borrowerNum);
     void fillLoan(const LoanPart& part, int borrowerNum, int copyNum, const QDate& due);
 
     TdmTamblorMain& library;

@@ -133,10 +133,7 @@ dbw::DBNavigator* TfrmCheckedOutBB::borrowerNavigator(QWidget* page, const char*
         nav->addCustomButton(QString::fromLatin1(name) == "dbNavBorrowers" ? "dbNavBorrowersInsert" : "wwNavButton7",
                              QStringLiteral("Insert"), [this](bool&) { dbNavBorrowersInsertClick(); });
     insert->setImageIndex(2);   // a new record, not the filter's funnel
-    nav->addButton(NavButton::Delete)->onClick = [this](bool& doAction) {
-        doAction = false;
-        dbNavBorrowersDeleteClick();
-    };
+    nav->addButton(NavButton::Delete);
     nav->addButton(NavButton::Edit)->onClick = [this](bool& doAction) { dbNavBorrowersEditClick(doAction); };
     nav->addButton(NavButton::Post, QStringLiteral("Save"));
     nav->addButton(NavButton::Cancel);
@@ -186,7 +183,6 @@ void TfrmCheckedOutBB::createBorrowerPage()
                            column("BorrowerNum", 10, "BorrowerNum", true)});
     wwDBGrid3->setDataSource(borrowers);
     wwDBGrid3->onCornerClick = [this] { wwDBGrid3IButtonClick(); };
-    wwDBGrid3->onDelete = [this] { dbNavBorrowersDeleteClick(); };
 
     dlgrvBorrowers = new dbw::RecordViewDialog(borrowers, this);
     dlgrvBorrowers->setObjectName(QStringLiteral("dlgrvBorrowers"));
@@ -200,10 +196,6 @@ void TfrmCheckedOutBB::createBorrowerPage()
                                viewField("HomePhone", "Home Phone"), viewField("OfficePhone", "Office Phone"),
                                viewField("OtherPhone", "Other Phone"),
                                viewField("IdentificationNumber", "Identification #")});
-    dlgrvBorrowers->navigator()->button(NavButton::Delete)->onClick = [this](bool& doAction) {
-        doAction = false;
-        dbNavBorrowersDeleteClick();
-    };
 
     connect(rbShowOnlyActive, &QRadioButton::toggled, this, dbw::guardedSlot([this] { rbgrpFilterBorrowersChange(); }));
     // "Show all" chosen again still clears a filter set through the Filter dialog.
@@ -389,17 +381,6 @@ void TfrmCheckedOutBB::dbNavBorrowersEditClick(bool& doAction)
         return;
     }
     if (!borrowers.isEditing()) TimeStampPost(borrowers);
-}
-
-void TfrmCheckedOutBB::dbNavBorrowersDeleteClick()
-{
-    db::Table& borrowers = *dm().tbBorrowers;
-    if (!borrowers.isActive() || borrowers.isEmpty()) return;
-    if (platform::messageDlg("Delete record?", platform::MsgType::Confirmation, platform::mbOK | platform::mbCancel)
-        != platform::mbOK)
-        return;
-    if (const OpenLoans open = LoanService(dm()).deleteBorrower(); open.any())
-        platform::showError(open.refusal(QStringLiteral("borrower")));
 }
 
 void TfrmCheckedOutBB::dbNavSMCheckedOutEditClick(bool& doAction)

@@ -87,7 +87,6 @@ public:
     void dbNavBorrowersEditClick(bool& doAction);
     // Every Delete of a borrower (both navigators, the grid's Ctrl+Delete, the Record
     // View): asks, then deletes unless parts are out to or requested by the borrower.
-    void dbNavBorrowersDeleteClick();
     void dbNavSMCheckedOutEditClick(bool& doAction);
     void dbNavSMCheckedOutPostClick();
     // Returns true: the press never toggles the box itself, the command sets the mark.

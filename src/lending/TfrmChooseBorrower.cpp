@@ -65,7 +65,7 @@ TfrmChooseBorrower::TfrmChooseBorrower(QWidget* parent) : QDialog(parent)
     wwDBGrid1 = new dbw::DBGrid(this);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
     wwDBGrid1->setTitleBold(true);
-    // A borrower needs a number, and only New hands one out.
+    // Borrowers are added with New, which saves the one still being typed first.
     wwDBGrid1->setKeyboardInsert(false);
     wwDBGrid1->setColumns({column("LastName", 25, "Last Name"), column("FirstName", 25, "First Name"),
                            column("IdentificationNumber", 15, "ID #"), column("Address1", 35, "Address 1"),
@@ -175,11 +175,7 @@ void TfrmChooseBorrower::dbNavBorrowersButtonNewClick()
     db::Table& t = borrowers();
     // A borrower still being typed is saved before the next one starts.
     if (t.isEditing()) t.post();
-    const int number = NextBorrowerNum();
-    t.insert();
-    t.fieldByName("BorrowerNum").setAsInteger(number);
-    t.fieldByName("Active").setAsBoolean(true);
-    t.fieldByName("MtceDate").setAsDate(QDate::currentDate());
+    t.insert();   // numbered by the borrower table
     wwDBGrid1->setFocus();
 }
 

@@ -286,6 +286,23 @@ TEST_F(TfrmMusicMainTest, TypingEditsATitleOnlyWithAutoEdit)
     }
 }
 
+// With automatic editing, typing into an empty title list begins a title without
+// New: saved, it takes the next number of the counter like every other title.
+TEST_F(TfrmMusicMainTest, ATitleBegunByTypingIntoAnEmptyListIsNumbered)
+{
+    fresh("SheetMusicMain")->emptyTable();
+    const int next = libraryRows("select * from SheetMusicNum", {"ReferenceNum"}).join("").toInt() + 1;
+    workingSession().AutoEditMode = true;
+    open();
+    focusOn(form->dbedTitle);
+    QTest::keyClicks(form->dbedTitle, "Typed piece");
+    ASSERT_EQ(dm->tbSheetMusicMain->state(), db::DataSetState::Insert);
+    form->dbNavSheetMusicMain2->press(form->dbNavSheetMusicMain2->button(dbw::NavButton::Post));
+    EXPECT_EQ(libraryRows("select * from SheetMusicMain", {"ReferenceNum", "Title"}),
+              QStringList{QString::number(next) + "|Typed piece"});
+    EXPECT_EQ(libraryRows("select * from SheetMusicNum", {"ReferenceNum"}), QStringList{QString::number(next)});
+}
+
 TEST_F(TfrmMusicMainTest, OpeningAndClosingTheTables)
 {
     open();

@@ -88,3 +88,48 @@ TEST_F(TitleDeleteTest, ATitleWithPartsOutOrRequestedStays)
     EXPECT_EQ(titles(), QStringList{"Concerto in D"});
     EXPECT_EQ(rowsOf(51), "1|2|1");
 }
+
+// A part row is refused the same way on every path that deletes it (the parts
+// navigator, its Record View): the violin of the concerto is out and requested,
+// the viola only requested. The suite's trumpet, lent and brought back, is deleted.
+TEST_F(TitleDeleteTest, APartRowWithCopiesOutOrRequestedStays)
+{
+    TfrmMusicMain& w = open();
+    const QList<std::pair<const char*, std::function<void()>>> paths{
+        {"parts navigator", [&] { pressDelete(w.dbNavSheetMusicDetail); }},
+        {"Instrumentation Listing", [&] {
+             script.answerDialog([](QDialog& d) {
+                 pressDelete(d.findChild<dbw::DBNavigator*>("nav"));
+                 return int(QDialog::Rejected);
+             });
+             w.rvdlgSheetMusicDetail->execute();
+         }},
+    };
+    const QString partsSql = "select * from SheetMusicDetail where ReferenceNum = 50 order by Part";
+    const QStringList parts{"Cello", "Viola", "Violin I"};
+    ASSERT_TRUE(dm->tbSheetMusicMain->locate("ReferenceNum", 50));
+    for (const auto& [name, deletePart] : paths) {
+        for (const auto& [part, refusal] :
+             {std::pair{"Violin I", "1 part checked out and not returned, 1 part requested and not delivered."},
+              std::pair{"Viola", "1 part requested and not delivered."}}) {
+            SCOPED_TRACE(std::string(name) + ", " + part);
+            ASSERT_TRUE(dm->tbSheetMusicDetail->locate("Part", part));
+            script.clear();
+            script.answerMessage(platform::mbOK);   // "Delete record?"
+            deletePart();
+            EXPECT_EQ(script.messages(),
+                      (QStringList{"Delete record?",
+                                   QString("This part cannot be deleted while parts are out or requested: ") + refusal}));
+            EXPECT_EQ(libraryRows(partsSql, {"Part"}), parts);
+            EXPECT_EQ(dm->tbSheetMusicDetail->fieldByName("Part").asString(), part);
+        }
+    }
+    EXPECT_EQ(rowsOf(50), "3|1|3");
+
+    ASSERT_TRUE(dm->tbSheetMusicMain->locate("ReferenceNum", 51));
+    script.clear();
+    script.answerMessage(platform::mbOK);
+    pressDelete(w.dbNavSheetMusicDetail);
+    EXPECT_EQ(script.messages(), QStringList{"Delete record?"});
+    EXPECT_EQ(rowsOf(51), "0|2|1");
+}

@@ -274,7 +274,11 @@ TEST_F(TimeStampTest, InsertIsNotStamped)
         t->open();
         t->append();
         EXPECT_TRUE(t->fieldByName("MtceBy").isNull());
-        EXPECT_TRUE(t->fieldByName("MtceDate").isNull());
+        // A new borrower is dated by its numbering, as the register's Insert always did.
+        if (t == dm->tbBorrowers)
+            EXPECT_EQ(t->fieldByName("MtceDate").asDate(), QDate::currentDate());
+        else
+            EXPECT_TRUE(t->fieldByName("MtceDate").isNull());
         t->cancel();
         t->close();
     }

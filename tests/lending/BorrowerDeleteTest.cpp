@@ -5,6 +5,7 @@
 #include "dbwidgets/DBNavigator.h"
 #include "dbwidgets/NavigatorButton.h"
 #include "lending/TfrmCheckedOutBB.h"
+#include "lending/TfrmChooseBorrower.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -56,20 +57,34 @@ TEST_F(BorrowerDeleteTest, ABorrowerWithPartsOutOrRequestedStays)
 {
     window = std::make_unique<TfrmCheckedOutBB>();
     window->show();
+    const auto ctrlDelete = [](dbw::DBGrid* grid) {
+        QKeyEvent remove(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_TRUE(grid->handleGridKey(&remove));
+    };
+    const auto atNakamura = [this] { ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Nakamura")); };
     const QList<std::pair<const char*, std::function<void()>>> paths{
-        {"navigator", [&] { press(window->dbNavBorrowers); }},
-        {"detail page navigator", [&] { press(window->dbNavBorrowers2); }},
-        {"grid's Ctrl+Delete",
-         [&] {
-             QKeyEvent remove(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
-             window->wwDBGrid3->handleGridKey(&remove);
-         }},
+        {"navigator", [&] { atNakamura(); press(window->dbNavBorrowers); }},
+        {"detail page navigator", [&] { atNakamura(); press(window->dbNavBorrowers2); }},
+        {"grid's Ctrl+Delete", [&] { atNakamura(); ctrlDelete(window->wwDBGrid3); }},
         {"Record View", [&] {
+             atNakamura();
              script.answerDialog([](QDialog& d) {
                  press(d.findChild<dbw::DBNavigator*>("nav"));
                  return int(QDialog::Rejected);
              });
              window->wwDBGrid3->cornerButton()->click();
+         }},
+        {"chooser's Ctrl+Delete", [&] {
+             window.reset();
+             script.answerDialog([&](QDialog& d) {
+                 auto& chooser = dynamic_cast<TfrmChooseBorrower&>(d);
+                 atNakamura();
+                 ctrlDelete(chooser.wwDBGrid1);
+                 EXPECT_EQ(dm->tbBorrowers->fieldByName("LastName").asString(), "Nakamura");
+                 chooser.Button2->click();
+                 return chooser.result();
+             });
+             TfrmChooseBorrower::choose(nullptr);
          }},
     };
     const QStringList all{"Lindqvist", "Okafor", "Nakamura", "Varga"};
@@ -77,7 +92,6 @@ TEST_F(BorrowerDeleteTest, ABorrowerWithPartsOutOrRequestedStays)
     ASSERT_EQ(rowsOf(3), (QStringList{"3", "1"}));
     for (const auto& [name, deleteBorrower] : paths) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Nakamura"));
         script.clear();
         script.answerMessage(platform::mbOK);   // "Delete record?"
         deleteBorrower();
@@ -86,9 +100,11 @@ TEST_F(BorrowerDeleteTest, ABorrowerWithPartsOutOrRequestedStays)
                                                  "3 parts checked out and not returned, 1 part requested and not delivered."}));
         EXPECT_EQ(borrowers(), all);
         EXPECT_EQ(rowsOf(3), (QStringList{"3", "1"}));
-        EXPECT_EQ(dm->tbBorrowers->fieldByName("LastName").asString(), "Nakamura");
+        if (window) EXPECT_EQ(dm->tbBorrowers->fieldByName("LastName").asString(), "Nakamura");
     }
 
+    window = std::make_unique<TfrmCheckedOutBB>();
+    window->show();
     ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Varga"));
     script.clear();
     script.answerMessage(platform::mbOK);

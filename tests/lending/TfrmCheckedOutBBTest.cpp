@@ -119,6 +119,59 @@ TEST_F(TfrmCheckedOutBBTest, AddBorrowerTakesTheNextNumberAndEditStamps)
     press(window->dbNavBorrowers2, dbw::NavButton::Cancel);
 }
 
+// However a borrower row is begun (either navigator's Insert, the grid's Insert key,
+// the Record View's Insert, the chooser's New), it takes the next number, is active
+// and stamped today, and is stored as soon as the librarian moves on.
+TEST_F(TfrmCheckedOutBBTest, EveryWayOfAddingABorrowerNumbersIt)
+{
+    const auto typeName = [this](const QString& name) { dm->tbBorrowers->fieldByName("LastName").setAsString(name); };
+    const QList<std::pair<QString, std::function<void()>>> paths{
+        {"Insert", [&] { window->dbNavBorrowers->press(window->dbNavBorrowers->button("dbNavBorrowersInsert")); }},
+        {"small Insert", [&] { window->dbNavBorrowers2->press(window->dbNavBorrowers2->button("wwNavButton7")); }},
+        {"grid's Insert key",
+         [&] {
+             QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+             EXPECT_TRUE(window->wwDBGrid3->handleGridKey(&insert));
+         }},
+        {"Record View's Insert",
+         [&] {
+             script.answerDialog([&](QDialog& d) {
+                 auto* nav = d.findChild<dbw::DBNavigator*>("nav");
+                 nav->press(nav->button(dbw::NavButton::Insert));
+                 typeName("Record View's Insert");
+                 return int(QDialog::Accepted);
+             });
+             window->wwDBGrid3->cornerButton()->click();
+         }},
+    };
+    open();
+    for (const auto& [name, begin] : paths) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Lindqvist"));
+        begin();
+        if (dm->tbBorrowers->isEditing()) {
+            typeName(name);
+            dm->tbBorrowers->first();   // moving on stores it
+        }
+    }
+    window.reset();
+    // The chooser's New, with its own window.
+    script.answerDialog([&](QDialog& d) {
+        auto& chooser = dynamic_cast<TfrmChooseBorrower&>(d);
+        chooser.dbNavBorrowers->press(chooser.dbNavBorrowers->button("nbNew"));
+        typeName("New");
+        chooser.btnOK->click();
+        return chooser.result();
+    });
+    TfrmChooseBorrower::choose(nullptr);
+
+    const QString stamp = "|True|" + day(0);
+    EXPECT_EQ(borrowerRows({"BorrowerNum", "LastName", "Active", "MtceDate"}).mid(2),
+              (QStringList{"3|Insert" + stamp, "4|small Insert" + stamp, "5|grid's Insert key" + stamp,
+                           "6|Record View's Insert" + stamp, "7|New" + stamp}));
+    EXPECT_EQ(libraryRows("select * from BorrowerNum", {"BorrowerNum"}), QStringList{"7"});
+}
+
 // What is typed into a borrower, new or listed, is stored when the window closes,
 // whichever filter is chosen ("Show all" is the opening choice).
 TEST_F(TfrmCheckedOutBBTest, ClosingSavesTheBorrowerBeingTypedWhateverTheFilter)
