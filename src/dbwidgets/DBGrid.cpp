@@ -264,8 +264,12 @@ protected:
             // the cell, and the handler may belong to a window whose own members are already gone.
             if (editor->window()->isHidden())
                 break;
-            if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+            if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+                const QPointer<QWidget> stays(editor);
                 leaveCell(editor);
+                if (!stays)
+                    return true;   // put away and deleted in the exit handler's event loop
+            }
             break;
         }
         case QEvent::MouseButtonDblClick: {
@@ -736,8 +740,14 @@ void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
     // Tab and Enter close the cell's control while it keeps the focus: that leaves the
     // cell too. A cell whose row the cursor has already left was left before the move.
     if (hint != QAbstractItemDelegate::RevertModelCache && editor == openEditor && !window()->isHidden()
-        && editor->property(RowProperty).toInt() == gm->currentRow())
+        && editor->property(RowProperty).toInt() == gm->currentRow()) {
+        const QPointer<QWidget> stays(editor);
         static_cast<GridDelegate*>(itemDelegate())->leaveCell(editor);
+        // The exit handler's question runs an event loop, in which the rows may have been read
+        // again and the control put away and deleted.
+        if (!stays)
+            return;
+    }
     if (editor == openEditor)
         openEditor = nullptr;
     QTableView::closeEditor(editor, hint);
