@@ -805,19 +805,6 @@ bool DBGrid::handleGridKey(QKeyEvent* e)
     return false;
 }
 
-bool DBGrid::focusNextPrevChild(bool next)
-{
-    // A cell's control put away while it holds the focus (the row dropped by Esc, a
-    // new row shown) hands the focus on as a Tab would. That is no move of the
-    // librarian's: the grid takes the focus and keeps its cell.
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != this && contains(focus) && !focus->isVisible()) {
-        setFocus(Qt::OtherFocusReason);
-        return true;
-    }
-    return QTableView::focusNextPrevChild(next);
-}
-
 void DBGrid::keyPressEvent(QKeyEvent* e)
 {
     if (handleGridKey(e))

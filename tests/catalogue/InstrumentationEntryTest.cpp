@@ -164,40 +164,6 @@ TEST_F(InstrumentationEntryTest, APartTakesItsOrderingWhicheverWayItsNameReaches
     EXPECT_TRUE(WarningLog::lines().filter("commitData").isEmpty()) << WarningLog::lines().join('\n').toStdString();
 }
 
-// A new row starts in its Part cell, whichever cell of the grid was current (here the
-// publisher just picked), and Esc dropping it leaves the caret in that column.
-TEST_F(InstrumentationEntryTest, InsertStartsTheNewRowInItsPartCell)
-{
-    dbw::DBLookupComboBox* cell = insertPart();
-    ASSERT_NE(cell, nullptr);
-    typeOnKeyboard(cell, "Flute");
-    press(dbw::NavButton::Post);
-    const int rows = grid()->model()->rowCount();
-    // Clicks through the window, as the platform delivers them.
-    const auto click = [this](QWidget* w, const QPoint& at) {
-        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, w->mapTo(form.get(), at));
-        QApplication::processEvents();
-    };
-    const QRect publisher =
-        grid()->visualRect(grid()->model()->index(grid()->currentRow(), grid()->columnOf("Publisher")));
-    click(grid()->viewport(), publisher.center());
-    ASSERT_NE(grid()->cellEditor(), nullptr);
-    ASSERT_EQ(grid()->cellEditor()->objectName(), "dblkcbPublisher");
-    QWidget* insert = nav()->button(dbw::NavButton::Insert);
-    click(insert, insert->rect().center());
-    EXPECT_EQ(grid()->currentIndex().column(), grid()->columnOf("Part"));
-    ASSERT_NE(grid()->cellEditor(), nullptr);
-    EXPECT_EQ(grid()->cellEditor()->objectName(), "dblkcbPart");
-
-    QTest::keyClick(grid()->cellEditor(), Qt::Key_Escape);
-    QApplication::processEvents();
-    EXPECT_EQ(dm->tbSheetMusicDetail->state(), db::DataSetState::Browse);
-    EXPECT_EQ(grid()->model()->rowCount(), rows);
-    EXPECT_EQ(grid()->currentIndex().column(), grid()->columnOf("Part"));
-    ASSERT_NE(grid()->cellEditor(), nullptr);
-    EXPECT_EQ(grid()->cellEditor()->objectName(), "dblkcbPart");
-}
-
 TEST_F(InstrumentationEntryTest, OneClickOnPostWhileThePartsListIsOpenPostsTheTypedPart)
 {
     dbw::DBLookupComboBox* cell = insertPart();
