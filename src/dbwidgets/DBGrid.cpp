@@ -300,7 +300,9 @@ public:
         const GridColumn* c = columnOf(editor);
         if (c && c->onEnter) {
             const QString text = editorText(editor);
-            platform::guarded([&] { c->onEnter(text); });
+            // A copy: the handler may read the rows again, which makes the columns anew.
+            const auto onEnter = c->onEnter;
+            platform::guarded([&] { onEnter(text); });
         }
     }
 
@@ -319,7 +321,8 @@ public:
         const int row = editor->property(RowProperty).toInt();
         if (row == grid->gm->currentRow())
             setModelData(editor, grid->gm, grid->gm->index(row, editor->property(ColumnProperty).toInt()));
-        platform::guarded([&] { c->onExit(text); });
+        const auto onExit = c->onExit;   // a copy, as for the enter handler
+        platform::guarded([&] { onExit(text); });
     }
 
 private:
