@@ -9,8 +9,8 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QWheelEvent>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace dbw {
