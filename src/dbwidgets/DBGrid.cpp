@@ -220,9 +220,7 @@ protected:
         auto* editor = qobject_cast<QWidget*>(o);
         if (!editor)
             return QStyledItemDelegate::eventFilter(o, e);
-        const int col = editor->property(ColumnProperty).isValid() ? editor->property(ColumnProperty).toInt() : -1;
-        const int row = editor->property(RowProperty).toInt();
-        const GridColumn* c = col >= 0 && col < grid->gm->columns().size() ? &grid->gm->column(col) : nullptr;
+        const GridColumn* c = columnOf(editor);
         // The view would take the cell's value and close its control on these keys and on
         // the focus leaving: a typed text the control cannot take stays there to be mended.
         TypedText* typed = dynamic_cast<TypedText*>(editor);
@@ -253,17 +251,7 @@ protected:
             break;
         }
         case QEvent::FocusIn:
-            if (!editor->property(EnteredProperty).toBool()) {
-                editor->setProperty(EnteredProperty, true);
-                // The view selects a text cell's text as its editor opens, so that typing replaces
-                // the value; a pick list's text is selected on entry the same way.
-                if (auto* lk = qobject_cast<DBLookupComboBox*>(editor))
-                    lk->lineEdit()->selectAll();
-                if (c && c->onEnter) {
-                    const QString text = editorText(editor);
-                    platform::guarded([&] { c->onEnter(text); });
-                }
-            }
+            enterCell(editor);
             break;
         case QEvent::FocusOut: {
             if (typed && !editor->window()->isHidden()) {
@@ -280,16 +268,11 @@ protected:
             // the cell, and the handler may belong to a window whose own members are already gone.
             if (editor->window()->isHidden())
                 break;
-            const auto reason = static_cast<QFocusEvent*>(e)->reason();
-            if (reason != Qt::PopupFocusReason && editor->property(EnteredProperty).toBool()) {
-                editor->setProperty(EnteredProperty, false);
-                if (c && c->onExit) {
-                    const QString text = editorText(editor);
-                    // The exit handler may change the row; write the cell first, while it is still the cursor's row.
-                    if (row == grid->gm->currentRow())
-                        setModelData(editor, grid->gm, grid->gm->index(row, col));
-                    platform::guarded([&] { c->onExit(text); });
-                }
+            if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+                const QPointer<QWidget> stays(editor);
+                leaveCell(editor);
+                if (!stays)
+                    return true;   // put away and deleted in the exit handler's event loop
             }
             break;
         }
@@ -307,7 +290,54 @@ protected:
         return QStyledItemDelegate::eventFilter(o, e);
     }
 
+public:
+    // The first focus into the cell's control: its text selected, the enter handler run.
+    void enterCell(QWidget* editor) const
+    {
+        if (editor->property(EnteredProperty).toBool())
+            return;
+        editor->setProperty(EnteredProperty, true);
+        // The view selects a text cell's text as its editor opens, so that typing replaces
+        // the value; a pick list's text is selected on entry the same way.
+        if (auto* lk = qobject_cast<DBLookupComboBox*>(editor))
+            lk->lineEdit()->selectAll();
+        const GridColumn* c = columnOf(editor);
+        if (c && c->onEnter) {
+            const QString text = editorText(editor);
+            // A copy: the handler may read the rows again, which makes the columns anew.
+            const auto onEnter = c->onEnter;
+            platform::guarded([&] { onEnter(text); });
+        }
+    }
+
+    // Leaving the cell, however it is left (the focus moving away, Tab or Enter closing
+    // its control, a command run from within it): the exit handler, once per entry.
+    void leaveCell(QWidget* editor) const
+    {
+        if (!editor->property(EnteredProperty).toBool())
+            return;
+        editor->setProperty(EnteredProperty, false);
+        const GridColumn* c = columnOf(editor);
+        if (!c || !c->onExit)
+            return;
+        const QString text = editorText(editor);
+        // The exit handler may change the row; write the cell first, while it is still the cursor's row.
+        const int row = editor->property(RowProperty).toInt();
+        if (row == grid->gm->currentRow())
+            setModelData(editor, grid->gm, grid->gm->index(row, editor->property(ColumnProperty).toInt()));
+        const auto onExit = c->onExit;   // a copy, as for the enter handler
+        platform::guarded([&] { onExit(text); });
+    }
+
 private:
+    const GridColumn* columnOf(const QWidget* editor) const
+    {
+        const QVariant col = editor->property(ColumnProperty);
+        return col.isValid() && col.toInt() >= 0 && col.toInt() < grid->gm->columns().size()
+                   ? &grid->gm->column(col.toInt())
+                   : nullptr;
+    }
+
     // The style's check box keeps its size whatever the font: this one grows with
     // the cell's text, where the style would put it.
     void paintCheckCell(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -632,6 +662,14 @@ QVariant DBGrid::styleData(const QModelIndex& index, int role) const
     }
 }
 
+int DBGrid::firstEditableColumn(int row, int otherwise) const
+{
+    for (int c = 0; c < gm->columnCount(); ++c)
+        if ((gm->flags(gm->index(row, c)) & Qt::ItemIsEditable) && !isCheckColumn(c))
+            return c;
+    return otherwise;
+}
+
 bool DBGrid::isCheckColumn(int column) const
 {
     if (column < 0 || column >= gm->columnCount())
@@ -650,7 +688,12 @@ void DBGrid::syncCurrent()
     }
     if (cur.isValid() && cur.row() == row)
         return;
-    const int col = cur.isValid() ? cur.column() : lastColumn;
+    int col = cur.isValid() ? cur.column() : lastColumn;
+    // A new row made from within the grid is filled in from its beginning: it starts in
+    // its first column the librarian may edit, not in the column of the row that was current.
+    db::DataSet* ds = link->active() ? link->dataSet() : nullptr;
+    if (ds && ds->state() == db::DataSetState::Insert && !ds->modified() && contains(QApplication::focusWidget()))
+        col = firstEditableColumn(row, col);
     syncing = true;
     setCurrentIndex(gm->index(row, qMax(0, col)));
     syncing = false;
@@ -724,9 +767,38 @@ void DBGrid::focusInEvent(QFocusEvent* e)
 
 void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // Tab and Enter close the cell's control while it keeps the focus: that leaves the
+    // cell too. A cell whose row the cursor has already left was left before the move.
+    if (hint != QAbstractItemDelegate::RevertModelCache && editor == openEditor && !window()->isHidden()
+        && editor->property(RowProperty).toInt() == gm->currentRow()) {
+        const QPointer<QWidget> stays(editor);
+        static_cast<GridDelegate*>(itemDelegate())->leaveCell(editor);
+        // The exit handler's question runs an event loop, in which the rows may have been read
+        // again and the control put away and deleted.
+        if (!stays)
+            return;
+    }
     if (editor == openEditor)
         openEditor = nullptr;
     QTableView::closeEditor(editor, hint);
+}
+
+void DBGrid::finishFocusedCell()
+{
+    QWidget* editor = QApplication::focusWidget();
+    while (editor && !editor->property(ColumnProperty).isValid() && !editor->isWindow())
+        editor = editor->parentWidget();
+    auto* grid = editor ? qobject_cast<DBGrid*>(editor->parentWidget() ? editor->parentWidget()->parentWidget() : nullptr)
+                        : nullptr;
+    if (!grid || grid->openEditor != editor)
+        return;
+    auto* delegate = static_cast<GridDelegate*>(grid->itemDelegate());
+    const QPointer<QWidget> stays(editor);
+    delegate->leaveCell(editor);
+    // The control stays where it is: the librarian is in the cell again, as from now.
+    QWidget* focus = QApplication::focusWidget();
+    if (stays && grid->openEditor == stays && (focus == stays || stays->isAncestorOf(focus)))
+        delegate->enterCell(stays);
 }
 
 bool DBGrid::handleGridKey(QKeyEvent* e)

@@ -100,6 +100,12 @@ public:
     // Insert, Ctrl+Delete and Esc, also while a cell editor has the focus.
     bool handleGridKey(QKeyEvent* e);
 
+    // A command run from within a cell (a navigator's button, closing the window)
+    // saves or leaves the row as leaving the cell would: the exit handler of the cell
+    // whose control has the focus runs, and the cell is entered again where its
+    // control stays.
+    static void finishFocusedCell();
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -118,6 +124,7 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     bool contains(const QWidget* w) const;
     bool isCheckColumn(int column) const;
+    int firstEditableColumn(int row, int otherwise) const;
     QVariant styleData(const QModelIndex& index, int role) const;
 
     DataLink* link;

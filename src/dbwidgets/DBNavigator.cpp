@@ -1,6 +1,7 @@
 #include "dbwidgets/DBNavigator.h"
 
 #include "dbengine/DataSource.h"
+#include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DataLink.h"
 #include "dbwidgets/FilterDialog.h"
 #include "dbwidgets/LocateDialog.h"
@@ -249,6 +250,8 @@ void DBNavigator::press(NavigatorButton* b)
         typing = combo->lineEdit();
     if (typing && b->kind() != NavButton::Cancel)
         emit typing->editingFinished();
+    if (b->kind() != NavButton::Cancel)
+        DBGrid::finishFocusedCell();
     platform::guarded([&] {
         bool doAction = true;
         if (b->onClick)

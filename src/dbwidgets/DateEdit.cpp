@@ -3,11 +3,14 @@
 #include "platform/Dialogs.h"
 
 #include <QCalendarWidget>
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace dbw {
@@ -106,8 +109,19 @@ bool isDateChar(QChar c)
     return c.isLetterOrNumber() || QStringLiteral(" ./-,").contains(c);
 }
 
+// The form the program's own imports and exports write ("2025-03-15"), whatever the
+// display format; an invalid date when the text is not in that form.
+QDate isoDate(const QString& text)
+{
+    static const QRegularExpression iso(QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})\\s*$"));
+    const QRegularExpressionMatch m = iso.match(text);
+    return m.hasMatch() ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : QDate();
+}
+
 QDate parseTyped(const QString& text, const QString& format, const QLocale& locale)
 {
+    if (const QDate iso = isoDate(text); iso.isValid())
+        return iso;
     QStringList numbers;
     QString name;
     for (qsizetype i = 0; i < text.size();) {
@@ -182,6 +196,8 @@ DateEdit::DateEdit(QWidget* parent) : QDateEdit(parent)
     setSpecialValueText(QStringLiteral(" "));
     setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     setDate(emptyDate());
+    // A wheel turned over the control while the caret is elsewhere is no change of its date.
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QDateEdit::dateChanged, this, [this] { emit nullableDateChanged(nullableDate()); });
     lineEdit()->installEventFilter(this);
 }
@@ -243,9 +259,11 @@ bool DateEdit::typeKey(QKeyEvent* e)
     const auto mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     if (mods != Qt::NoModifier)
         return false;
-    QString text = line->text();
-    int cursor = line->cursorPosition();
-    const bool hasSelection = line->hasSelectedText();
+    // The blank an empty date shows is no text to type into.
+    const bool blank = !typing && isEmpty();
+    QString text = blank ? QString() : line->text();
+    int cursor = blank ? 0 : line->cursorPosition();
+    const bool hasSelection = !blank && line->hasSelectedText();
     if (hasSelection) {
         cursor = line->selectionStart();
         text.remove(cursor, line->selectedText().size());
@@ -373,6 +391,8 @@ void DateEdit::focusInEvent(QFocusEvent* e)
 
 bool DateEdit::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::Show && watched != lineEdit() && watched->isWidgetType())
+        showCalendarOnToday(static_cast<QWidget*>(watched));
     // A date typed after a click into a filled control replaces it rather than mixing with its
     // text. A drag or double-click that selected part of the text keeps that selection, and
     // within a text being typed a click places the caret to mend it.
@@ -397,13 +417,59 @@ void DateEdit::focusOutEvent(QFocusEvent* e)
 
 bool DateEdit::focusNextPrevChild(bool next)
 {
-    // After a typed date, Tab leaves the control instead of walking its sections.
-    if (typing) {
-        if (!takeTyped())
-            return true;
-        return QWidget::focusNextPrevChild(next);
+    // Tab and Shift+Tab leave the control rather than walk its sections (an empty date
+    // has none to walk, and the spin box would keep the focus for good).
+    if (!takeTyped())
+        return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
+void DateEdit::stepBy(int steps)
+{
+    // The empty date is the editor's smallest date: a step from it would give a day
+    // of the year 100. An empty date stays empty until a date is typed or picked.
+    if (isEmpty())
+        return;
+    QDateEdit::stepBy(steps);
+}
+
+QAbstractSpinBox::StepEnabled DateEdit::stepEnabled() const
+{
+    return isEmpty() ? StepNone : QDateEdit::stepEnabled();
+}
+
+void DateEdit::wheelEvent(QWheelEvent* e)
+{
+    // Only the control the librarian is in changes its date: the wheel over another
+    // one scrolls what holds it.
+    if (!hasFocus()) {
+        e->ignore();
+        return;
     }
-    return QDateEdit::focusNextPrevChild(next);
+    QDateEdit::wheelEvent(e);
+}
+
+bool DateEdit::event(QEvent* e)
+{
+    // The calendar pop-up is a window made as a child of the control the first time it
+    // opens: its showing is watched to open an empty date on today.
+    if (e->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(e)->child();
+        if (child->isWidgetType() && static_cast<QWidget*>(child)->isWindow())
+            child->installEventFilter(this);
+    }
+    return QDateEdit::event(e);
+}
+
+void DateEdit::showCalendarOnToday(QWidget* popup)
+{
+    auto* calendar = popup->findChild<QCalendarWidget*>();
+    if (!calendar || !isEmpty())
+        return;
+    // Quietly: the pop-up takes a selection it is told of as the date picked. Closed
+    // without a pick, it gives the control back its empty date.
+    const QSignalBlocker quiet(calendar);
+    calendar->setSelectedDate(QDate::currentDate());
 }
 
 } // namespace dbw

@@ -19,8 +19,10 @@ namespace dbw {
 // the text names no date ("31 Apr 2024") the control holds the date it had before
 // the typing; leaving such a text is refused with a message that gives the form
 // of a date, and the text stays for mending (Esc shows the date from before
-// again). The arrow keys and the calendar pop-up step and pick dates as in any
-// date editor.
+// again). A date in the form "2025-03-15" is taken whatever the display format.
+// The arrow keys and the wheel step a date (the wheel only in the control that has
+// the focus), and the calendar pop-up picks one; an empty date is not stepped, and
+// its calendar opens on today. Tab and Shift+Tab leave the control.
 class DateEdit : public QDateEdit, public TypedText {
     Q_OBJECT
 public:
@@ -43,9 +45,14 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void stepBy(int steps) override;
+    StepEnabled stepEnabled() const override;
 
 private:
     static QDate emptyDate();
+    void showCalendarOnToday(QWidget* popup);
     bool typeKey(QKeyEvent* e);
     void showTyped(const QString& text, int cursor);
     void finishTyping();

@@ -1,6 +1,8 @@
 #include "dbwidgets/FormHelpers.h"
 
 #include "dbengine/DataSet.h"
+#include "dbwidgets/DBGrid.h"
+#include "dbwidgets/TypedText.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -38,6 +40,11 @@ void addSharedActions(QMenu* menu, const QList<QAction*>& actions)
 
 bool saveForClosing(const QList<db::DataSet*>& dataSets)
 {
+    // Closing leaves the control being typed into as a click elsewhere would: a text it
+    // refuses keeps the window open on it, and a grid cell's exit rules run.
+    if (!TypedText::takeFocused())
+        return false;
+    DBGrid::finishFocusedCell();
     bool saved = true;
     for (db::DataSet* ds : dataSets) {
         if (!ds->isActive() || !ds->isEditing())

@@ -53,7 +53,9 @@ W* place(QWidget* parent, const char* name, const QRect& rect)
 // it when it closes. Returns the window's result.
 int execMaximized(const std::function<std::unique_ptr<QDialog>()>& create);
 
-// The closing of a window that keeps what the user typed: the rows of `dataSets`
+// The closing of a window that keeps what the user typed: the control holding the
+// focus first takes its typed text (a refused one keeps the window open, the text
+// there to mend) and a grid cell being edited is left; then the rows of `dataSets`
 // still being edited are saved, in the order given (details before their master),
 // each tried even when one before it failed; a row inserted and left untouched is
 // dropped. When a save fails, its error is shown and the user is asked whether to

@@ -392,22 +392,34 @@ void SecurityDialog::editUser()
     UserEditDialog dlg(name, this);
     dlg.edFullName->setText(s.users->fieldByName("FullName").asString().trimmed());
     dlg.cbEnabled->setChecked(s.users->fieldByName("Enabled").asBoolean());
+    // A refusal keeps the dialog open on everything typed, with the refused box set back.
+    dlg.store = [&] {
+        const bool enabled = dlg.cbEnabled->isChecked();
+        if (!enabled && name.compare(loggedIn, Qt::CaseInsensitive) == 0) {
+            platform::showError("You are logged in as " + name + ": your own account cannot be disabled.");
+            dlg.cbEnabled->setChecked(true);
+            return false;
+        }
+        const QString hash = dlg.edPassword->text().isEmpty() ? QString() : hashPassword(dlg.edPassword->text());
+        const QString refusal = lastAdministrator(name, "be disabled");
+        try {
+            keepAnAdministrator([&] {
+                if (!s.users->locate("UserName", name)) return;
+                s.users->edit();
+                writeRow(s.users, [&] {
+                    s.users->fieldByName("FullName").setValue(dlg.edFullName->text().trimmed());
+                    s.users->fieldByName("Enabled").setValue(enabled);
+                    if (!hash.isEmpty()) s.users->fieldByName("Password").setValue(hash);
+                });
+            }, refusal);
+        } catch (const std::exception& e) {
+            platform::showError(QString::fromUtf8(e.what()));
+            if (QString::fromUtf8(e.what()) == refusal) dlg.cbEnabled->setChecked(true);
+            return false;
+        }
+        return true;
+    };
     if (platform::dialogs().execDialog(dlg) != QDialog::Accepted) return;
-    const QString hash = dlg.edPassword->text().isEmpty() ? QString() : hashPassword(dlg.edPassword->text());
-    const bool enabled = dlg.cbEnabled->isChecked();
-    if (!enabled && name.compare(loggedIn, Qt::CaseInsensitive) == 0) {
-        platform::showError("You are logged in as " + name + ": your own account cannot be disabled.");
-        return;
-    }
-    keepAnAdministrator([&] {
-        if (!s.users->locate("UserName", name)) return;
-        s.users->edit();
-        writeRow(s.users, [&] {
-            s.users->fieldByName("FullName").setValue(dlg.edFullName->text().trimmed());
-            s.users->fieldByName("Enabled").setValue(enabled);
-            if (!hash.isEmpty()) s.users->fieldByName("Password").setValue(hash);
-        });
-    }, lastAdministrator(name, "be disabled"));
     reloadUsers();
 }
 

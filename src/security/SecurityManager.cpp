@@ -51,7 +51,9 @@ bool SecurityManager::login(const QString& userName, const QString& password)
         return false;
     }
 
-    user = userName;
+    // The session carries the account's name as stored, whatever case was typed, so
+    // that every later look-up of it (the log-out time) finds the account.
+    user = s.users->fieldByName("UserName").asString();
     collectPermissions();
     recordAccess();
     if (formPolicy) formPolicy->apply(perms);

@@ -41,7 +41,7 @@ public:
     // onDisabledLogin for a disabled account, onSuccessfulLogin otherwise.
     bool login(const QString& userName, const QString& password);
 
-    QString loggedInUser() const { return user; }
+    QString loggedInUser() const { return user; }   // the account's name as stored
     const QStringList& permissions() const { return perms; }
 
     // Stores a new password for the logged-in user; false when nobody is logged in

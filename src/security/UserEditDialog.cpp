@@ -49,6 +49,13 @@ UserEditDialog::UserEditDialog(const QString& userName, QWidget* parent) : QDial
     updateOk();
 }
 
+void UserEditDialog::accept()
+{
+    if (store && !store())
+        return;
+    QDialog::accept();
+}
+
 void UserEditDialog::updateOk()
 {
     const bool nameOk = !edUserName->text().trimmed().isEmpty();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QLineEdit;
@@ -18,6 +19,12 @@ public:
     explicit UserEditDialog(const QString& userName = {}, QWidget* parent = nullptr);
 
     bool isNew() const { return adding; }
+
+    // Stores what OK was pressed on; false when that was refused (the refusal shown):
+    // the dialog then stays open with what was typed, to mend and press OK again.
+    std::function<bool()> store;
+
+    void accept() override;
 
     QLineEdit* edUserName = nullptr;
     QLineEdit* edFullName = nullptr;

@@ -128,7 +128,7 @@ TEST_F(TfrmMainLoginTest, PermissionsDecideButtonsAndMenus)
     EXPECT_TRUE(shown(frmMain->Acknowledgments1));
 }
 
-TEST_F(TfrmMainLoginTest, ClosingRecordsTheLogoutOnlyForAnExactName)
+TEST_F(TfrmMainLoginTest, ClosingRecordsTheLogoutWhateverCaseWasTyped)
 {
     loginAs("admin", AdminPassword);
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
@@ -140,15 +140,17 @@ TEST_F(TfrmMainLoginTest, ClosingRecordsTheLogoutOnlyForAnExactName)
 
     // The next log-in clears it again.
     loginAs("ADMIN", AdminPassword);
+    EXPECT_EQ(frmMain->CurrentUserName, "admin");
     EXPECT_FALSE(logoutOf("admin").isValid());
     frmMain->close();
     delete std::exchange(frmMain, nullptr);
 
-    // "Carol" logs in as typed, "carol", which the exact search at closing does not find.
+    // Typed "carol" (the log-in form sends lower case), the session carries the stored
+    // "Carol", which the exact search at closing finds.
     loginAs("carol", "Cello-5");
-    EXPECT_EQ(frmMain->CurrentUserName, "carol");
+    EXPECT_EQ(frmMain->CurrentUserName, "Carol");
     frmMain->close();
-    EXPECT_FALSE(logoutOf("Carol").isValid());
+    EXPECT_GE(logoutOf("Carol"), before);
     EXPECT_TRUE(script.messages().isEmpty());
 }
 

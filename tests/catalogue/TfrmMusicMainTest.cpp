@@ -9,6 +9,7 @@
 #include "dbengine/Field.h"
 #include "dbengine/Table.h"
 #include "data/UnitUtilsTamblor.h"
+#include "dbwidgets/DBDateEdit.h"
 #include "dbwidgets/DBEdit.h"
 #include "dbwidgets/DBGrid.h"
 #include "dbwidgets/DBLookupComboBox.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QTreeWidget>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -379,6 +381,48 @@ TEST_F(TfrmMusicMainTest, AFailedSaveOnClosingAsksWhetherToCloseWithoutSaving)
     EXPECT_EQ(script.messages().last(), question);
     EXPECT_FALSE(titles.isActive());
     EXPECT_EQ(title(ref)->fieldByName("Title").asString(), stored);
+}
+
+// Closing leaves the control being typed into: a text it refuses (a date that names no
+// day, a pick-list text that begins no entry) is refused as leaving the control would
+// refuse it, and the window stays open on it; nothing of the row is stored meanwhile.
+TEST_F(TfrmMusicMainTest, ClosingMeetsTheRefusalOfATypedTextAndStaysOnIt)
+{
+    workingSession().AutoEditMode = true;
+    open();
+    const int ref = dm->tbSheetMusicMain->fieldByName("ReferenceNum").asInteger();
+    struct Case {
+        QWidget* control;
+        QString typed;
+        QString field;
+        QString refusal;
+    } cases[] = {
+        {form->wwDBDateTimePicker2, "31 Apr 2024", "LastDatePerformed", "\"31 Apr 2024\" is not a valid date."},
+        {form->dblkcbComposerMain, "Zzz", "Composer", "\"Zzz\" is not in the Composer list."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        const QString stored = title(ref)->fieldByName(c.field).asString();
+        focusOn(c.control);
+        QWidget* typedInto = QApplication::focusWidget();
+        QTest::keyClick(typedInto, Qt::Key_A, Qt::ControlModifier);
+        typeOnKeyboard(typedInto, c.typed);
+        script.clear();
+        form->close();
+        EXPECT_TRUE(form->isVisible());
+        ASSERT_EQ(script.messages().size(), 1);
+        EXPECT_TRUE(script.messages()[0].startsWith(c.refusal)) << script.messages()[0].toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), typedInto);
+        EXPECT_EQ(c.control->findChild<QLineEdit*>()->text(), c.typed);
+        EXPECT_EQ(title(ref)->fieldByName(c.field).asString(), stored);
+        QTest::keyClick(typedInto, Qt::Key_Escape);
+        if (dm->tbSheetMusicMain->isEditing())
+            dm->tbSheetMusicMain->cancel();
+    }
+    script.clear();
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(script.messages().isEmpty());
 }
 
 // A new rental title holds only what the program set until the user types into
@@ -1244,7 +1288,9 @@ TEST_F(TfrmMusicMainTest, QuickEntryAddsOneRowPerSelectedPartInSelectionOrder)
     EXPECT_EQ(script.messages(), QStringList{NoTitleMessage});
 }
 
-TEST_F(TfrmMusicMainTest, OrderingTypedIntoThePartsListGridAsksAndRenumbers)
+// However the Ordering cell is left, the change of a part's ordering asks, and Yes
+// renumbers the title parts that had the old one.
+TEST_F(TfrmMusicMainTest, OrderingTypedIntoThePartsListGridAsksAndRenumbersHoweverTheCellIsLeft)
 {
     const int flutes = partsWithOrdering(10);
     open();
@@ -1255,20 +1301,43 @@ TEST_F(TfrmMusicMainTest, OrderingTypedIntoThePartsListGridAsksAndRenumbers)
         const QRect r = grid->visualRect(grid->model()->index(row, col));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
     };
-    clickCell(0, grid->columnOf("Section"));
-    clickCell(0, column);   // Flute, first in order
-    ASSERT_NE(grid->cellEditor(), nullptr);
-    EXPECT_EQ(grid->cellEditor()->objectName(), "dbedSectionOrdering");
-    EXPECT_EQ(form->OldSectionOrdering, 10);
-    form->dbNavlkParts->press(form->dbNavlkParts->button(dbw::NavButton::Edit));
-    QTest::keyClick(grid->cellEditor(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(grid->cellEditor(), "12");
-    script.answerMessage(platform::mbYes);
-    clickCell(1, column);
-    EXPECT_EQ(script.messages(), QStringList{RenumberQuestion});
-    EXPECT_EQ(form->NewSectionOrdering, 12);
-    EXPECT_EQ(partsWithOrdering(10), 0);
-    EXPECT_EQ(partsWithOrdering(12), flutes);
+    const QList<std::pair<const char*, std::function<void()>>> leaving{
+        {"click on another row", [&] { clickCell(1, column); }},
+        {"Tab", [&] { QTest::keyClick(grid->cellEditor(), Qt::Key_Tab); }},
+        {"Shift+Tab", [&] { QTest::keyClick(grid->cellEditor(), Qt::Key_Tab, Qt::ShiftModifier); }},
+        {"Enter", [&] { QTest::keyClick(grid->cellEditor(), Qt::Key_Return); }},
+        {"Save", [&] { form->dbNavlkParts->press(form->dbNavlkParts->button(dbw::NavButton::Post)); }},
+        {"closing the window", [&] { form->close(); }},
+    };
+    int before = 10;
+    for (const auto& [how, leave] : leaving) {
+        SCOPED_TRACE(how);
+        const int after = before + 1;
+        ASSERT_EQ(partsWithOrdering(after), 0);
+        clickCell(1, grid->columnOf("Section"));
+        clickCell(0, column);   // Flute, first in order
+        ASSERT_NE(grid->cellEditor(), nullptr);
+        EXPECT_EQ(grid->cellEditor()->objectName(), "dbedSectionOrdering");
+        EXPECT_EQ(form->OldSectionOrdering, before);
+        form->dbNavlkParts->press(form->dbNavlkParts->button(dbw::NavButton::Edit));
+        QTest::keyClick(grid->cellEditor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(grid->cellEditor(), QString::number(after));
+        script.clear();
+        script.answerMessage(platform::mbYes);
+        leave();
+        QApplication::processEvents();
+        EXPECT_EQ(script.messages(), QStringList{RenumberQuestion});
+        EXPECT_EQ(form->NewSectionOrdering, after);
+        EXPECT_EQ(partsWithOrdering(before), 0);
+        EXPECT_EQ(partsWithOrdering(after), flutes);
+        if (dm->tblkParts->isActive() && dm->tblkParts->isEditing())
+            dm->tblkParts->post();
+        before = after;
+    }
+    EXPECT_FALSE(form->isVisible());
+    auto list = fresh("lkParts");
+    ASSERT_TRUE(list->locate("PartName", "Flute"));
+    EXPECT_EQ(list->fieldByName("SectionOrdering").asInteger(), before);
 }
 
 TEST_F(TfrmMusicMainTest, TitleNumbersTakenOnTwoWorkstationsAtOnceNeverRepeat)

@@ -6,10 +6,12 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -280,6 +282,30 @@ TEST_F(DBGridTest, InsertedRowShowsAboveTheCursorAndAnAppendedOneAtTheEnd)
         EXPECT_EQ(grid->value(grid->currentRow(), "Composer").toString(), current("Composer"));
         EXPECT_NE(grid->cellEditor(), nullptr);   // the editor stays shown
     }
+}
+
+// A row inserted from within the grid starts in its first column the user may edit,
+// whichever column was current; Esc dropping it leaves the editor in that column.
+TEST_F(DBGridTest, ANewRowStartsInItsFirstEditableColumn)
+{
+    createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
+    bind(false);
+    GridColumn number = col("ReferenceNum", "#", 5);
+    number.readOnly = true;
+    grid->setColumns({number, col("Composer", "Composer", 30), col("Title", "Title", 55), col("DueDate", "Due", 10)});
+    clickCell(1, 2);
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Insert);
+    ASSERT_EQ(titles->state(), db::DataSetState::Insert);
+    EXPECT_EQ(grid->currentIndex().column(), 1);
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    EXPECT_TRUE(grid->cellEditor()->hasFocus());
+
+    QTest::keyClick(grid->cellEditor(), Qt::Key_Escape);
+    EXPECT_EQ(titles->state(), db::DataSetState::Browse);
+    EXPECT_EQ(grid->currentIndex().column(), 1);
+    ASSERT_NE(grid->cellEditor(), nullptr);
+    EXPECT_EQ(grid->currentIndex().row(), grid->currentRow());
 }
 
 TEST_F(DBGridTest, KeyboardDeleteAsksAndCanBeSwitchedOff)
@@ -608,6 +634,34 @@ TEST_F(DBGridTest, CellEnterAndExitEventsGetTheCellsOwnText)
     clickCell(1, 1);
     window.close();
     EXPECT_EQ(events, QStringList({"enter Air", "exit Airs", "enter Lullaby"}));
+}
+
+// An exit handler's question runs an event loop, in which the rows may be read again
+// and the cell's control put away and deleted; leaving the cell by Tab or Enter then
+// goes on without it.
+TEST_F(DBGridTest, ACellLeftWhileItsExitHandlerPutsItsControlAway)
+{
+    createTitleList({{1, "Bach", "Air"}, {2, "Brahms", "Lullaby"}});
+    bind(false);
+    QList<GridColumn> cols = grid->columns();
+    int exits = 0;
+    cols[1].onExit = [&](const QString&) {
+        ++exits;
+        titles->close();
+        titles->open();
+        QEventLoop question;
+        QTimer::singleShot(0, &question, &QEventLoop::quit);
+        question.exec();
+    };
+    grid->setColumns(cols);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        clickCell(0, 1);
+        ASSERT_NE(grid->cellEditor(), nullptr);
+        QTest::keyClick(grid->cellEditor(), key);
+        QApplication::processEvents();
+    }
+    EXPECT_GE(exits, 2);
+    EXPECT_NE(grid->cellEditor(), nullptr);
 }
 
 TEST_F(DBGridTest, InCellEditorsFollowTheColumnKind)

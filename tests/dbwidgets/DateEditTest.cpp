@@ -7,8 +7,10 @@
 #include "dbwidgets/NavigatorButton.h"
 #include "dbwidgets/DateEdit.h"
 
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,7 +27,8 @@ const QList<TypedDate> TypedDates{{"15 Mar 2025", QDate(2025, 3, 15)}, {"1 Feb 2
                                   {"29 Feb 2024", QDate(2024, 2, 29)}, {"31 Apr 2024", QDate()},
                                   {"29 Feb 2023", QDate()},           {"31 Feb 2024", QDate()},
                                   {"1/20/2024", QDate()},             {"15 Mar 0099", QDate()},
-                                  {"15/3/25", QDate(2025, 3, 15)}};
+                                  {"15/3/25", QDate(2025, 3, 15)},    {"2025-03-15", QDate(2025, 3, 15)},
+                                  {"2024-02-30", QDate()}};
 
 QString refusal(const QString& typed)
 {
@@ -82,6 +85,24 @@ protected:
     }
 
     QDate stored() const { return titles->fieldByName("DueDate").asDate(); }
+
+    // One notch of the wheel turned up over the control, as the platform delivers it.
+    static void turnWheel(QWidget* control)
+    {
+        const QPointF at = QRectF(control->rect()).center();
+        QWheelEvent wheel(at, control->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(control, &wheel);
+    }
+
+    // The control's calendar pop-up, opened by a click on its arrow.
+    static QCalendarWidget* openCalendar(dbw::DateEdit* control)
+    {
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->width() - 4, control->height() / 2));
+        auto* calendar = control->findChild<QCalendarWidget*>();
+        EXPECT_TRUE(calendar && calendar->isVisible());
+        return calendar;
+    }
 
     // Enters the control from the keyboard, types, and leaves it by Tab; returns the date stored.
     // A text that is refused stays, with the focus, until Esc brings back the date from before.
@@ -208,4 +229,87 @@ TEST_F(DateEditTest, AClickIntoAFilledDateSelectsItButWithinTypedTextPlacesTheCa
     QTest::mouseClick(text, Qt::LeftButton, {}, text->rect().center());
     EXPECT_FALSE(text->hasSelectedText());
     EXPECT_EQ(text->text(), "1 Feb 202");
+}
+
+// The editor's smallest date stands for the empty one: no key, wheel or calendar
+// steps off it to a day of the year 100. The row is not even put into edit mode.
+TEST_F(DateEditTest, AnEmptyDateStaysEmptyUntilADateIsTypedOrPicked)
+{
+    const QList<std::pair<const char*, std::function<void(QWidget*)>>> strays{
+        {"Up", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Up); }},
+        {"Down", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Down); }},
+        {"Page Up", [](QWidget* w) { QTest::keyClick(w, Qt::Key_PageUp); }},
+        {"wheel", [](QWidget* w) { turnWheel(w); }},
+    };
+    setDue(QDate());
+    for (const auto& [what, stray] : strays) {
+        for (QWidget* control : {static_cast<QWidget*>(grid), static_cast<QWidget*>(dtDue)}) {
+            SCOPED_TRACE(std::string(what) + (control == grid ? " in the grid cell" : " in the bound edit"));
+            control->setFocus(Qt::TabFocusReason);
+            QWidget* date = QApplication::focusWidget();
+            ASSERT_NE(qobject_cast<dbw::DateEdit*>(date), nullptr);
+            stray(date);
+            EXPECT_TRUE(qobject_cast<dbw::DateEdit*>(date)->isEmpty());
+            EXPECT_FALSE(titles->isEditing());
+            EXPECT_TRUE(titles->fieldByName("DueDate").isNull());
+            other->setFocus();
+        }
+    }
+
+    // The calendar opens on today without taking it; closed, the date is still empty.
+    dtDue->setFocus(Qt::MouseFocusReason);
+    QCalendarWidget* calendar = openCalendar(dtDue);
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), QDate::currentDate());
+    EXPECT_EQ(calendar->yearShown(), QDate::currentDate().year());
+    calendar->window()->close();
+    EXPECT_TRUE(dtDue->isEmpty());
+    EXPECT_TRUE(titles->fieldByName("DueDate").isNull());
+    // Enter picks the day shown.
+    calendar = openCalendar(dtDue);
+    ASSERT_NE(calendar, nullptr);
+    QTest::keyClick(calendar->focusWidget() ? calendar->focusWidget() : calendar, Qt::Key_Return);
+    EXPECT_EQ(stored(), QDate::currentDate());
+}
+
+// The wheel steps the date of the control that has the focus only: turned over another
+// one while the caret is elsewhere, it neither moves the focus nor changes a date.
+TEST_F(DateEditTest, TheWheelChangesOnlyTheDateOfTheFocusedControl)
+{
+    setDue(QDate(2024, 1, 12));
+    titles->edit();
+    other->setFocus();
+    turnWheel(dtDue);
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    EXPECT_EQ(titles->fieldByName("DueDate").asDate(), QDate(2024, 1, 12));
+
+    dtDue->setFocus(Qt::MouseFocusReason);
+    turnWheel(dtDue);
+    EXPECT_NE(titles->fieldByName("DueDate").asDate(), QDate(2024, 1, 12));
+    titles->cancel();
+}
+
+// Tab and Shift+Tab leave a date control, empty or filled, rather than walk its parts;
+// what is typed next goes to the control reached.
+TEST_F(DateEditTest, TabAndShiftTabLeaveAnyDateControl)
+{
+    for (const QDate& due : {QDate(), QDate(2024, 1, 12)}) {
+        for (const bool back : {false, true}) {
+            SCOPED_TRACE(QString("%1, %2").arg(due.isValid() ? "filled" : "empty", back ? "Shift+Tab" : "Tab").toStdString());
+            setDue(due);
+            other->clear();
+            dtDue->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(dtDue, Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            EXPECT_FALSE(dtDue->hasFocus());
+            if (!back) {
+                EXPECT_EQ(QApplication::focusWidget(), other);
+                QTest::keyClicks(QApplication::focusWidget(), "Z");
+                EXPECT_EQ(other->text(), "Z");
+            }
+            EXPECT_EQ(dtDue->nullableDate(), due);
+            other->setFocus();
+            if (titles->isEditing())
+                titles->cancel();
+        }
+    }
 }

@@ -170,6 +170,52 @@ TEST_F(SecurityDialogTest, EditedUserKeepsItsPasswordUnlessANewOneIsTyped)
     EXPECT_TRUE(sec::verifyPassword(users->fieldByName("Password").asString(), "Viola-2"));
 }
 
+// An edit refused for the Enabled box keeps the dialog open on everything typed, with
+// the box ticked again: OK then stores the name and the password.
+TEST_F(SecurityDialogTest, RefusedEditKeepsTheDialogOpenOnWhatWasTyped)
+{
+    const struct {
+        const char* loggedIn;
+        QString refusal;
+    } cases[] = {
+        {"admin", "You are logged in as admin: your own account cannot be disabled."},
+        {"kim", "The user admin is the last enabled account holding AdminPolicy and cannot be disabled: nobody "
+                "could open the User Manager again."},
+    };
+    db::Table* users = security->tbSEC_Users;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loggedIn);
+        sec::SecurityDialog dialog(stores, c.loggedIn);
+        dialog.lstUsers->setCurrentItem(item(dialog.lstUsers, "admin"));
+        const QString fullName = QString("Chief Librarian ") + c.loggedIn;
+        const QString password = QString("Baton-") + c.loggedIn;
+        script.clear();
+        script.answerDialog([&](QDialog& d) {
+            auto& u = static_cast<sec::UserEditDialog&>(d);
+            u.edFullName->setText(fullName);
+            u.edPassword->setText(password);
+            u.edConfirm->setText(password);
+            u.cbEnabled->setChecked(false);
+            u.OKBtn->click();
+            EXPECT_EQ(script.messages(), QStringList{c.refusal});
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            EXPECT_EQ(u.edFullName->text(), fullName);
+            EXPECT_EQ(u.edPassword->text(), password);
+            EXPECT_EQ(u.edConfirm->text(), password);
+            EXPECT_TRUE(u.cbEnabled->isChecked());
+            EXPECT_TRUE(u.OKBtn->isEnabled());
+            u.OKBtn->click();
+            return d.result();
+        });
+        dialog.btnEditUser->click();
+        EXPECT_EQ(script.messages(), QStringList{c.refusal});
+        ASSERT_TRUE(users->locate("UserName", "admin"));
+        EXPECT_EQ(users->fieldByName("FullName").asString(), fullName);
+        EXPECT_TRUE(users->fieldByName("Enabled").asBoolean());
+        EXPECT_TRUE(sec::verifyPassword(users->fieldByName("Password").asString(), password));
+    }
+}
+
 TEST_F(SecurityDialogTest, GroupsAreAddedDescribedGrantedAndRemoved)
 {
     sec::SecurityDialog dialog(stores, "admin");

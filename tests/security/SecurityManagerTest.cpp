@@ -67,7 +67,8 @@ TEST_F(SecurityManagerTest, LoginFindsNamesWithoutCaseAndComparesPasswordsWithCa
         events.clear();
         EXPECT_EQ(manager->login(c.user, c.password), c.ok);
         EXPECT_EQ(events, QStringList{c.event});
-        EXPECT_EQ(manager->loggedInUser(), c.ok ? QString(c.user) : QString());
+        // The session carries the account's name as stored, whatever case was typed.
+        EXPECT_EQ(manager->loggedInUser(), c.ok ? QString("admin") : QString());
     }
 }
 
