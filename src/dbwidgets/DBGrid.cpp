@@ -702,6 +702,21 @@ void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
     QTableView::closeEditor(editor, hint);
 }
 
+void DBGrid::changeEvent(QEvent* e)
+{
+    QTableView::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        fitEditorFont();
+}
+
+void DBGrid::fitEditorFont()
+{
+    // The editor was given its column's font when it opened; a window that scales its
+    // controls changes that font while the editor stays open on the current row.
+    if (openEditor)
+        openEditor->setFont(columnFont(openEditor->property(ColumnProperty).toInt()));
+}
+
 bool DBGrid::handleGridKey(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape && !escCancelsRow) {

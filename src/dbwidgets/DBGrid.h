@@ -107,9 +107,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     friend class GridDelegate;
+    friend class DBGridColumn;
+    void fitEditorFont();
     void syncCurrent();
     void afterReset();
     void openCellEditor();

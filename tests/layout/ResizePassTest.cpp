@@ -1,6 +1,9 @@
+#include "layout/ElasticMath.h"
 #include "layout/FormFixture.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -110,6 +113,32 @@ TEST_F(ResizePassTest, ElasticFontOffLeavesEveryFont)
     EXPECT_EQ(grid->font().pixelSize(), 12);
     EXPECT_EQ(c->font().pixelSize(), 12);
     EXPECT_EQ(button->geometry(), QRect(15, 30, 150, 45));
+}
+
+// A menu opens as a window of its own and takes no font from its bar: it grows and
+// shrinks with the form's controls all the same, each menu from its own size.
+TEST_F(ResizePassTest, MenusOfAMenuBarScaleWithTheControls)
+{
+    auto* bar = place(new QMenuBar(form.get()), "MainMenu1", {0, 0, 792, 22});
+    QMenu* file = bar->addMenu("&File");
+    QMenu* fileNew = file->addMenu("New");
+    QFont own = pixels(14);
+    fileNew->setFont(own);
+    TElasticForm* c = component();
+    passAt(c, {792, 534});
+    const int menuSize = file->font().pixelSize() > 0 ? file->font().pixelSize() : file->font().pointSize();
+    ASSERT_GT(menuSize, 0);
+    EXPECT_EQ(fileNew->font().pixelSize(), 14);
+
+    passAt(c, {1188, 801});
+    EXPECT_EQ(button->font().pixelSize(), 18);
+    const QFont large = file->font();
+    EXPECT_EQ(large.pixelSize() > 0 ? large.pixelSize() : large.pointSize(), layout::elasticRound(menuSize * 1.5));
+    EXPECT_EQ(fileNew->font().pixelSize(), 21);
+
+    passAt(c, {792, 534});
+    EXPECT_EQ(file->font().pixelSize() > 0 ? file->font().pixelSize() : file->font().pointSize(), menuSize);
+    EXPECT_EQ(fileNew->font().pixelSize(), 14);
 }
 
 TEST_F(ResizePassTest, HiddenControlsComeBackAsRecorded)
