@@ -2,6 +2,7 @@
 #include "layout/FormFixture.h"
 
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -139,6 +140,27 @@ TEST_F(ResizePassTest, MenusOfAMenuBarScaleWithTheControls)
     passAt(c, {792, 534});
     EXPECT_EQ(file->font().pixelSize() > 0 ? file->font().pixelSize() : file->font().pointSize(), menuSize);
     EXPECT_EQ(fileNew->font().pixelSize(), 14);
+}
+
+// A main window's own menu bar lies outside its client area, with the controls' fonts
+// all the same: the bar and its menus scale from their own sizes.
+TEST_F(ResizePassTest, AMainWindowsOwnMenuBarAndMenusScaleWithTheControls)
+{
+    QMainWindow window;
+    window.setFont(pixels(12));
+    window.setCentralWidget(new QWidget);
+    window.menuBar()->setFont(pixels(13));
+    QMenu* file = window.menuBar()->addMenu("&File");
+    file->setFont(pixels(14));
+    auto* c = new TElasticForm(&window);
+    c->setDesign({{1448, 908}, 120, {800, 600}, {792, 534}, {303, 145}, 12});
+    QList<QList<int>> shown;
+    for (const QSize size : {QSize(792, 534), QSize(1188, 801), QSize(792, 534)}) {
+        window.resize(size);
+        c->ResizeControls();
+        shown << QList<int>{window.menuBar()->font().pixelSize(), file->font().pixelSize()};
+    }
+    EXPECT_EQ(shown, QList<QList<int>>({{13, 14}, {19, 21}, {13, 14}}));
 }
 
 TEST_F(ResizePassTest, HiddenControlsComeBackAsRecorded)
