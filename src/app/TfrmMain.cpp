@@ -194,7 +194,7 @@ void TfrmMain::createMenus()
 {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName("MainMenu1");
-    MainMenu1->setFont(QApplication::font("QMenuBar"));   // menus keep the system's font, not the form's
+    MainMenu1->setFont(QApplication::font("QMenuBar"));   // menus start from the system's font, not the form's
     setMenuBar(MainMenu1);
 
     auto menu = [this](const char* name, const QString& caption) {

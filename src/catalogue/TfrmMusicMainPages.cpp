@@ -397,7 +397,7 @@ void TfrmMusicMain::buildDetails()
     parts[7] = Button{NavButton::Custom, QStringLiteral("Enter Multiple Parts"),
                       [this] { dbNavSheetMusicDetailMultiEntryClick(); }, true, QStringLiteral("Enter Multiple Parts")};
     parts[10].handler = [this] { dbNavSheetMusicDetailPostClick(); };
-    dbNavSheetMusicDetail = navigator(p, "dbNavSheetMusicDetail", {4, 300, 440, 26}, dm.dsSheetMusicDetail, false,
+    dbNavSheetMusicDetail = navigator(p, "dbNavSheetMusicDetail", {4, 300, 700, 26}, dm.dsSheetMusicDetail, false,
                                       parts, locdlgSheetMusicDetail);
     dbNavSheetMusicDetail->setToolTip(QStringLiteral("Navigation bar for Instrumentation"));
 

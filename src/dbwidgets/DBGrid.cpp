@@ -801,6 +801,21 @@ void DBGrid::finishFocusedCell()
         delegate->enterCell(stays);
 }
 
+void DBGrid::changeEvent(QEvent* e)
+{
+    QTableView::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        fitEditorFont();
+}
+
+void DBGrid::fitEditorFont()
+{
+    // The editor was given its column's font when it opened; a window that scales its
+    // controls changes that font while the editor stays open on the current row.
+    if (openEditor)
+        openEditor->setFont(columnFont(openEditor->property(ColumnProperty).toInt()));
+}
+
 bool DBGrid::handleGridKey(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape && !escCancelsRow) {

@@ -114,9 +114,12 @@ protected:
     bool viewportEvent(QEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     friend class GridDelegate;
+    friend class DBGridColumn;
+    void fitEditorFont();
     void syncCurrent();
     void goToListedRow(db::Bookmark target);
     void afterReset();

@@ -12,6 +12,7 @@ void DBGridColumn::setFont(const QFont& f)
 {
     own = f;
     grid->viewport()->update();
+    grid->fitEditorFont();
 }
 
 } // namespace dbw

@@ -35,6 +35,7 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent)
     // drops the click; the platform's replay of it would reach its control without the release.
     completer()->popup()->installEventFilter(this);
     completer()->popup()->setAttribute(Qt::WA_NoMouseReplay);
+    completer()->popup()->setFont(font());
 
     connect(link, &DataLink::displayChanged, this, &DBLookupComboBox::showField);
     connect(lookupLink, &DataLink::layoutChanged, this, &DBLookupComboBox::reloadList);
@@ -310,6 +311,16 @@ void DBLookupComboBox::deliverClick(QMouseEvent* release)
         return;
     QMouseEvent up(QEvent::MouseButtonRelease, local, global, release->button(), release->buttons(), release->modifiers());
     QApplication::sendEvent(target, &up);
+}
+
+void DBLookupComboBox::changeEvent(QEvent* e)
+{
+    QComboBox::changeEvent(e);
+    // The list of matches opens as a window of its own, which takes no font from the
+    // control: it shows its entries in the control's font, at whatever size the window
+    // has scaled that to.
+    if (e->type() == QEvent::FontChange)
+        completer()->popup()->setFont(font());
 }
 
 bool DBLookupComboBox::eventFilter(QObject* watched, QEvent* event)

@@ -63,6 +63,7 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     int entryFor(const QString& text) const;     // the entry typing `text` chooses, -1 for none

@@ -6,6 +6,8 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QStatusBar>
@@ -168,6 +170,10 @@ void ControlScaler::CaptureControl(TFrame& r, QWidget* control, double hS, doubl
     if (publishes(control, "AllowHiding") && !boolProperty(control, "AllowHiding"))
         writeProperty(control, "AllowHiding", true);
     if (!isTabSheet(control)) CollectExtraFonts(r, control);
+    // A menu bar's menus open as windows of their own, which take no font from the bar:
+    // each scales from its own size, as the bar's other fonts do.
+    if (auto* bar = qobject_cast<QMenuBar*>(control))
+        for (QMenu* menu : bar->findChildren<QMenu*>()) r.ExtraFonts.append({menu, "font"});
     r.RefExtraFontSizes.clear();
     for (const auto& f : r.ExtraFonts) r.RefExtraFontSizes << fontSizeOf(f.holder, f.property);
 

@@ -8,6 +8,8 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 #include <stdexcept>
 
@@ -378,6 +380,14 @@ void TElasticForm::ResizeControls()
             if (ControlList[i])
                 ControlScaler::CaptureControl(*Frames[i], ControlList[i], ScreenRatioH, ScreenRatioV,
                                               FontResolutionRatio);
+        if (auto* main = qobject_cast<QMainWindow*>(owner); main && main->menuWidget()) {
+            QList<QWidget*> menus{main->menuWidget()};
+            for (QMenu* menu : main->menuWidget()->findChildren<QMenu*>()) menus << menu;
+            for (QWidget* menu : menus) {
+                MenuFonts.append({menu, "font"});
+                RefMenuFontSizes << truncToZero(fontSizeOf(menu, "font") * FontResolutionRatio);
+            }
+        }
         if (SetUpFontSize != 0) layout::setFontSize(Font, SetUpFontSize);
         BaseClientWidth = roundEven(DesignFormClientWidth * ScreenRatioH);
         BaseClientHeight = roundEven(DesignFormClientHeight * ScreenRatioV);
@@ -391,6 +401,10 @@ void TElasticForm::ResizeControls()
     PassFontRatio = s / BaseFontSize;
     for (int i = 0; i < ControlList.size() && i < int(Frames.size()); ++i)
         if (ControlList[i]) ControlScaler::ScaleControl(*Frames[i], ControlList[i]);
+    if (ElasticFont)
+        for (int i = 0; i < MenuFonts.size(); ++i)
+            if (MenuFonts[i].holder)
+                setFontSizeOf(MenuFonts[i].holder, MenuFonts[i].property, elasticRound(RefMenuFontSizes[i] * PassFontRatio));
     if (FirstShowPending && !MaximizedRestorePending) {
         RestoreControls();
         FirstShowPending = false;

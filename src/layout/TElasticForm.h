@@ -240,6 +240,10 @@ private:
     bool MaximizedRestorePending = false;
     bool FocusRestorePending = true;
     bool IsMaximized = false;
+    // The fonts of a main window's own menu bar and its menus, which lie outside the client
+    // area, and their sizes on this screen: they scale with the controls' fonts.
+    QList<TFrame::FontRef> MenuFonts;
+    QList<int> RefMenuFontSizes;
     QList<QPointer<QWidget>> StatusBarList;
     bool StatusBarsPending = false;
     bool SetUpDone = false;

@@ -1,5 +1,7 @@
 #include "platform/ProgressWindow.h"
 
+#include "platform/Dialogs.h"
+
 #include <QApplication>
 #include <QProgressDialog>
 
@@ -20,6 +22,9 @@ ProgressWindow::ProgressWindow(const QString& objectName, const QString& text, i
     dialog->setObjectName(objectName);
     dialog->setWindowTitle(text);
     dialog->setLabelText(text);
+    // The window sizes itself to its label and leaves the caption too little room: a title bar
+    // would cut a long file name in the middle.
+    dialog->setMinimumWidth(captionRoom(text));
     dialog->setCancelButton(nullptr);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setMinimumDuration(0);

@@ -1,6 +1,7 @@
 #include "CatalogueWindowFixture.h"
 #include "common/ElasticLayoutCheck.h"
 #include "dbwidgets/DBGrid.h"
+#include "dbwidgets/DBNavigator.h"
 #include "dbwidgets/PageControl.h"
 #include "dbwidgets/RecordViewDialog.h"
 
@@ -47,6 +48,32 @@ TEST_F(TfrmMusicMainLayoutTest, FirstShowsCentredOnTheScreen)
     form = std::make_unique<TfrmMusicMain>();
     form->show();
     EXPECT_EQ(form->frameGeometry(), QRect(429, 178, 1061, 694));
+}
+
+// Shown at its design size on its design screen, every navigator has room for its
+// buttons: no caption is cut ("nter Multiple Par") and no glyph squeezed over it.
+TEST_F(TfrmMusicMainLayoutTest, NavigatorButtonsHaveRoomForTheirCaptionsAtTheDesignSize)
+{
+    platform::ScopedScreenMetrics design{{QSize(1448, 908), QSize(1448, 908), 120}};
+    form = std::make_unique<TfrmMusicMain>();
+    form->show();
+    ASSERT_EQ(form->frameGeometry().size(), QSize(800, 600));
+    int checked = 0;
+    for (int page = 0; page < form->PageControl1->count(); ++page) {
+        form->PageControl1->setCurrentIndex(page);
+        QCoreApplication::processEvents();   // the page's layouts run once it shows
+        for (dbw::DBNavigator* nav : form->PageControl1->widget(page)->findChildren<dbw::DBNavigator*>()) {
+            for (dbw::NavigatorButton* b : nav->buttons()) {
+                SCOPED_TRACE((nav->objectName() + "." + b->objectName()).toStdString());
+                ++checked;
+                if (b->toolButtonStyle() == Qt::ToolButtonTextOnly)
+                    EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+                else
+                    EXPECT_GE(b->width(), b->iconSize().width());
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 // The title and dealer record views show the component's font as the last pass

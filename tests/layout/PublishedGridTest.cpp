@@ -1,10 +1,13 @@
 #include "dbengine/DataSource.h"
 #include "dbengine/EngineFixture.h"
 #include "dbwidgets/DBGrid.h"
+#include "dbwidgets/DBLookupComboBox.h"
 #include "layout/ControlAccess.h"
 #include "layout/FormFixture.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QCompleter>
 
 namespace {
 
@@ -183,6 +186,52 @@ TEST_F(PublishedGridTest, RowsFollowTheScreenAsTheirTextDoes)
     ASSERT_GT(fontRatio, 1.05);
     EXPECT_NEAR(double(maximised[1].rowHeight) / maximised[0].rowHeight, fontRatio, 0.05);
     EXPECT_NEAR(double(maximised[1].titleRow) / maximised[0].titleRow, fontRatio, 0.1);
+}
+
+// The current row's cell editor stays open while the window is maximised and
+// restored: it shows its text in its column's font at each size, never in the
+// font of the size before.
+TEST_F(PublishedGridTest, TheOpenCellEditorFollowsItsColumnsFontThroughMaximiseAndRestore)
+{
+    FixtureForm form;
+    form.setFont(pixels(12));
+    form.resize(792, 534);
+    DBGrid* grid = gridOn(&form, source.get());
+    TElasticForm* c = componentOn(&form);
+    c->ResizeControls();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    grid->edit(grid->currentIndex());
+    QWidget* editor = grid->cellEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->font().pixelSize(), 12);
+    for (const auto& [size, font] : {std::pair{QSize(1188, 801), 18}, {QSize(792, 534), 12}}) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        form.resize(size);
+        c->ResizeControls();
+        ASSERT_EQ(grid->cellEditor(), editor);
+        ASSERT_EQ(grid->columnFont(1).pixelSize(), font);
+        EXPECT_EQ(editor->font().pixelSize(), font);
+    }
+}
+
+// A pick list's matches open in a list of their own, a window apart from the form:
+// it shows them at the size the pick list's text has at each size of the window.
+TEST_F(PublishedGridTest, APickListsMatchesShowInItsScaledFont)
+{
+    FixtureForm form;
+    form.setFont(pixels(12));
+    form.resize(792, 534);
+    auto* pick = place(new dbw::DBLookupComboBox(&form), "dblkcbComposer", {10, 20, 200, 22});
+    pick->setLookupSource(source.get(), "Composer");
+    TElasticForm* c = componentOn(&form);
+    QList<int> shown;
+    for (const QSize size : {QSize(792, 534), QSize(1188, 801), QSize(792, 534)}) {
+        form.resize(size);
+        c->ResizeControls();
+        EXPECT_EQ(pick->completer()->popup()->font().pixelSize(), pick->font().pixelSize());
+        shown << pick->completer()->popup()->font().pixelSize();
+    }
+    EXPECT_EQ(shown, QList<int>({12, 18, 12}));
 }
 
 } // namespace

@@ -1,6 +1,10 @@
+#include "layout/ElasticMath.h"
 #include "layout/FormFixture.h"
 
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -110,6 +114,53 @@ TEST_F(ResizePassTest, ElasticFontOffLeavesEveryFont)
     EXPECT_EQ(grid->font().pixelSize(), 12);
     EXPECT_EQ(c->font().pixelSize(), 12);
     EXPECT_EQ(button->geometry(), QRect(15, 30, 150, 45));
+}
+
+// A menu opens as a window of its own and takes no font from its bar: it grows and
+// shrinks with the form's controls all the same, each menu from its own size.
+TEST_F(ResizePassTest, MenusOfAMenuBarScaleWithTheControls)
+{
+    auto* bar = place(new QMenuBar(form.get()), "MainMenu1", {0, 0, 792, 22});
+    QMenu* file = bar->addMenu("&File");
+    QMenu* fileNew = file->addMenu("New");
+    QFont own = pixels(14);
+    fileNew->setFont(own);
+    TElasticForm* c = component();
+    passAt(c, {792, 534});
+    const int menuSize = file->font().pixelSize() > 0 ? file->font().pixelSize() : file->font().pointSize();
+    ASSERT_GT(menuSize, 0);
+    EXPECT_EQ(fileNew->font().pixelSize(), 14);
+
+    passAt(c, {1188, 801});
+    EXPECT_EQ(button->font().pixelSize(), 18);
+    const QFont large = file->font();
+    EXPECT_EQ(large.pixelSize() > 0 ? large.pixelSize() : large.pointSize(), layout::elasticRound(menuSize * 1.5));
+    EXPECT_EQ(fileNew->font().pixelSize(), 21);
+
+    passAt(c, {792, 534});
+    EXPECT_EQ(file->font().pixelSize() > 0 ? file->font().pixelSize() : file->font().pointSize(), menuSize);
+    EXPECT_EQ(fileNew->font().pixelSize(), 14);
+}
+
+// A main window's own menu bar lies outside its client area, with the controls' fonts
+// all the same: the bar and its menus scale from their own sizes.
+TEST_F(ResizePassTest, AMainWindowsOwnMenuBarAndMenusScaleWithTheControls)
+{
+    QMainWindow window;
+    window.setFont(pixels(12));
+    window.setCentralWidget(new QWidget);
+    window.menuBar()->setFont(pixels(13));
+    QMenu* file = window.menuBar()->addMenu("&File");
+    file->setFont(pixels(14));
+    auto* c = new TElasticForm(&window);
+    c->setDesign({{1448, 908}, 120, {800, 600}, {792, 534}, {303, 145}, 12});
+    QList<QList<int>> shown;
+    for (const QSize size : {QSize(792, 534), QSize(1188, 801), QSize(792, 534)}) {
+        window.resize(size);
+        c->ResizeControls();
+        shown << QList<int>{window.menuBar()->font().pixelSize(), file->font().pixelSize()};
+    }
+    EXPECT_EQ(shown, QList<QList<int>>({{13, 14}, {19, 21}, {13, 14}}));
 }
 
 TEST_F(ResizePassTest, HiddenControlsComeBackAsRecorded)

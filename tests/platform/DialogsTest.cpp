@@ -1,10 +1,12 @@
 #include "platform/Dialogs.h"
+#include "platform/ProgressWindow.h"
 #include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
@@ -113,4 +115,21 @@ TEST(DialogsTest, BoxesAreWideEnoughForTheirWholeCaptions)
     EXPECT_GE(boxWidth, captionRoom(caption));
     EXPECT_GE(inputWidth, captionRoom(caption));
     EXPECT_EQ(textHeight, QLabel("Delete record?").sizeHint().height());   // one line, as before
+}
+
+// The progress window of an export is captioned with the file's name: the title bar
+// showed "Exporti... ing.XLS" of a window sized to its label alone.
+TEST(DialogsTest, ProgressWindowIsWideEnoughForItsWholeCaption)
+{
+    const QString caption = "Exporting SheetMusicListing.XLS";
+    ProgressWindow progress("ExportProgress", caption, 10);
+    progress.setValue(5);
+    QProgressDialog* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "ExportProgress" && w->isVisible())
+            shown = qobject_cast<QProgressDialog*>(w);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->windowTitle(), caption);
+    EXPECT_GE(shown->width(), captionRoom(caption));
+    EXPECT_EQ(shown->labelText(), caption);
 }
