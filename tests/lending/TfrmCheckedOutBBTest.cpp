@@ -274,7 +274,7 @@ TEST_F(OtherWorkstation, DISABLED_DeletesBorrowerMendes)
     TfrmCheckedOutBB window;
     ASSERT_TRUE(dm->tbBorrowers->locate("LastName", "Mendes"));
     script.answerMessage(platform::mbOK);   // "Delete record?"
-    window.dbNavBorrowersDeleteClick();
+    window.dbNavBorrowers->press(window.dbNavBorrowers->button(dbw::NavButton::Delete));
     EXPECT_EQ(libraryRows("select * from Borrowers", {"LastName"}).size(), 2);
 }
 
