@@ -52,12 +52,12 @@ bool openLockFile(const std::pair<quint64, QString>& key, const QString& lockFil
 {
     if (lf.fd < 0)
         lf.fd = ::open(lockFile.toLocal8Bit().constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (lf.fd < 0) {
-        const int error = errno;   // the caller names the cause
-        registry.erase(key);
-        errno = error;
-    }
-    return lf.fd >= 0;
+    if (lf.fd >= 0)
+        return true;
+    const int error = errno;   // the caller names the cause
+    registry.erase(key);       // `lf` is gone with its entry
+    errno = error;
+    return false;
 }
 
 } // namespace
